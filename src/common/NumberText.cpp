@@ -1,0 +1,116 @@
+#include "common/NumberText.h"
+
+#include <fast_float/fast_float.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace sorvane {
+namespace {
+
+bool isScannerSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+std::optional<ScannedFloat> scanFloat(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && isScannerSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t mantissaStart = i;
+    std::size_t digits = 0;
+    while (i < n && isDigit(text[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && isDigit(text[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < n && isDigit(text[j])) {
+            while (j < n && isDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    float magnitude = 0.0f;
+    const char* first = text.data() + mantissaStart;
+    const char* last = text.data() + i;
+    const auto result =
+        fast_float::from_chars(first, last, magnitude, fast_float::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // The grammar was checked above, so only the exponent can be out of range: decide
+        // between overflow and underflow by the sign of the exponent.
+        const std::string_view body(first, static_cast<std::size_t>(last - first));
+        const auto e = body.find_first_of("eE");
+        const bool underflow =
+            e != std::string_view::npos && e + 1 < body.size() && body[e + 1] == '-';
+        magnitude = underflow ? 0.0f : std::numeric_limits<float>::infinity();
+    } else if (result.ec != std::errc() || result.ptr != last) {
+        return std::nullopt;
+    }
+    return ScannedFloat{negative ? -magnitude : magnitude, i};
+}
+
+std::optional<ScannedFloat> scanFloat(QStringView text) {
+    // Only ASCII can be part of a number; anything else ends the scan like any other character.
+    std::string ascii;
+    ascii.reserve(static_cast<std::size_t>(std::min<qsizetype>(text.size(), 64)));
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u > 0x7f)
+            break;
+        ascii.push_back(static_cast<char>(u));
+    }
+    return scanFloat(std::string_view(ascii));
+}
+
+float floatValue(std::string_view text) {
+    const auto scanned = scanFloat(text);
+    return scanned ? scanned->value : 0.0f;
+}
+
+float floatValue(QStringView text) {
+    const auto scanned = scanFloat(text);
+    return scanned ? scanned->value : 0.0f;
+}
+
+std::optional<float> parseWholeFloat(QStringView text) {
+    const auto scanned = scanFloat(text);
+    if (!scanned)
+        return std::nullopt;
+    for (qsizetype i = static_cast<qsizetype>(scanned->length); i < text.size(); ++i) {
+        if (!text[i].isSpace())
+            return std::nullopt;
+    }
+    return scanned->value;
+}
+
+QString floatText(float value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
+} // namespace sorvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace sorvane {
+
+// A float read from the start of a text, and how many characters of the text it used.
+struct ScannedFloat {
+    float value = 0.0f;
+    std::size_t length = 0; // characters consumed, counting skipped leading white space
+};
+
+// Reads one decimal number at the start of `text`: leading white space (blanks, tabs, line breaks)
+// is skipped, then an optional sign, digits with an optional full stop and fraction, and an
+// optional exponent. A magnitude beyond single precision gives plus or minus infinity. Nothing
+// when the text does not begin with a number.
+std::optional<ScannedFloat> scanFloat(std::string_view text);
+std::optional<ScannedFloat> scanFloat(QStringView text);
+
+// The leading decimal number of a text, 0 when there is none.
+float floatValue(QStringView text);
+float floatValue(std::string_view text);
+
+// True when the whole text, apart from surrounding white space and line breaks, is one number.
+std::optional<float> parseWholeFloat(QStringView text);
+
+// Shortest text that reads back as exactly the same float.
+QString floatText(float value);
+
+} // namespace sorvane

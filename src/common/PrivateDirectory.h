@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace sorvane {
+
+// The per-user directory that holds the engine's results file and the Ostra socket:
+// "sorvane-<uid>" under the system temporary directory, mode 0700. The application and the engine
+// both call this, so they always agree on where the results are.
+class PrivateDirectory {
+public:
+    // The directory, created when missing. Refuses (nothing, with a reason) a path that is a
+    // symbolic link, not a directory, owned by another user, or open to others.
+    static std::optional<QString> path(QString* error = nullptr);
+
+    // The same check for any directory path, so it can be tested without touching the real one.
+    static std::optional<QString> ensure(const QString& directory, QString* error = nullptr);
+
+    // "<private directory>/Tarnel.txt".
+    static std::optional<QString> resultsPath(QString* error = nullptr);
+
+    static QString resultsFileName() { return QStringLiteral("Tarnel.txt"); }
+};
+
+} // namespace sorvane

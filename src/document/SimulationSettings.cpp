@@ -1,0 +1,87 @@
+#include "document/SimulationSettings.h"
+
+#include "document/SimulationFile.h"
+
+namespace sorvane {
+
+SimulationSettings::SimulationSettings(QObject* parent) : QObject(parent) {}
+
+SimulationSettings::~SimulationSettings() {
+    stopObserving();
+}
+
+void SimulationSettings::setTheDictionary(SettingsRecordPtr record) {
+    if (record == theDictionary_)
+        return;
+    stopObserving();
+    theDictionary_ = std::move(record);
+    emit dictionaryReplaced();
+}
+
+void SimulationSettings::initWithType() {
+    if (!theDictionary_) {
+        auto record = std::make_shared<SettingsRecord>();
+        record->setValue(QStringLiteral("startDay"), referenceDate());
+        record->setValue(QStringLiteral("stepsPerDay"), QStringLiteral("10"));
+        record->setValue(QStringLiteral("dimensions"), QStringLiteral("{ 1, 1 }"));
+        record->setValue(QStringLiteral("runLength"), QStringLiteral("100"));
+        record->setValue(QStringLiteral("reportStep"), QStringLiteral("10"));
+        setTheDictionary(std::move(record));
+    }
+    observe(newDocumentObservedKeys());
+}
+
+bool SimulationSettings::loadDataRepresentation(const QByteArray& bytes, QString* error) {
+    auto record = SimulationFile::loadDataRepresentation(bytes, error);
+    if (!record)
+        return false;
+    setTheDictionary(std::move(record));
+    observe(openedDocumentObservedKeys());
+    return true;
+}
+
+void SimulationSettings::observeValueForKeyPath(const QString& key, const QVariant& oldValue,
+                                                const QVariant& newValue) {
+    emit observedValueChanged(key, oldValue, newValue);
+    updateChangeCount();
+}
+
+void SimulationSettings::updateChangeCount() {
+    emit changeDone();
+}
+
+const QStringList& SimulationSettings::newDocumentObservedKeys() {
+    static const QStringList keys{QStringLiteral("stepsPerDay"), QStringLiteral("modelPath"),
+                                  QStringLiteral("dimensions"), QStringLiteral("runLength"),
+                                  QStringLiteral("reportStep")};
+    return keys;
+}
+
+const QStringList& SimulationSettings::openedDocumentObservedKeys() {
+    static const QStringList keys{QStringLiteral("startDay"),  QStringLiteral("stepsPerDay"),
+                                  QStringLiteral("modelPath"), QStringLiteral("dimensions"),
+                                  QStringLiteral("runLength"), QStringLiteral("reportStep")};
+    return keys;
+}
+
+void SimulationSettings::observe(const QStringList& keys) {
+    if (!theDictionary_)
+        return;
+    stopObserving();
+    for (const QString& key : keys) {
+        observerIds_.push_back(theDictionary_->addObserver(
+            key, [this](const QString& k, const QVariant& oldValue, const QVariant& newValue) {
+                observeValueForKeyPath(k, oldValue, newValue);
+            }));
+    }
+}
+
+void SimulationSettings::stopObserving() {
+    if (theDictionary_) {
+        for (auto id : observerIds_)
+            theDictionary_->removeObserver(id);
+    }
+    observerIds_.clear();
+}
+
+} // namespace sorvane

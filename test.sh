@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
+# every test. Exits non-zero on any failure; ctest's summary line comes last.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/ensure-deps.sh
+
+build=build-asan
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON -DSORVANE_TESTS=ON >/dev/null
+cmake --build "$build"
+
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+jobs=$(nproc)
+ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j "$jobs")
+set +e
+if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" "${ctest_cmd[@]}" > "$build/ctest.log" 2>&1
+else
+    "${ctest_cmd[@]}" > "$build/ctest.log" 2>&1
+fi
+status=$?
+set -e
+# Failures in full, then the summary as the very last line.
+grep -v -E '^[0-9]+% tests passed' "$build/ctest.log" || true
+grep -E '^[0-9]+% tests passed' "$build/ctest.log" || echo "ctest did not finish"
+exit $status
