@@ -1,0 +1,61 @@
+#include "document/ModelNode.h"
+
+#include <algorithm>
+
+namespace sorvane {
+
+ModelNode::ModelNode(QVariantMap representedObject) : object_(std::move(representedObject)) {}
+
+QString ModelNode::name() const {
+    return object_.value(QStringLiteral("name")).toString();
+}
+
+QString ModelNode::className() const {
+    return object_.value(QStringLiteral("class")).toString();
+}
+
+QString ModelNode::id() const {
+    return object_.value(QStringLiteral("id")).toString();
+}
+
+bool ModelNode::isGroup() const {
+    return !object_.contains(QStringLiteral("class"));
+}
+
+bool ModelNode::isPort() const {
+    const QString c = className();
+    return c == QLatin1String("QXINPUT") || c == QLatin1String("QXOUTPUT");
+}
+
+ModelNode* ModelNode::group(const QString& groupName) const {
+    for (const auto& c : children_) {
+        if (c->isGroup() && c->name() == groupName)
+            return c.get();
+    }
+    return nullptr;
+}
+
+ModelNode* ModelNode::appendChild(std::unique_ptr<ModelNode> node) {
+    node->parent_ = this;
+    node->row_ = childCount();
+    children_.push_back(std::move(node));
+    return children_.back().get();
+}
+
+void ModelNode::sortChildren(
+    const std::function<bool(const ModelNode&, const ModelNode&)>& before) {
+    std::stable_sort(children_.begin(), children_.end(),
+                     [&](const auto& a, const auto& b) { return before(*a, *b); });
+    for (size_t i = 0; i < children_.size(); ++i)
+        children_[i]->row_ = static_cast<int>(i);
+}
+
+bool ModelNode::isSelfOrAncestorOf(const ModelNode& other) const {
+    for (const ModelNode* n = &other; n; n = n->parent_) {
+        if (n == this)
+            return true;
+    }
+    return false;
+}
+
+} // namespace sorvane
