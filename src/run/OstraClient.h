@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/Alerts.h"
+#include "document/SettingsRecord.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QLocalSocket;
+
+namespace sorvane {
+
+// What became of one Send To Ostra.
+enum class OstraSendStatus {
+    Sent,     // Ostra acknowledged the message.
+    NoServer, // nothing answers as "Ostra Server"; the user has been told.
+    Failed,   // the connection was made but the message was not acknowledged.
+};
+
+struct OstraSendResult {
+    OstraSendStatus status = OstraSendStatus::Failed;
+    QString error; // why, when not Sent
+};
+
+// Hands result file paths to the analysis application Ostra, which listens on a local socket
+// named "Ostra Server" in the user's private directory. The wire format is in
+// docs/ostra-protocol.md. Every wait is short, so the window never freezes for long.
+class OstraClient {
+public:
+    struct Timeouts {
+        int connectMs = 500;
+        int writeMs = 1000;
+        int acknowledgeMs = 2000;
+    };
+
+    static QString serverName() { return QStringLiteral("Ostra Server"); }
+    static QString operationName() { return QStringLiteral("importWaves"); }
+    // "<private directory>/Ostra Server", or nothing (with a reason) when the directory is refused.
+    static std::optional<QString> serverPath(QString* error = nullptr);
+
+    // The paths Send To Ostra hands over: the results file when "dimensions" is exactly { 1, 1 },
+    // otherwise every "outputs" row's "outputPath", in list order.
+    static QStringList importWavesPaths(const SettingsRecord& record, const QString& resultsPath);
+
+    // Talks to serverPath() (an empty path, which nothing answers, when the directory is refused).
+    OstraClient();
+    explicit OstraClient(QString serverPath);
+    OstraClient(QString serverPath, Timeouts timeouts);
+
+    // The Send To Ostra command: looks the server up afresh, shows the sheet "Could not open
+    // communication with Ostra." when nothing answers, otherwise sends importWaves with the
+    // record's paths. A send that fails after connecting is logged and shown as a sheet too.
+    OstraSendResult saveToOstra(const SettingsRecord& record, AlertPresenter& alerts) const;
+
+    // The transport alone: one importWaves message and its acknowledgement.
+    OstraSendResult importWaves(const QStringList& paths) const;
+
+    // Frames are a 4-byte big-endian length, then that many bytes of UTF-8 JSON.
+    static constexpr quint32 maximumFrameBytes = 16u * 1024u * 1024u;
+    static QByteArray importWavesFrame(const QStringList& paths);
+
+private:
+    OstraSendResult send(QLocalSocket& socket, const QStringList& paths) const;
+
+    QString serverPath_;
+    Timeouts timeouts_;
+};
+
+} // namespace sorvane

@@ -1,0 +1,133 @@
+#include "run/TaskWrapper.h"
+
+#include "common/Log.h"
+
+#include <exception>
+
+namespace sorvane {
+
+TaskWrapper::TaskWrapper(TaskWrapperController* controller, QStringList arguments, QObject* parent)
+    : QObject(parent), controller_(controller), arguments_(std::move(arguments)) {}
+
+TaskWrapper::~TaskWrapper() {
+    stopProcess();
+}
+
+bool TaskWrapper::isRunning() const {
+    return task_ && task_->state() != QProcess::NotRunning;
+}
+
+void TaskWrapper::startProcess() {
+    if (task_)
+        return; // a runner is launched once
+    if (controller_)
+        controller_->processStarted();
+
+    task_ = std::make_unique<QProcess>();
+    task_->setProcessChannelMode(QProcess::MergedChannels);
+    task_->setProgram(arguments_.value(0));
+    task_->setArguments(arguments_.mid(1));
+    connect(task_.get(), &QProcess::readyReadStandardOutput, this, &TaskWrapper::getData);
+    connect(task_.get(), &QProcess::finished, this, &TaskWrapper::outputEnded);
+    connect(task_.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            launchFailed();
+    });
+    if (arguments_.isEmpty() || arguments_.first().isEmpty()) {
+        // QProcess would refuse this without telling us through errorOccurred in every version.
+        stopListening();
+        outcome_ = ProcessOutcome::FailedToStart;
+        logLine(QStringLiteral("Could not start the program: no program was given."));
+        relay(QStringLiteral("Could not start the program: no program was given.\n"));
+        finish(*outcome_);
+        return;
+    }
+    task_->start(QIODevice::ReadOnly);
+}
+
+void TaskWrapper::getData() {
+    if (!task_)
+        return;
+    relay(decoder_.decode(task_->readAllStandardOutput()));
+}
+
+void TaskWrapper::outputEnded() {
+    stopProcess();
+}
+
+void TaskWrapper::launchFailed() {
+    stopProcess();
+}
+
+void TaskWrapper::stopListening() {
+    if (task_)
+        disconnect(task_.get(), nullptr, this, nullptr);
+}
+
+void TaskWrapper::stopProcess() {
+    if (stopping_)
+        return;
+    stopping_ = true;
+    // From here on no signal of the child reaches the runner, so nothing below is re-entered
+    // from the waits and no read that completes later produces a callback.
+    stopListening();
+
+    if (task_ && !outcome_) {
+        // Terminate first and drain afterwards, so stopping never waits on a silent child.
+        if (task_->state() == QProcess::Starting)
+            task_->waitForStarted(terminateGraceMs);
+        if (task_->state() == QProcess::Running) {
+            task_->terminate();
+            if (!task_->waitForFinished(terminateGraceMs)) {
+                task_->kill();
+                task_->waitForFinished(terminateGraceMs);
+            }
+        }
+        relayPending();
+        outcome_ = ProcessOutcome::Ran;
+        if (task_->error() == QProcess::FailedToStart) {
+            outcome_ = ProcessOutcome::FailedToStart;
+            const QString reason = QStringLiteral("Could not start %1: %2\n")
+                                       .arg(arguments_.value(0), task_->errorString());
+            logLine(reason.trimmed());
+            relay(reason);
+        }
+    }
+    finish(outcome_.value_or(ProcessOutcome::Ran));
+    stopping_ = false;
+}
+
+void TaskWrapper::relayPending() {
+    for (;;) {
+        const QByteArray bytes = task_->readAllStandardOutput();
+        if (bytes.isEmpty())
+            break;
+        relay(decoder_.decode(bytes));
+    }
+    relay(decoder_.finish());
+}
+
+void TaskWrapper::relay(const QString& text) {
+    if (controller_ && !text.isEmpty())
+        controller_->appendOutput(text);
+}
+
+void TaskWrapper::finish(ProcessOutcome outcome) {
+    TaskWrapperController* controller = controller_;
+    if (!controller)
+        return;
+    // An error from the controller must not cross the event loop. The controller is kept, so the
+    // next stopProcess (an abort, or the runner's destruction) reports the end again.
+    try {
+        controller->processFinished(outcome);
+    } catch (const std::exception& error) {
+        logLine(QStringLiteral("Error: %1.").arg(QString::fromLocal8Bit(error.what())));
+        return;
+    } catch (...) {
+        logLine(QStringLiteral("Error: unknown error while finishing a run."));
+        return;
+    }
+    controller_ = nullptr;
+}
+
+} // namespace sorvane

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "run/OutputDecoder.h"
+#include "run/TaskWrapperController.h"
+
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace sorvane {
+
+// Runs one program as a child process with standard output and standard error merged, relays
+// every piece of output to its controller as text, and reports the end of the run. The program is
+// started from its path with an argument list, never through a shell. Main thread only; the
+// owner must not destroy the runner from inside one of its callbacks.
+class TaskWrapper : public QObject {
+    Q_OBJECT
+public:
+    // How long a stopped child is given to exit after SIGTERM before it is killed.
+    static constexpr int terminateGraceMs = 500;
+
+    // arguments[0] is the program's path, the rest its arguments. The controller is not owned.
+    TaskWrapper(TaskWrapperController* controller, QStringList arguments,
+                QObject* parent = nullptr);
+    ~TaskWrapper() override;
+
+    TaskWrapper(const TaskWrapper&) = delete;
+    TaskWrapper& operator=(const TaskWrapper&) = delete;
+
+    // Tells the controller processStarted, then launches the child. Called once per runner.
+    void startProcess();
+    // Terminates the child (killing it after the grace period), relays the output it had
+    // written, reports processFinished and forgets the controller. Safe to call again: a stopped
+    // runner calls nothing, unless the controller's processFinished failed the last time.
+    void stopProcess();
+    // No later event, stopProcess and destruction included, calls the former controller.
+    void clearController() { controller_ = nullptr; }
+
+    bool isRunning() const;
+    const QStringList& arguments() const { return arguments_; }
+
+private:
+    void getData();
+    void outputEnded();
+    void launchFailed();
+    void stopListening();
+    void relay(const QString& text);
+    void relayPending();
+    void finish(ProcessOutcome outcome);
+
+    std::unique_ptr<QProcess> task_;
+    TaskWrapperController* controller_;
+    QStringList arguments_;
+    OutputDecoder decoder_;
+    std::optional<ProcessOutcome> outcome_; // set once the child has been stopped
+    bool stopping_ = false;
+};
+
+} // namespace sorvane
