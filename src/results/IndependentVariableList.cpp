@@ -1,0 +1,217 @@
+#include "results/IndependentVariableList.h"
+
+#include "document/SettingsRecord.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace sorvane {
+namespace {
+
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+// A count formed in single precision, or nothing when it is not a count at all.
+std::optional<uint32_t> truncatedCount(float quotient, double plus) {
+    if (!std::isfinite(quotient))
+        return std::nullopt;
+    const double count = static_cast<double>(std::trunc(quotient)) + plus;
+    if (count < 0.0 || count > static_cast<double>(UINT32_MAX))
+        return std::nullopt;
+    return static_cast<uint32_t>(count);
+}
+
+QString describe(const QVariant& value) {
+    return recordText(value);
+}
+
+QString positiveError(const QString& key, const QVariant& value) {
+    return QStringLiteral("The setting \"%1\" must be a number above 0; it is \"%2\".")
+        .arg(key, describe(value));
+}
+
+QDateTime startDate(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    return dateFromText(value.toString());
+}
+
+class Builder {
+public:
+    explicit Builder(const QVariantMap& settings) : settings_(settings) {}
+
+    std::optional<IndependentVariableList> build(QString* error) {
+        auto list = buildOrFail();
+        if (!list && error)
+            *error = error_;
+        return list;
+    }
+
+private:
+    std::optional<IndependentVariableList> buildOrFail() {
+        std::optional<IndependentVariable> day = makeDay();
+        if (!day)
+            return std::nullopt;
+        std::vector<IndependentVariable> reversed{*day};
+
+        uint64_t product = 1;
+        uint32_t previousCount = day->stridesPerCycle();
+        const QVariantList steppers = settings_.value(s("steppers")).toList();
+        for (qsizetype row = steppers.size() - 1; row >= 0; --row) {
+            const Row stepper = steppers[row].toMap();
+            std::optional<IndependentVariable> variable = makeStepper(stepper, row);
+            if (!variable)
+                return std::nullopt;
+            product *= previousCount;
+            if (!withinRowBound(product, stepper))
+                return std::nullopt;
+            variable->setStride(static_cast<uint32_t>(product));
+            previousCount = variable->stridesPerCycle();
+            reversed.push_back(std::move(*variable));
+        }
+        product *= previousCount;
+        if (!withinRowBound(product, steppers.isEmpty() ? Row() : steppers.front().toMap()))
+            return std::nullopt;
+
+        IndependentVariableList list;
+        list.variables.assign(reversed.rbegin(), reversed.rend());
+        list.nRowsOfData = static_cast<uint32_t>(product);
+        return list;
+    }
+
+    bool withinRowBound(uint64_t product, const Row& stepper) {
+        // Both factors are below 2^32, so the 64-bit product is exact.
+        if (product <= maxRowsOfData)
+            return true;
+        const QString where =
+            stepper.isEmpty()
+                ? QStringLiteral("\"runLength\" and \"reportStep\"")
+                : QStringLiteral("the stepper \"%1\"").arg(stepper.value(s("portPath")).toString());
+        error_ = QStringLiteral("The settings give more than %1 rows of results (at %2).")
+                     .arg(maxRowsOfData)
+                     .arg(where);
+        return false;
+    }
+
+    std::optional<float> positive(const QString& key) {
+        const QVariant value = settings_.value(key);
+        const float number = recordNumber(value);
+        if (!std::isfinite(number) || !(number > 0.0f)) {
+            error_ = positiveError(key, value);
+            return std::nullopt;
+        }
+        return number;
+    }
+
+    std::optional<IndependentVariable> makeDay() {
+        const auto reportStep = positive(s("reportStep"));
+        if (!reportStep)
+            return std::nullopt;
+        const auto stepsPerDay = positive(s("stepsPerDay"));
+        if (!stepsPerDay)
+            return std::nullopt;
+        const float reportStepInDays = *reportStep / *stepsPerDay;
+
+        const QVariant runLengthValue = settings_.value(s("runLength"));
+        float runLength = recordNumber(runLengthValue);
+        if (!std::isfinite(runLength) || runLength < 0.0f) {
+            error_ = QStringLiteral("The setting \"runLength\" must be a number of 0 or more; it "
+                                    "is \"%1\".")
+                         .arg(describe(runLengthValue));
+            return std::nullopt;
+        }
+        if (runLength == 0.0f)
+            runLength = 1.0f;
+
+        const QDateTime date = startDate(settings_.value(s("startDay")));
+        if (!date.isValid()) {
+            error_ = QStringLiteral("The setting \"startDay\" is not a date.");
+            return std::nullopt;
+        }
+        const float firstDay = static_cast<float>(date.toUTC().date().dayOfYear());
+
+        const auto count = truncatedCount(runLength / reportStepInDays, 0.0);
+        if (!count) {
+            error_ = QStringLiteral("The settings \"runLength\", \"stepsPerDay\" and "
+                                    "\"reportStep\" do not give a usable number of reports.");
+            return std::nullopt;
+        }
+
+        IndependentVariable day;
+        day.setName(s("day"));
+        day.setStart(firstDay);
+        day.setStop((runLength + firstDay) - 1.0f);
+        day.setStep(reportStepInDays);
+        day.setConstant(0.5f * runLength + firstDay);
+        day.setStride(1);
+        day.setStridesPerCycle(*count);
+        day.setFunction(0);
+        return day;
+    }
+
+    std::optional<IndependentVariable> makeStepper(const Row& row, qsizetype index) {
+        const QString portPath = row.value(s("portPath")).toString();
+        const QString where = QStringLiteral("stepper %1 (\"%2\")").arg(index + 1).arg(portPath);
+        float values[3];
+        const char* keys[3] = {"start", "stop", "step"};
+        for (int k = 0; k < 3; ++k) {
+            values[k] = recordNumber(row.value(s(keys[k])));
+            if (!std::isfinite(values[k])) {
+                error_ = QStringLiteral("The \"%1\" of %2 is not a finite number.")
+                             .arg(s(keys[k]), where);
+                return std::nullopt;
+            }
+        }
+        const float a = values[0], b = values[1], c = values[2];
+        if (!(c > 0.0f)) {
+            error_ = QStringLiteral("The \"step\" of %1 must be above 0; it is \"%2\".")
+                         .arg(where, describe(row.value(s("step"))));
+            return std::nullopt;
+        }
+        if (b < a) {
+            error_ = QStringLiteral("The \"stop\" of %1 lies below its \"start\".").arg(where);
+            return std::nullopt;
+        }
+        const float difference = b - a;
+        const auto count = truncatedCount(difference / c, 1.0);
+        if (!count) {
+            error_ = QStringLiteral("The range of %1 holds too many steps.").arg(where);
+            return std::nullopt;
+        }
+
+        IndependentVariable variable;
+        variable.setName(portPath);
+        variable.setFunction(0);
+        variable.setStart(a);
+        variable.setStop(b);
+        variable.setConstant((a + b) * 0.5f);
+        variable.setStep(c);
+        variable.setStridesPerCycle(*count);
+        return variable;
+    }
+
+    const QVariantMap& settings_;
+    QString error_;
+};
+
+} // namespace
+
+uint32_t IndependentVariableList::rowOf(const std::vector<uint32_t>& valueIndices) const {
+    uint32_t row = 0;
+    for (std::size_t i = 0; i < variables.size() && i < valueIndices.size(); ++i)
+        row += valueIndices[i] * variables[i].stride();
+    return row;
+}
+
+std::optional<IndependentVariableList> constructIndependentVariables(const QVariantMap& settings,
+                                                                     QString* error) {
+    return Builder(settings).build(error);
+}
+
+std::optional<IndependentVariableList> constructIndependentVariables(const SettingsRecord& settings,
+                                                                     QString* error) {
+    return constructIndependentVariables(settings.values(), error);
+}
+
+} // namespace sorvane

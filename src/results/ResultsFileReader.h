@@ -1,0 +1,53 @@
+#pragma once
+
+#include "results/SimulationData.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace sorvane {
+
+class AlertPresenter;
+
+// Reads the engine's results file: a tab-separated Mac OS Roman header whose fields from index
+// `leadingFields` on are the response labels, then one data line per row (leading fields, then
+// response fields that are numbers or "{…}" groups summed).
+class ResultsFileReader {
+public:
+    // The largest number of values (rows × columns) one reading may hold.
+    static constexpr uint64_t maxValues = uint64_t(1) << 28;
+
+    explicit ResultsFileReader(QString path);
+    // The file in the user's private directory.
+    ResultsFileReader();
+
+    const QString& path() const { return path_; }
+
+    // The response labels: up to `responseCount` header fields from index `leadingFields` (fewer
+    // when the header has fewer). A file that cannot be opened is reported through `alerts`
+    // ("File Not Found", application-modal), then FileNotFoundException is thrown.
+    QStringList readHeader(uint32_t leadingFields, uint32_t responseCount,
+                           AlertPresenter& alerts) const;
+
+    struct Options {
+        unsigned threads = 0; // 0: one per core (small files are always read on one)
+    };
+
+    // Reads `rows` rows of `columns` response values after skipping `leadingFields` fields each.
+    // Reading stops at the end of the file (rowsRead tells how far it got). Nothing, with a
+    // reason, when the file cannot be read or rows × columns exceeds maxValues.
+    std::optional<SimulationData> getSimulationData(uint32_t leadingFields, uint32_t rows,
+                                                    uint32_t columns,
+                                                    QString* error = nullptr) const;
+    std::optional<SimulationData> getSimulationData(uint32_t leadingFields, uint32_t rows,
+                                                    uint32_t columns, const Options& options,
+                                                    QString* error = nullptr) const;
+
+private:
+    QString path_;
+    QString pathError_; // why the private directory was refused, when it was
+};
+
+} // namespace sorvane
