@@ -1,0 +1,36 @@
+#pragma once
+
+#include "render/CameraRecord.h"
+#include "render/SurfaceRange.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace sorvane {
+
+// Everything a plot frame is drawn from, for rendering without a window.
+struct PlotInputs {
+    uint32_t dimensions = 0;
+    std::vector<float> data;
+    // Absent: nothing to draw (a black frame).
+    std::optional<std::vector<SurfaceRange>> ranges;
+    std::vector<PlotColor> colors;
+    QStringList labels;
+    CameraRecord camera;    // standardCamera() unless given
+    float yRotation = 0.0f; // degrees about the vertical axis
+    float lightHeight = 1.0f;
+};
+
+// A default set of inputs: the standard camera, no rotation, light height 1.
+PlotInputs defaultPlotInputs();
+
+// Draws one frame of the plot at size into an image, in a context of its own (an offscreen
+// surface and a framebuffer object). On failure, returns a null image and sets error.
+QImage renderPlotImage(const PlotInputs& inputs, QSize size, QString* error = nullptr);
+
+} // namespace sorvane

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "render/BasicRenderer.h"
+#include "render/SurfaceRange.h"
+#include "render/TextureString.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace sorvane {
+
+// Draws a plot: coloured curves in 2-D or lit translucent surfaces in 3-D, with axes and labels.
+// It owns one static vertex buffer and the label textures; every call that creates, draws or
+// deletes them expects the owner's context to be current.
+class PlotRenderer : public BasicRenderer {
+public:
+    PlotRenderer() = default;
+    ~PlotRenderer() override;
+
+    void prepareOpenGL() override;
+    void updateModelView() override;
+    void drawObjects() override;
+
+    // Replaces the vertex buffer: size floats copied from data once; no ranges clears the plot
+    // without reading data.
+    void setSurfaces(const float* data, uint32_t size,
+                     std::optional<std::vector<SurfaceRange>> ranges);
+    void setLabels(const QStringList& labels);
+    const std::vector<std::unique_ptr<TextureString>>& labels() const { return textures_; }
+    const std::optional<std::vector<SurfaceRange>>& ranges() const { return ranges_; }
+    const std::vector<PlotColor>& colors() const { return colors_; }
+    void setColors(std::vector<PlotColor> colors) { colors_ = std::move(colors); }
+    uint32_t dimensions() const { return dimensions_; }
+    void setDimensions(uint32_t dimensions) { dimensions_ = dimensions; }
+    float lightHeight() const { return lightHeight_; }
+    void setLightHeight(float height) { lightHeight_ = height; }
+
+    // The uploaded floats, read back from the buffer.
+    std::vector<float> readBackVertexData() const;
+    // Deletes the vertex buffer and the label textures (the owner's context current).
+    void releaseResources();
+
+    // Buffer uploads since creation: redraws and camera changes must never add to it.
+    int uploadCount() const { return uploadCount_; }
+    uint32_t bufferName() const { return ident_; }
+    uint32_t floatCount() const { return size_; }
+
+    // Drawing pieces, each for one frame kind.
+    void drawObjects2();
+    void drawLabel2();
+    void drawObjects3();
+    void drawAxes3();
+    void drawLabels3();
+
+private:
+    void deleteBuffer();
+    // The part of range k that lies inside the buffer for vertices of the given width.
+    SurfaceRange clampedRange(const SurfaceRange& range, uint32_t floatsPerVertex) const;
+
+    uint32_t ident_ = 0;
+    uint32_t size_ = 0;
+    std::optional<std::vector<SurfaceRange>> ranges_;
+    std::vector<PlotColor> colors_;
+    float lightHeight_ = 0.0f;
+    std::vector<std::unique_ptr<TextureString>> textures_;
+    uint32_t dimensions_ = 0;
+    int uploadCount_ = 0;
+};
+
+} // namespace sorvane
