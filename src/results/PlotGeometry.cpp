@@ -1,0 +1,269 @@
+#include "results/PlotGeometry.h"
+
+#include "common/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace sorvane {
+
+namespace {
+
+constexpr float plotMaximumStart = -2147483648.0f;
+
+// The factor that maps a column's values into the plot; 0 when no positive finite maximum exists,
+// so that every height lands at the base instead of dividing by zero.
+bool usableMaximum(float m) {
+    return std::isfinite(m) && m > 0.0f;
+}
+
+void logInternalFailure(const char* method, const char* description) {
+    logLine(QStringLiteral("*** Assertion failure in %1: %2")
+                .arg(QLatin1String(method), QLatin1String(description)));
+}
+
+uint32_t includedCount(const PlotSource& source) {
+    return static_cast<uint32_t>(
+        std::count_if(source.columns.begin(), source.columns.end(),
+                      [](const PlotColumn& column) { return column.included; }));
+}
+
+// Rows that lie wholly within the data in memory.
+uint64_t rowsAvailable(const PlotSource& source) {
+    if (source.columns.empty()) {
+        return 0;
+    }
+    return std::min<uint64_t>(source.nRowsOfData, source.data.size() / source.columns.size());
+}
+
+struct BuildPlan {
+    uint64_t floatsPerSurface = 0;
+    uint64_t positionsRead = 0; // index set positions 0 ... positionsRead - 1 are read
+};
+
+// The checks shared by both builders, done before anything is allocated or read: the counters
+// agree with the included columns, the index set holds every position read, and every row read
+// lies within the data.
+VertexBuildResult checkPlan(const char* method, const PlotGrid& grid, const PlotSource& source,
+                            const IndexSet& indices, const BuildPlan& plan) {
+    const uint64_t surfaces = static_cast<uint64_t>(std::max(grid.nSurfaces, 0));
+    const uint64_t expected = surfaces * plan.floatsPerSurface;
+    const uint64_t written = includedCount(source) * plan.floatsPerSurface;
+    if (expected > std::numeric_limits<uint32_t>::max()) {
+        logLine(QStringLiteral("Plot too large: %1 floats of vertex data.").arg(expected));
+        return VertexBuildResult::TooLarge;
+    }
+    if (written != expected) {
+        logInternalFailure(method, "Inconsistent float count");
+        return VertexBuildResult::Inconsistent;
+    }
+    if (written == 0 || plan.positionsRead == 0) {
+        return VertexBuildResult::Built;
+    }
+    if (plan.positionsRead > indices.size()) {
+        logInternalFailure(method, "Index beyond end of array.");
+        return VertexBuildResult::Inconsistent;
+    }
+    // The set is ascending, so its last position read holds the largest row read.
+    const uint32_t largestRow = indices[plan.positionsRead - 1];
+    const uint64_t available = rowsAvailable(source);
+    if (largestRow >= available) {
+        logLine(QStringLiteral("Plot not drawn: row %1 lies beyond the %2 rows of data in memory.")
+                    .arg(largestRow)
+                    .arg(available));
+        return VertexBuildResult::RowOutOfData;
+    }
+    return VertexBuildResult::Built;
+}
+
+// Sizes the caller's buffer exactly; storage already large enough is reused without zeroing.
+bool sizeBuffer(std::vector<float>& vertices, uint64_t count) {
+    try {
+        vertices.resize(static_cast<size_t>(count));
+        return true;
+    } catch (const std::bad_alloc&) {
+        vertices.clear();
+        logLine(
+            QStringLiteral("Plot too large: no memory for %1 floats of vertex data.").arg(count));
+        return false;
+    }
+}
+
+struct Point {
+    float x, y, z;
+};
+
+inline Point minus(const Point& a, const Point& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+// The unit normal (a - b) x (b - c) of the triangle a, b, c.
+inline Point unitNormal(const Point& a, const Point& b, const Point& c) {
+    const Point u = minus(a, b);
+    const Point v = minus(b, c);
+    const Point n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    return {n.x / length, n.y / length, n.z / length};
+}
+
+inline float* put(float* out, const Point& normal, const Point& position) {
+    out[0] = normal.x;
+    out[1] = normal.y;
+    out[2] = normal.z;
+    out[3] = position.x;
+    out[4] = position.y;
+    out[5] = position.z;
+    return out + 6;
+}
+
+} // namespace
+
+float plotMaximum(const PlotSource& source) {
+    float m = plotMaximumStart;
+    for (size_t c = 0; c < source.columns.size(); ++c) {
+        if (source.columns[c].included && c < source.yMax.size() && source.yMax[c] > m) {
+            m = source.yMax[c];
+        }
+    }
+    return m;
+}
+
+VertexBuildResult make2DVertexData(const PlotGrid& grid, const PlotSource& source,
+                                   const IndexSet& indices, std::vector<float>& vertices) {
+    const uint32_t edges = static_cast<uint32_t>(std::max(grid.xEdges, 0));
+    const BuildPlan plan{uint64_t{edges} * floatsPer2DVertex, edges};
+    const VertexBuildResult checked = checkPlan("make2DVertexData", grid, source, indices, plan);
+    if (checked != VertexBuildResult::Built) {
+        vertices.clear();
+        return checked;
+    }
+    if (!sizeBuffer(vertices,
+                    static_cast<uint64_t>(std::max(grid.nSurfaces, 0)) * plan.floatsPerSurface)) {
+        return VertexBuildResult::TooLarge;
+    }
+    const float m = plotMaximum(source);
+    const bool scaled = usableMaximum(m);
+    const size_t width = source.columns.size();
+    const auto h = static_cast<float>(grid.xEdges * 0.5);
+    float* out = vertices.data();
+    for (size_t c = 0; c < width && edges > 0; ++c) {
+        if (!source.columns[c].included) {
+            continue;
+        }
+        const float f =
+            scaled ? static_cast<float>(double{source.columns[c].scale} * (2.0 / double{m})) : 0.0f;
+        for (uint32_t j = 0; j < edges; ++j) {
+            const float value = source.data[size_t{indices[j]} * width + c];
+            out[0] = static_cast<float>(j) / h - 1.0f;
+            out[1] = scaled ? value * f - 1.0f : -1.0f;
+            out[2] = 0.0f;
+            out += floatsPer2DVertex;
+        }
+    }
+    return VertexBuildResult::Built;
+}
+
+VertexBuildResult make3DVertexData(const PlotGrid& grid, const PlotSource& source,
+                                   const IndexSet& indices, std::vector<float>& vertices) {
+    const uint32_t xQuads = static_cast<uint32_t>(std::max(grid.xQuads, 0));
+    const uint32_t zQuads = static_cast<uint32_t>(std::max(grid.zQuads, 0));
+    const uint64_t zEdges = static_cast<uint64_t>(std::max(grid.zEdges, 0));
+    BuildPlan plan{uint64_t{xQuads} * zQuads * 6 * floatsPer3DVertex, 0};
+    if (xQuads > 0 && zQuads > 0) {
+        plan.positionsRead = uint64_t{xQuads} * zEdges + zQuads + 1;
+    }
+    const VertexBuildResult checked = checkPlan("make3DVertexData", grid, source, indices, plan);
+    if (checked != VertexBuildResult::Built) {
+        vertices.clear();
+        return checked;
+    }
+    if (!sizeBuffer(vertices,
+                    static_cast<uint64_t>(std::max(grid.nSurfaces, 0)) * plan.floatsPerSurface)) {
+        return VertexBuildResult::TooLarge;
+    }
+    if (plan.floatsPerSurface == 0) {
+        return VertexBuildResult::Built;
+    }
+
+    const float m = plotMaximum(source);
+    const bool scaled = usableMaximum(m);
+    const size_t width = source.columns.size();
+    const auto hx = static_cast<float>(grid.xQuads * 0.5);
+    const auto hz = static_cast<float>(grid.zQuads * 0.5);
+    std::vector<float> xs(xQuads + 1), zs(zQuads + 1);
+    for (uint32_t i = 0; i <= xQuads; ++i) {
+        xs[i] = static_cast<float>(i) / hx - 1.0f;
+    }
+    for (uint32_t k = 0; k <= zQuads; ++k) {
+        zs[k] = static_cast<float>(k) / hz - 1.0f;
+    }
+    // Heights along the depth axis at the quad row's two horizontal grid lines.
+    std::vector<float> near(zQuads + 1), far(zQuads + 1);
+    float* out = vertices.data();
+    for (size_t c = 0; c < width; ++c) {
+        if (!source.columns[c].included) {
+            continue;
+        }
+        const float f =
+            scaled ? static_cast<float>(double{source.columns[c].scale} * (1.0 / double{m})) : 0.0f;
+        const auto heightsAt = [&](uint32_t i, std::vector<float>& heights) {
+            const uint32_t* rows = indices.data() + i * zEdges;
+            for (uint32_t k = 0; k <= zQuads; ++k) {
+                heights[k] = scaled ? source.data[size_t{rows[k]} * width + c] * f : 0.0f;
+            }
+        };
+        heightsAt(0, near);
+        for (uint32_t i = 0; i < xQuads; ++i) {
+            heightsAt(i + 1, far);
+            const float x0 = xs[i];
+            const float x1 = xs[i + 1];
+            for (uint32_t k = 0; k < zQuads; ++k) {
+                const Point p00{x0, near[k], zs[k]};
+                const Point p01{x0, near[k + 1], zs[k + 1]};
+                const Point p11{x1, far[k + 1], zs[k + 1]};
+                const Point p10{x1, far[k], zs[k]};
+                const Point a = unitNormal(p00, p01, p11);
+                const Point b = unitNormal(p00, p11, p10);
+                out = put(out, a, p00);
+                out = put(out, a, p01);
+                out = put(out, a, p11);
+                out = put(out, b, p00);
+                out = put(out, b, p11);
+                out = put(out, b, p10);
+            }
+            near.swap(far);
+        }
+    }
+    return VertexBuildResult::Built;
+}
+
+VertexBuildResult makePlotForDimensions(uint32_t dimensions, const PlotGrid& grid,
+                                        const PlotSource& source, const IndexSet& indices,
+                                        PlotGeometry& geometry) {
+    VertexBuildResult result = VertexBuildResult::Inconsistent;
+    uint64_t perSurface = 0;
+    if (dimensions == 2) {
+        result = make2DVertexData(grid, source, indices, geometry.vertices);
+        perSurface = static_cast<uint64_t>(std::max(grid.xEdges, 0));
+    } else if (dimensions == 3) {
+        result = make3DVertexData(grid, source, indices, geometry.vertices);
+        perSurface = static_cast<uint64_t>(std::max(grid.xQuads, 0)) *
+                     static_cast<uint64_t>(std::max(grid.zQuads, 0)) * 6;
+    } else {
+        logLine(QStringLiteral("Plot not drawn: %1 dimensions.").arg(dimensions));
+    }
+    geometry.ranges.clear();
+    if (result != VertexBuildResult::Built) {
+        geometry.clear();
+        return result;
+    }
+    for (int32_t s = 0; s < grid.nSurfaces; ++s) {
+        geometry.ranges.push_back(
+            {static_cast<uint32_t>(s * perSurface), static_cast<uint32_t>(perSurface)});
+    }
+    return result;
+}
+
+} // namespace sorvane

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "results/CurrentIndexSet.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sorvane {
+
+// Grid counters of a plot: the number of surfaces and the grid points (edges) and intervals
+// (quads) along the horizontal and the depth axis.
+struct PlotGrid {
+    int32_t nSurfaces = 0;
+    int32_t xEdges = 0;
+    int32_t xQuads = 0;
+    int32_t zEdges = 0;
+    int32_t zQuads = 0;
+};
+
+// One dependent variable as the geometry sees it: whether it is plotted and its value factor.
+struct PlotColumn {
+    bool included = false;
+    float scale = 1.0f;
+};
+
+// The simulation data a plot reads: rows of columns.size() floats, row-major, and the maximum of
+// each column. Rows beyond the data (data.size() / columns.size()) are never read.
+struct PlotSource {
+    std::span<const float> data;
+    uint32_t nRowsOfData = 0;
+    std::span<const float> yMax;
+    std::span<const PlotColumn> columns;
+};
+
+// A surface's vertices within the vertex array: first vertex and vertex count.
+struct SurfaceRange {
+    uint32_t location = 0;
+    uint32_t length = 0;
+    bool operator==(const SurfaceRange&) const = default;
+};
+
+enum class VertexBuildResult {
+    Built,
+    Inconsistent, // the grid counters disagree with the columns or the index set; logged
+    RowOutOfData, // a row of the slice lies beyond the data; logged
+    TooLarge,     // more floats than a 32-bit count or the memory can hold; logged
+};
+
+constexpr int floatsPer2DVertex = 3; // x, y, z
+constexpr int floatsPer3DVertex = 6; // normal, then position (the GL_N3F_V3F layout)
+
+// The largest yMax entry over the included columns, from -2^31; entries that are not larger
+// (not-a-number ones included) leave it unchanged.
+float plotMaximum(const PlotSource& source);
+
+// One line strip per included column: xEdges vertices of (x, y, 0), x = j / (xEdges / 2) - 1 and
+// y = value * scale * 2 / m - 1. Fills `vertices` to exactly nSurfaces * xEdges * 3 floats, reusing
+// its storage. A plot maximum m that is not a positive finite number puts every y at -1.
+VertexBuildResult make2DVertexData(const PlotGrid& grid, const PlotSource& source,
+                                   const IndexSet& indices, std::vector<float>& vertices);
+
+// One surface of flat-shaded triangles per included column over an xQuads by zQuads grid from -1
+// to +1 on both axes, heights value * scale / m; per quad two triangles, each vertex its
+// triangle's unit normal followed by its position. Fills `vertices` to exactly
+// nSurfaces * xQuads * zQuads * 36 floats, reusing its storage. A plot maximum that is not a
+// positive finite number puts every height at 0.
+VertexBuildResult make3DVertexData(const PlotGrid& grid, const PlotSource& source,
+                                   const IndexSet& indices, std::vector<float>& vertices);
+
+// Vertex data of a whole plot and one range per surface.
+struct PlotGeometry {
+    std::vector<float> vertices;
+    std::vector<SurfaceRange> ranges;
+    void clear() {
+        vertices.clear();
+        ranges.clear();
+    }
+};
+
+// Builds the vertex data for 2 or 3 dimensions and cuts it into nSurfaces equal ranges. On any
+// result other than Built, `geometry` is left empty.
+VertexBuildResult makePlotForDimensions(uint32_t dimensions, const PlotGrid& grid,
+                                        const PlotSource& source, const IndexSet& indices,
+                                        PlotGeometry& geometry);
+
+} // namespace sorvane
