@@ -1,0 +1,268 @@
+#include "run/OstraClient.h"
+
+#include "common/PrivateDirectory.h"
+#include "support/LogCapture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <future>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace sorvane;
+
+namespace {
+
+class RecordingAlerts : public AlertPresenter {
+public:
+    int present(const AlertRequest& request) override {
+        requests.append(request);
+        return 0;
+    }
+    QList<AlertRequest> requests;
+};
+
+// A stand-in for Ostra, written from the protocol document alone. It runs on its own thread
+// because the client waits for the acknowledgement synchronously.
+class TestOstraServer {
+public:
+    enum class Behaviour { Acknowledge, CloseMidMessage, Refuse };
+
+    TestOstraServer(QString path, Behaviour behaviour) : path_(std::move(path)) {
+        std::promise<bool> listening;
+        auto ready = listening.get_future();
+        thread_.reset(
+            QThread::create([this, behaviour, &listening] { serve(behaviour, listening); }));
+        thread_->start();
+        listeningOk_ = ready.get();
+    }
+    ~TestOstraServer() { finish(); }
+
+    bool listening() const { return listeningOk_; }
+    // What the server saw is read after this.
+    void finish() { thread_->wait(); }
+    QString operation;
+    QStringList paths;
+    bool gotWholeMessage = false;
+
+private:
+    static bool readExactly(QLocalSocket& socket, qsizetype count, QByteArray& into) {
+        while (into.size() < count) {
+            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(3000))
+                return false;
+            into += socket.read(count - into.size());
+        }
+        return true;
+    }
+
+    void serve(Behaviour behaviour, std::promise<bool>& listening) {
+        QLocalServer::removeServer(path_);
+        QLocalServer server;
+        const bool ok = server.listen(path_);
+        listening.set_value(ok);
+        if (!ok || !server.waitForNewConnection(5000))
+            return;
+        std::unique_ptr<QLocalSocket> socket(server.nextPendingConnection());
+        QByteArray header;
+        if (!readExactly(*socket, 4, header))
+            return;
+        if (behaviour == Behaviour::CloseMidMessage) {
+            socket->abort();
+            return;
+        }
+        const quint32 length = qFromBigEndian<quint32>(header.constData());
+        QByteArray body;
+        if (!readExactly(*socket, length, body))
+            return;
+        const QJsonObject message = QJsonDocument::fromJson(body).object();
+        operation = message.value(QStringLiteral("operation")).toString();
+        for (const QJsonValue& value : message.value(QStringLiteral("paths")).toArray())
+            paths << value.toString();
+        gotWholeMessage = true;
+
+        const QJsonObject reply =
+            behaviour == Behaviour::Acknowledge
+                ? QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}}
+                : QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
+                              {QStringLiteral("message"), QStringLiteral("busy")}};
+        const QByteArray replyBody = QJsonDocument(reply).toJson(QJsonDocument::Compact);
+        QByteArray frame(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(replyBody.size()), frame.data());
+        socket->write(frame + replyBody);
+        socket->waitForBytesWritten(3000);
+        if (socket->state() == QLocalSocket::ConnectedState)
+            socket->waitForDisconnected(3000);
+    }
+
+    QString path_;
+    std::unique_ptr<QThread> thread_;
+    bool listeningOk_ = false;
+};
+
+class OstraClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        record.setValue(QStringLiteral("dimensions"), QStringLiteral("{ 1, 1 }"));
+        record.setValue(QStringLiteral("outputs"),
+                        RowList{Row{{QStringLiteral("outputPath"), QStringLiteral("/data/a")}},
+                                Row{{QStringLiteral("outputPath"), QStringLiteral("/data/b")}}});
+    }
+    QString socketPath() const { return dir.filePath(QStringLiteral("Ostra Server")); }
+
+    QTemporaryDir dir;
+    SettingsRecord record;
+    RecordingAlerts alerts;
+};
+
+TEST_F(OstraClientTest, ServerLivesInThePrivateDirectory) {
+    EXPECT_EQ(OstraClient::serverPath(),
+              *PrivateDirectory::path() + QStringLiteral("/Ostra Server"));
+}
+
+TEST_F(OstraClientTest, PathsFollowTheDimensions) {
+    struct Case {
+        QString dimensions;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("{ 1, 1 }"), {QStringLiteral("/tmp/x/Tarnel.txt")}},
+        {QStringLiteral("{1,1}"), {QStringLiteral("/tmp/x/Tarnel.txt")}},
+        {QStringLiteral("{ 2, 1 }"), {QStringLiteral("/data/a"), QStringLiteral("/data/b")}},
+        {QStringLiteral("{ 1, 1.5 }"), {QStringLiteral("/data/a"), QStringLiteral("/data/b")}},
+    };
+    for (const Case& c : cases) {
+        record.setValue(QStringLiteral("dimensions"), c.dimensions);
+        EXPECT_EQ(OstraClient::importWavesPaths(record, QStringLiteral("/tmp/x/Tarnel.txt")),
+                  c.expected)
+            << c.dimensions.toStdString();
+    }
+    record.setValue(QStringLiteral("dimensions"), QStringLiteral("{ 2, 1 }"));
+    record.setValue(QStringLiteral("outputs"), RowList{});
+    EXPECT_TRUE(OstraClient::importWavesPaths(record, QStringLiteral("/r")).isEmpty());
+}
+
+TEST_F(OstraClientTest, ServerReceivesTheResultsFileForOneByOne) {
+    TestOstraServer server(socketPath(), TestOstraServer::Behaviour::Acknowledge);
+    ASSERT_TRUE(server.listening());
+    const OstraSendResult result = OstraClient(socketPath()).saveToOstra(record, alerts);
+    server.finish();
+    EXPECT_EQ(result.status, OstraSendStatus::Sent) << result.error.toStdString();
+    EXPECT_EQ(server.operation, QStringLiteral("importWaves"));
+    EXPECT_EQ(server.paths, QStringList{*PrivateDirectory::resultsPath()});
+    EXPECT_TRUE(alerts.requests.isEmpty());
+}
+
+TEST_F(OstraClientTest, ServerReceivesEveryOutputPathInOrder) {
+    const QString unusual = QString::fromUtf8("/data/Ré sults \"1\".txt");
+    record.setValue(QStringLiteral("dimensions"), QStringLiteral("{ 3, 2 }"));
+    record.setValue(QStringLiteral("outputs"),
+                    RowList{Row{{QStringLiteral("outputPath"), QStringLiteral("/data/z")}},
+                            Row{{QStringLiteral("outputPath"), unusual}}});
+    TestOstraServer server(socketPath(), TestOstraServer::Behaviour::Acknowledge);
+    ASSERT_TRUE(server.listening());
+    const OstraSendResult result = OstraClient(socketPath()).saveToOstra(record, alerts);
+    server.finish();
+    EXPECT_EQ(result.status, OstraSendStatus::Sent) << result.error.toStdString();
+    EXPECT_EQ(server.paths, QStringList({QStringLiteral("/data/z"), unusual}));
+}
+
+TEST_F(OstraClientTest, NoServerGivesTheSheetAndSendsNothing) {
+    const QString paths[] = {socketPath(), QString()};
+    for (const QString& path : paths) {
+        RecordingAlerts fresh;
+        const OstraSendResult result = OstraClient(path).saveToOstra(record, fresh);
+        EXPECT_EQ(result.status, OstraSendStatus::NoServer);
+        ASSERT_EQ(fresh.requests.size(), 1);
+        EXPECT_EQ(fresh.requests[0].messageText,
+                  QStringLiteral("Could not open communication with Ostra."));
+        EXPECT_EQ(fresh.requests[0].informativeText,
+                  QStringLiteral("Please start Ostra if it is not already running."));
+        EXPECT_TRUE(fresh.requests[0].buttons.isEmpty());
+        EXPECT_EQ(fresh.requests[0].modality, AlertModality::Sheet);
+    }
+}
+
+TEST_F(OstraClientTest, LeftoverSocketWithNobodyListeningCountsAsNoServer) {
+    // The socket file an Ostra that crashed leaves behind: bound, then closed without unlinking.
+    const QByteArray native = QFile::encodeName(socketPath());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(native.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(socketPath()));
+
+    const OstraSendResult result = OstraClient(socketPath()).saveToOstra(record, alerts);
+    EXPECT_EQ(result.status, OstraSendStatus::NoServer);
+    EXPECT_EQ(alerts.requests.size(), 1);
+}
+
+TEST_F(OstraClientTest, ServerClosingMidMessageIsReported) {
+    // Enough paths that the message does not fit in one read.
+    RowList outputs;
+    for (int i = 0; i < 2000; ++i)
+        outputs.append(Row{{QStringLiteral("outputPath"),
+                            QStringLiteral("/data/a/rather/long/output/path/%1.txt").arg(i)}});
+    record.setValue(QStringLiteral("dimensions"), QStringLiteral("{ 2, 2 }"));
+    record.setValue(QStringLiteral("outputs"), outputs);
+    TestOstraServer server(socketPath(), TestOstraServer::Behaviour::CloseMidMessage);
+    ASSERT_TRUE(server.listening());
+    test::LogCapture log;
+    const OstraSendResult result = OstraClient(socketPath()).saveToOstra(record, alerts);
+    server.finish();
+    EXPECT_EQ(result.status, OstraSendStatus::Failed);
+    EXPECT_FALSE(server.gotWholeMessage);
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].messageText,
+              QStringLiteral("Could not send the results to Ostra."));
+    EXPECT_EQ(alerts.requests[0].modality, AlertModality::Sheet);
+    EXPECT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().value(0).startsWith(QStringLiteral("Error: Ostra")));
+}
+
+TEST_F(OstraClientTest, RefusalIsReportedWithOstrasReason) {
+    TestOstraServer server(socketPath(), TestOstraServer::Behaviour::Refuse);
+    ASSERT_TRUE(server.listening());
+    const OstraSendResult result = OstraClient(socketPath()).importWaves({QStringLiteral("/r")});
+    server.finish();
+    EXPECT_EQ(result.status, OstraSendStatus::Failed);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("busy")));
+    EXPECT_EQ(server.paths, QStringList{QStringLiteral("/r")});
+}
+
+TEST_F(OstraClientTest, SilentServerTimesOut) {
+    QLocalServer server; // accepts in the kernel's backlog but never answers
+    ASSERT_TRUE(server.listen(socketPath()));
+    OstraClient::Timeouts quick;
+    quick.acknowledgeMs = 200;
+    const OstraSendResult result =
+        OstraClient(socketPath(), quick).importWaves({QStringLiteral("/r")});
+    EXPECT_EQ(result.status, OstraSendStatus::Failed);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("in time"))) << result.error.toStdString();
+}
+
+TEST_F(OstraClientTest, FrameIsALengthThenCompactJson) {
+    const QByteArray frame = OstraClient::importWavesFrame({QString::fromUtf8("/é")});
+    ASSERT_GE(frame.size(), 4);
+    EXPECT_EQ(qFromBigEndian<quint32>(frame.constData()), quint32(frame.size() - 4));
+    EXPECT_EQ(frame.mid(4),
+              QByteArray("{\"operation\":\"importWaves\",\"paths\":[\"/\xC3\xA9\"]}"));
+}
+
+} // namespace
