@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/SurfaceRange.h" // plain value types shared with the plot view
 #include "results/CurrentIndexSet.h"
 
 #include <cstdint>
@@ -31,13 +32,6 @@ struct PlotSource {
     uint32_t nRowsOfData = 0;
     std::span<const float> yMax;
     std::span<const PlotColumn> columns;
-};
-
-// A surface's vertices within the vertex array: first vertex and vertex count.
-struct SurfaceRange {
-    uint32_t location = 0;
-    uint32_t length = 0;
-    bool operator==(const SurfaceRange&) const = default;
 };
 
 enum class VertexBuildResult {
