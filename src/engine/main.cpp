@@ -1,10 +1,23 @@
+#include "engine/SimulationRun.h"
+#include "engine/TarnelCommand.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
 #include <cstdio>
 
+namespace {
+
+// A terminate request ends the run at its next step, so its unfinished files are cleaned away.
+extern "C" void requestStop(int) {
+    sorvane::SimulationRun::stopRequested = 1;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s SIMULATION-DOCUMENT\n", argv[0]);
-        return 2;
-    }
-    std::fprintf(stderr, "Tarnel: no model evaluation yet\n");
-    return 1;
+    QCoreApplication app(argc, argv);
+    std::signal(SIGTERM, requestStop);
+    std::signal(SIGINT, requestStop);
+    return sorvane::TarnelCommand::run(app.arguments().mid(1), stdout, stderr);
 }

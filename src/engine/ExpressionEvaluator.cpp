@@ -1,0 +1,88 @@
+#include "engine/ExpressionEvaluator.h"
+
+#include "engine/EngineError.h"
+
+#include <muParser.h>
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace sorvane {
+namespace {
+
+const QStringList& timeVariables() {
+    static const QStringList names{QStringLiteral("day"), QStringLiteral("t"),
+                                   QStringLiteral("dt")};
+    return names;
+}
+
+QString parserMessage(const mu::Parser::exception_type& e) {
+    return QString::fromStdString(e.GetMsg());
+}
+
+} // namespace
+
+ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
+    : inputValues_(component.inputs.size(), 0.0) {
+    // muparser's identifiers: a letter or underscore, then letters, digits and underscores.
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    QSet<QString> seen;
+    for (const PortDefinition& input : component.inputs) {
+        if (timeVariables().contains(input.name))
+            throw EngineError(QStringLiteral("the input %1 is named like the time variable "
+                                             "\"%2\"; rename it")
+                                  .arg(input.path, input.name));
+        if (seen.contains(input.name))
+            throw EngineError(QStringLiteral("the component %1 has two inputs named \"%2\"")
+                                  .arg(component.path, input.name));
+        seen.insert(input.name);
+    }
+    for (const PortDefinition& output : component.outputs) {
+        const QString expression = output.attributes.value(QStringLiteral("expression")).toString();
+        if (expression.trimmed().isEmpty())
+            throw EngineError(
+                QStringLiteral("the output %1 has no \"expression\"").arg(output.path));
+        auto parser = std::make_unique<mu::Parser>();
+        try {
+            parser->DefineVar("day", &day_);
+            parser->DefineVar("t", &t_);
+            parser->DefineVar("dt", &dt_);
+            for (std::size_t i = 0; i < component.inputs.size(); ++i) {
+                const QString& name = component.inputs[i].name;
+                // An input whose name no formula can spell is simply not offered to formulas.
+                if (identifier.match(name).hasMatch())
+                    parser->DefineVar(name.toStdString(), &inputValues_[i]);
+            }
+            parser->SetExpr(expression.toStdString());
+            parser->Eval(); // compiles now, so a bad formula fails before any run starts
+        } catch (const mu::Parser::exception_type& e) {
+            throw EngineError(QStringLiteral("the expression \"%1\" of %2 is not a formula the "
+                                             "engine can evaluate: %3")
+                                  .arg(expression, output.path, parserMessage(e)));
+        }
+        formulas_.push_back(std::move(parser));
+        outputPaths_.push_back(output.path);
+    }
+}
+
+ExpressionEvaluator::~ExpressionEvaluator() = default;
+
+void ExpressionEvaluator::evaluate(std::span<const double> inputs, std::span<double> outputs,
+                                   std::span<double>, const StepTime& time) {
+    std::copy(inputs.begin(), inputs.end(), inputValues_.begin());
+    day_ = time.day;
+    t_ = time.t;
+    dt_ = time.dt;
+    for (std::size_t i = 0; i < formulas_.size(); ++i) {
+        try {
+            outputs[i] = formulas_[i]->Eval();
+        } catch (const mu::Parser::exception_type& e) {
+            throw EngineError(QStringLiteral("the expression of %1 failed on day %2: %3")
+                                  .arg(outputPaths_[i])
+                                  .arg(time.day)
+                                  .arg(parserMessage(e)));
+        }
+    }
+}
+
+} // namespace sorvane

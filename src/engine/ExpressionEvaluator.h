@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/ComponentDefinition.h"
+#include "engine/ComponentEvaluator.h"
+
+#include <memory>
+#include <vector>
+
+namespace mu {
+class Parser;
+}
+
+namespace sorvane {
+
+// "QXEXPRESSION": every output's "expression" is a formula over the component's input names and
+// `day`, `t` and `dt`. Each formula is compiled once, with its variables bound once to numbers
+// this evaluator owns; evaluating copies the inputs in and runs the compiled formulas.
+class ExpressionEvaluator : public ComponentEvaluator {
+public:
+    // Raises EngineError naming the output for a missing or bad formula, and the component for
+    // input names that clash.
+    explicit ExpressionEvaluator(const ComponentDefinition& component);
+    ~ExpressionEvaluator() override;
+    ExpressionEvaluator(const ExpressionEvaluator&) = delete;
+    ExpressionEvaluator& operator=(const ExpressionEvaluator&) = delete;
+
+    void evaluate(std::span<const double> inputs, std::span<double> outputs,
+                  std::span<double> state, const StepTime& time) override;
+
+private:
+    // Bound by address into every parser: never resized after construction.
+    std::vector<double> inputValues_;
+    double day_ = 0;
+    double t_ = 0;
+    double dt_ = 0;
+    std::vector<std::unique_ptr<mu::Parser>> formulas_;
+    std::vector<QString> outputPaths_;
+};
+
+} // namespace sorvane

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/ComponentDefinition.h"
+#include "engine/ComponentEvaluator.h"
+#include "engine/LookupTable.h"
+
+namespace sorvane {
+
+// "QXLOOKUP": its one input is looked up in the component's "table"; every output gives the
+// value found.
+class LookupEvaluator : public ComponentEvaluator {
+public:
+    explicit LookupEvaluator(const ComponentDefinition& component);
+    void evaluate(std::span<const double> inputs, std::span<double> outputs,
+                  std::span<double> state, const StepTime& time) override;
+
+private:
+    LookupTable table_;
+};
+
+} // namespace sorvane

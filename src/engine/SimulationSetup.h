@@ -1,0 +1,50 @@
+#pragma once
+
+#include "results/IndependentVariableList.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace sorvane {
+
+// What the simulation document asks of the engine, read and checked.
+struct SimulationSetup {
+    struct OutputFile {
+        QString portPath;
+        QString filePath; // resolved against the simulation document's folder
+    };
+    struct Initialization {
+        QString portPath;
+        uint32_t cell = 0; // x + nx × y
+        double value = 0;
+    };
+
+    QString documentPath;
+    QString modelPath; // resolved against the simulation document's folder
+    double stepsPerDay = 0;
+    uint32_t reportStep = 0; // simulation steps between two reported rows
+    uint32_t nx = 1;
+    uint32_t ny = 1;
+    // The steppers in table order, then the day; the same list the application builds.
+    IndependentVariableList independent;
+    std::vector<QString> stepperPaths; // one per stepper, in table order
+    std::vector<OutputFile> outputFiles;
+    std::vector<Initialization> initializations;
+
+    uint32_t cellCount() const { return nx * ny; }
+    const IndependentVariable& day() const { return independent.variables.back(); }
+    uint32_t rowsPerRun() const { return day().stridesPerCycle(); }
+    // One run per combination of stepper values.
+    uint32_t runCount() const;
+
+    // The largest grid the engine accepts.
+    static constexpr uint32_t maxCells = 1u << 20;
+
+    // Reads the simulation document at `path`. Raises EngineError for a document that cannot be
+    // read and for settings that leave no sound run.
+    static SimulationSetup read(const QString& path);
+};
+
+} // namespace sorvane

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/ComponentDefinition.h"
+#include "engine/ComponentEvaluator.h"
+
+#include <vector>
+
+namespace sorvane {
+
+// "QXINPUTSPLITTER": every output is the one input times the output's "weight" (1 when absent).
+class SplitterEvaluator : public ComponentEvaluator {
+public:
+    explicit SplitterEvaluator(const ComponentDefinition& component);
+    void evaluate(std::span<const double> inputs, std::span<double> outputs,
+                  std::span<double> state, const StepTime& time) override;
+
+private:
+    std::vector<double> weights_;
+};
+
+} // namespace sorvane

@@ -1,0 +1,214 @@
+#include "engine/TarnelCommand.h"
+
+#include "common/NumberText.h"
+#include "common/PrivateDirectory.h"
+#include "common/XmlDocument.h"
+#include "document/ModelTreeBuilder.h"
+#include "engine/EngineError.h"
+#include "engine/ModelBuilder.h"
+#include "engine/PortDirectory.h"
+#include "engine/RecordedOutputs.h"
+#include "engine/ResultsWriter.h"
+#include "engine/SimulationRun.h"
+#include "engine/SimulationSetup.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <new>
+
+namespace sorvane::TarnelCommand {
+namespace {
+
+// The largest number of slot values one run may hold (2 GiB of doubles).
+constexpr uint64_t maxRunValues = uint64_t(1) << 28;
+
+void say(std::FILE* stream, const QString& line) {
+    std::fputs(line.toUtf8().constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+// Takes the old results away first, so that nothing this run fails to write can pass for its
+// results.
+QString removeOldResults() {
+    QString error;
+    const std::optional<QString> path = PrivateDirectory::resultsPath(&error);
+    if (!path)
+        throw EngineError(QStringLiteral("no place for the results file: %1").arg(error));
+    QFile old(*path);
+    if (old.exists() && !old.remove())
+        throw EngineError(QStringLiteral("cannot remove the old results file %1: %2")
+                              .arg(*path, old.errorString()));
+    return *path;
+}
+
+// The model's objects and tree. The tree builder's log lines are caught here, so that a model
+// it refuses gives exactly one error line.
+struct LoadedModel {
+    ObjectDictionaries objects;
+    ModelTree tree;
+};
+
+QStringList* capturedLines = nullptr;
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (capturedLines)
+        capturedLines->append(message);
+}
+
+LoadedModel loadModel(const QString& path, std::FILE* err) {
+    if (!QFileInfo(path).isFile())
+        throw EngineError(QStringLiteral("cannot read the model document %1: there is no such "
+                                         "file")
+                              .arg(path));
+    QString error;
+    const XmlDocument document = XmlDocument::parseFile(path, &error);
+    if (!document)
+        throw EngineError(QStringLiteral("cannot read the model document %1: %2").arg(path, error));
+    LoadedModel model;
+    model.objects = dictionariesFromXml(document);
+    ModelBuilder::checkClasses(model.objects);
+
+    QStringList lines;
+    capturedLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+    ModelTreeBuild build = nodesFromDictionaries(model.objects);
+    qInstallMessageHandler(previous);
+    capturedLines = nullptr;
+    if (!build.built())
+        throw EngineError(
+            QStringLiteral("cannot make a model of %1: %2")
+                .arg(path, build.failure.isEmpty() ? QStringLiteral("no objects") : build.failure));
+    for (const QString& line : lines)
+        say(err, QStringLiteral("Tarnel: note: ") + line);
+    model.tree = std::move(build.tree);
+    return model;
+}
+
+struct Wiring {
+    RunSettings settings;
+    QSet<QString> setPortIds;
+    std::vector<QString> stepperIds;
+    std::vector<QString> initializationIds;
+    std::vector<QString> outputFileIds;
+};
+
+Wiring findSettingPorts(const SimulationSetup& setup, const PortDirectory& ports) {
+    Wiring wiring;
+    const QString input = QStringLiteral("QXINPUT");
+    for (const QString& path : setup.stepperPaths) {
+        wiring.stepperIds.push_back(
+            ports.idOf(path, input, QStringLiteral("the stepper %1").arg(path)));
+        wiring.setPortIds.insert(wiring.stepperIds.back());
+    }
+    for (const SimulationSetup::Initialization& init : setup.initializations) {
+        wiring.initializationIds.push_back(ports.idOf(
+            init.portPath, input, QStringLiteral("the initialization %1").arg(init.portPath)));
+        wiring.setPortIds.insert(wiring.initializationIds.back());
+    }
+    for (const SimulationSetup::OutputFile& file : setup.outputFiles)
+        wiring.outputFileIds.push_back(
+            ports.idOf(file.portPath, {}, QStringLiteral("the output %1").arg(file.portPath)));
+    return wiring;
+}
+
+void placeSettings(const SimulationSetup& setup, const ModelDefinition& model, Wiring& wiring) {
+    for (const QString& id : wiring.stepperIds)
+        wiring.settings.stepperSlots.push_back(model.ownSlots.value(id));
+    for (std::size_t i = 0; i < setup.initializations.size(); ++i)
+        wiring.settings.initializations.push_back(
+            {setup.initializations[i].cell, model.ownSlots.value(wiring.initializationIds[i]),
+             setup.initializations[i].value});
+}
+
+QString runLine(uint32_t run, uint32_t runs, const SimulationSetup& setup,
+                const std::vector<float>& values) {
+    QString line = QStringLiteral("Run %1 of %2").arg(run + 1).arg(runs);
+    for (std::size_t k = 0; k < values.size(); ++k)
+        line += (k == 0 ? QStringLiteral(": ") : QStringLiteral(", ")) + setup.stepperPaths[k] +
+                QStringLiteral(" = ") + floatText(values[k]);
+    return line;
+}
+
+int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err) {
+    const QString resultsPath = removeOldResults();
+    if (arguments.size() != 1 || arguments.front().isEmpty()) {
+        say(err, QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT"));
+        return 2;
+    }
+    const SimulationSetup setup = SimulationSetup::read(arguments.front());
+    const LoadedModel loaded = loadModel(setup.modelPath, err);
+    const PortDirectory ports(loaded.objects, loaded.tree);
+    Wiring wiring = findSettingPorts(setup, ports);
+    const ModelDefinition model =
+        ModelBuilder::build(loaded.objects, loaded.tree, wiring.setPortIds);
+    placeSettings(setup, model, wiring);
+    if (uint64_t(model.slotCount) * setup.cellCount() > maxRunValues)
+        throw EngineError(QStringLiteral("a model of %1 ports on %2 cells is larger than the "
+                                         "engine can hold")
+                              .arg(model.slotCount)
+                              .arg(setup.cellCount()));
+    ModelInstance instance(model);
+
+    std::vector<ResultsWriter::Column> responses;
+    for (const RecordedOutput& output : recordedOutputs(loaded.tree))
+        responses.push_back({output.label, model.valueSlots.value(output.id)});
+    QStringList leading{QStringLiteral("row")};
+    for (const IndependentVariable& variable : setup.independent.variables)
+        leading << variable.name();
+    const uint32_t runs = setup.runCount();
+    say(out, QStringLiteral("Read %1 and the model %2: %3 components, %4 recorded outputs, "
+                            "%5 x %6 cells, %7 runs of %8 rows")
+                 .arg(setup.documentPath, setup.modelPath)
+                 .arg(model.components.size())
+                 .arg(responses.size())
+                 .arg(setup.nx)
+                 .arg(setup.ny)
+                 .arg(runs)
+                 .arg(setup.rowsPerRun()));
+
+    ResultsWriter writer(resultsPath, leading, responses, setup.cellCount());
+    for (std::size_t i = 0; i < setup.outputFiles.size(); ++i)
+        writer.addOutputFile(
+            setup.outputFiles[i].filePath,
+            {setup.outputFiles[i].portPath, model.valueSlots.value(wiring.outputFileIds[i])});
+
+    const SimulationRun simulation(setup, wiring.settings);
+    std::vector<float> independentValues(setup.independent.variables.size());
+    if (setup.rowsPerRun() > 0) {
+        for (uint32_t run = 0; run < runs; ++run) {
+            say(out, runLine(run, runs, setup, simulation.stepperValues(run)));
+            simulation.run(run, instance, [&](uint32_t rowInRun, const RunState& state) {
+                const uint32_t row = run * setup.rowsPerRun() + rowInRun;
+                for (std::size_t v = 0; v < independentValues.size(); ++v) {
+                    const IndependentVariable& variable = setup.independent.variables[v];
+                    independentValues[v] = variable.value(variable.valueIndex(row));
+                }
+                writer.writeRow(row, independentValues, state);
+            });
+        }
+    }
+    writer.commit();
+    say(out, QStringLiteral("Wrote %1 rows and %2 columns to %3")
+                 .arg(setup.independent.nRowsOfData)
+                 .arg(writer.columnCount())
+                 .arg(resultsPath));
+    return 0;
+}
+
+} // namespace
+
+int run(const QStringList& arguments, std::FILE* out, std::FILE* err) {
+    try {
+        return runOrThrow(arguments, out, err);
+    } catch (const EngineError& e) {
+        say(err, QStringLiteral("Tarnel: error: ") + e.message());
+    } catch (const std::bad_alloc&) {
+        say(err, QStringLiteral("Tarnel: error: out of memory"));
+    } catch (const std::exception& e) {
+        say(err, QStringLiteral("Tarnel: error: ") + QString::fromLocal8Bit(e.what()));
+    }
+    return 1;
+}
+
+} // namespace sorvane::TarnelCommand
