@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class MyDocument;
+}
+
+namespace sorvane {
+
+// The document window, built from the "MyDocument" layout. Whether it may close is decided by
+// whoever manages the documents.
+class DocumentWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit DocumentWindow(QWidget* parent = nullptr);
+    ~DocumentWindow() override;
+
+    Ui::MyDocument& ui() { return *ui_; }
+
+    // Asked before the window closes; false keeps it open. Without one the window just closes.
+    void setCloseHandler(std::function<bool()> handler) { closeHandler_ = std::move(handler); }
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::MyDocument> ui_;
+    std::function<bool()> closeHandler_;
+};
+
+} // namespace sorvane

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "document/RecordEditor.h"
+#include "document/SetupTable.h"
+#include "document/SimulationSettings.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+class QTreeView;
+class QWidget;
+
+namespace sorvane {
+
+class DocumentWindow;
+class OutlineModel;
+class SettingsControls;
+class SetupTableModel;
+
+// One simulation document: its settings record, its model tree and its window. It is the face
+// of the simulation; each subsystem's logic lives in its own classes, which it calls.
+class MyDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit MyDocument(QObject* parent = nullptr);
+    ~MyDocument() override;
+
+    // ---- Making, reading and writing ----
+    // A new, untitled document with the default settings.
+    void initWithType();
+    // Reads the document at `path`; on failure nothing changes and the reason is given.
+    bool readFromFile(const QString& path, QString* error = nullptr);
+    // Writes the document to `path`, which becomes its file; the document is then unedited.
+    bool writeToFile(const QString& path, QString* error = nullptr);
+    // Reads the document's file again, dropping every change since; false (and nothing changes)
+    // when the file cannot be read.
+    bool revertToSaved(QString* error = nullptr);
+
+    // Empty for a document never saved.
+    QString fileName() const { return fileName_; }
+    // The name the window shows: the file's name, or the untitled name given.
+    QString displayName() const;
+    void setUntitledName(const QString& name);
+    // Stable for the document's life and unique across processes; carried by row drags.
+    QUuid documentId() const { return documentId_; }
+
+    // ---- The record and its changes ----
+    SimulationSettings& settings() { return settings_; }
+    SettingsRecordPtr theDictionary() const { return settings_.theDictionary(); }
+    void setTheDictionary(SettingsRecordPtr record) {
+        settings_.setTheDictionary(std::move(record));
+    }
+    QUndoStack& undoStack() { return undoStack_; }
+    RecordEditor& recordEditor() { return editor_; }
+    // Edited while the undo stack is away from its clean state, or after a change made outside
+    // it (a record change by other code, a table control that changed nothing).
+    bool isDocumentEdited() const;
+    // Marks one completed change that has no undo step.
+    void updateChangeCount() { settings_.updateChangeCount(); }
+
+    // ---- The window ----
+    // Builds the window from its layout and runs its set-up; once per document.
+    void makeWindowControllers();
+    DocumentWindow* window() const { return window_.get(); }
+    void showWindows();
+    // Stops the timer and lets the window go; the document is finished with.
+    void close();
+
+    QTreeView* outlineView() const;
+    QTableView* inputTable() const;
+    QTableView* outputTable() const;
+    QTableView* stepperTable() const;
+    QTabWidget* tabView() const;
+    QWidget* plotTab() const;
+    QPlainTextEdit* statusView() const;
+    QProgressBar* progressIndicator() const;
+    QPushButton* startStopButton() const;
+    QToolBar* toolbar() const { return toolbar_; }
+    QTimer& timer() { return timer_; }
+
+    // ---- Model tree ----
+    OutlineModel& outlineController() { return *outlineController_; }
+    // The record's "modelPath", a relative one taken against the document's folder.
+    QString resolvedModelPath() const;
+    // Builds and shows the tree of the model document at `path`; false when the build failed on an
+    // inconsistent model, which keeps the previous outline.
+    bool makeModelTree(const QString& path);
+    void updateModelTree();
+    // Lets the user choose the model document (a sheet on the window).
+    void selectModel();
+    // What choosing `path` in that dialog does.
+    void modelWasChosen(const QString& path);
+    std::optional<QDateTime> modelModification() const { return modelModification_; }
+    void setModelModification(std::optional<QDateTime> date) { modelModification_ = date; }
+    // How many times the tree was built (tests and diagnostics).
+    int modelTreeBuildCount() const { return modelTreeBuilds_; }
+
+    // ---- Set-up tables ----
+    SetupTableModel& initController() { return *tables_[0]; }
+    SetupTableModel& outputController() { return *tables_[1]; }
+    SetupTableModel& stepperController() { return *tables_[2]; }
+    SetupTableModel& tableModel(SetupTableKind kind);
+    QTableView* tableView(SetupTableKind kind) const;
+    void addOrRemoveOutput(int segment);
+    void addOrRemoveInitialization(int segment);
+    void addOrRemoveStepper(int segment);
+
+    // ---- Animation (the view controls act on each tick) ----
+    void animationTimer();
+
+signals:
+    void editedChanged(bool edited);
+    void fileNameChanged(const QString& fileName);
+    void animationTick();
+
+private:
+    void awakeFromNib();
+    void setUpModelTree();
+    void installToolbar();
+    void registerDragTypes();
+    void startTimer();
+    void setUpViewControls();
+    void connectTable(SetupTableKind kind);
+    void addOrRemove(SetupTableKind kind, int segment);
+    void changeDone();
+    void refreshEdited();
+    void updateWindowTitle();
+
+    QUuid documentId_ = QUuid::createUuid();
+    SimulationSettings settings_;
+    RecordEditor editor_{settings_};
+    QUndoStack undoStack_;
+    bool changedOutsideUndo_ = false;
+    bool lastEdited_ = false;
+    QString fileName_;
+    QString untitledName_;
+
+    std::unique_ptr<OutlineModel> outlineController_;
+    std::unique_ptr<SetupTableModel> tables_[3];
+    std::optional<QDateTime> modelModification_;
+    int modelTreeBuilds_ = 0;
+
+    std::unique_ptr<DocumentWindow> window_;
+    std::unique_ptr<SettingsControls> settingsControls_;
+    QPointer<QToolBar> toolbar_;
+    QTimer timer_;
+};
+
+} // namespace sorvane

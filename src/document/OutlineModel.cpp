@@ -1,0 +1,134 @@
+#include "document/OutlineModel.h"
+
+#include "document/DragData.h"
+#include "document/ModelPaths.h"
+#include "document/PasteboardTypes.h"
+
+#include <QMimeData>
+
+namespace sorvane {
+
+OutlineModel::OutlineModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+OutlineModel::~OutlineModel() = default;
+
+void OutlineModel::setContent(ModelTree tree) {
+    beginResetModel();
+    root_.children.clear();
+    tree_ = std::move(tree);
+    for (ModelNode* node : tree_.topLevelNodes()) {
+        auto item = std::make_unique<Item>();
+        item->node = node;
+        item->parent = &root_;
+        item->row = static_cast<int>(root_.children.size());
+        addChildren(*item);
+        root_.children.push_back(std::move(item));
+    }
+    endResetModel();
+}
+
+void OutlineModel::addChildren(Item& item) {
+    for (int i = 0; i < item.node->childCount(); ++i) {
+        auto child = std::make_unique<Item>();
+        child->node = item.node->child(i);
+        child->parent = &item;
+        child->row = i;
+        addChildren(*child);
+        item.children.push_back(std::move(child));
+    }
+}
+
+OutlineModel::Item* OutlineModel::itemForIndex(const QModelIndex& index) const {
+    return index.isValid() ? static_cast<Item*>(index.internalPointer()) : nullptr;
+}
+
+ModelNode* OutlineModel::nodeForIndex(const QModelIndex& index) const {
+    const Item* item = itemForIndex(index);
+    return item ? item->node : nullptr;
+}
+
+QModelIndex OutlineModel::index(int row, int column, const QModelIndex& parent) const {
+    const Item* parentItem = parent.isValid() ? itemForIndex(parent) : &root_;
+    if (row < 0 || column < 0 || column >= columnCount() ||
+        row >= static_cast<int>(parentItem->children.size()))
+        return {};
+    return createIndex(row, column, parentItem->children[static_cast<size_t>(row)].get());
+}
+
+QModelIndex OutlineModel::parent(const QModelIndex& child) const {
+    const Item* item = itemForIndex(child);
+    if (!item || item->parent == &root_)
+        return {};
+    return createIndex(item->parent->row, 0, item->parent);
+}
+
+int OutlineModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0)
+        return 0;
+    const Item* item = parent.isValid() ? itemForIndex(parent) : &root_;
+    return static_cast<int>(item->children.size());
+}
+
+int OutlineModel::columnCount(const QModelIndex&) const {
+    return 2;
+}
+
+QVariant OutlineModel::data(const QModelIndex& index, int role) const {
+    const ModelNode* node = nodeForIndex(index);
+    if (!node || role != Qt::DisplayRole)
+        return {};
+    return index.column() == 0 ? node->name() : node->className();
+}
+
+QVariant OutlineModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section == 0 ? tr("Name") : tr("Class");
+}
+
+Qt::ItemFlags OutlineModel::flags(const QModelIndex& index) const {
+    const ModelNode* node = nodeForIndex(index);
+    if (!node)
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const ModelNode* group = node->parentNode();
+    if (node->isPort() && group && group->isGroup())
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
+Qt::DropActions OutlineModel::supportedDragActions() const {
+    return Qt::CopyAction;
+}
+
+QStringList OutlineModel::mimeTypes() const {
+    return {PasteboardTypes::inputPath, PasteboardTypes::outputPath};
+}
+
+QMimeData* OutlineModel::mimeData(const QModelIndexList& indexes) const {
+    QList<const ModelNode*> nodes;
+    for (const QModelIndex& index : indexes) {
+        if (index.column() == 0)
+            nodes.append(nodeForIndex(index));
+    }
+    return writeItems(nodes).release();
+}
+
+std::unique_ptr<QMimeData> OutlineModel::writeItems(const QList<const ModelNode*>& items) {
+    if (items.isEmpty() || !items.first())
+        return nullptr;
+    const ModelNode& node = *items.first();
+    const ModelNode* group = node.parentNode();
+    if (!group || !group->isGroup() || !group->parentNode())
+        return nullptr;
+    QString type;
+    if (group->name() == QLatin1String("inputs"))
+        type = PasteboardTypes::inputPath;
+    else if (group->name() == QLatin1String("outputs"))
+        type = PasteboardTypes::outputPath;
+    else
+        return nullptr;
+    return DragData::portDrag(type, portPath(pathForNode(*group->parentNode()), node.name()));
+}
+
+} // namespace sorvane

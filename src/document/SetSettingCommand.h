@@ -1,0 +1,42 @@
+#pragma once
+
+#include "document/RecordEditor.h"
+
+#include <QUndoCommand>
+
+#include <functional>
+
+namespace sorvane {
+
+// A change of one setting of the record. Consecutive typing in one field merges into one step.
+class SetSettingCommand : public QUndoCommand {
+public:
+    enum class Merge { Never, WithSameKey };
+
+    SetSettingCommand(RecordEditor& editor, QString key, QVariant before, QVariant after,
+                      const QString& text, Merge merge = Merge::Never);
+
+    // Runs after every redo and undo (for example, to rebuild what depends on the setting).
+    void setAfterChange(std::function<void()> afterChange) {
+        afterChange_ = std::move(afterChange);
+    }
+
+    void redo() override;
+    void undo() override;
+    int id() const override;
+    bool mergeWith(const QUndoCommand* other) override;
+
+    const QString& key() const { return key_; }
+
+private:
+    void apply(const QVariant& value);
+
+    RecordEditor& editor_;
+    QString key_;
+    QVariant before_;
+    QVariant after_;
+    Merge merge_;
+    std::function<void()> afterChange_;
+};
+
+} // namespace sorvane

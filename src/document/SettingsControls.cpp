@@ -1,0 +1,141 @@
+#include "document/SettingsControls.h"
+
+#include "common/NumberText.h"
+#include "document/RecordEditor.h"
+#include "document/SetSettingCommand.h"
+#include "document/SimulationSettings.h"
+#include "ui_MyDocument.h"
+
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QUndoStack>
+
+namespace sorvane {
+namespace {
+
+const QString startDay = QStringLiteral("startDay");
+const QString stepsPerDay = QStringLiteral("stepsPerDay");
+const QString runLength = QStringLiteral("runLength");
+const QString reportStep = QStringLiteral("reportStep");
+const QString dimensions = QStringLiteral("dimensions");
+const QString modelPath = QStringLiteral("modelPath");
+
+void setTextIfDifferent(QLineEdit* field, const QString& text) {
+    if (field->text() != text)
+        field->setText(text);
+}
+
+} // namespace
+
+SettingsControls::SettingsControls(Ui::MyDocument& ui, SimulationSettings& settings,
+                                   RecordEditor& editor, QUndoStack& undoStack, QObject* parent)
+    : QObject(parent), ui_(ui), settings_(settings), editor_(editor), undoStack_(undoStack) {
+    // Numbers the record keeps as text, always with a full stop whatever the locale.
+    static const QRegularExpression number(
+        QStringLiteral(R"(\s*[-+]?(\d+(\.\d*)?|\.\d+)([eE][-+]?\d+)?\s*)"));
+    for (QLineEdit* field : {ui_.stepsPerDayField, ui_.runLengthField, ui_.reportStepField,
+                             ui_.dimensionsFirstField, ui_.dimensionsSecondField})
+        field->setValidator(new QRegularExpressionValidator(number, field));
+    ui_.startDayEdit->setTimeSpec(Qt::UTC);
+
+    bindField(ui_.stepsPerDayField, stepsPerDay, tr("Change Steps Per Day"));
+    bindField(ui_.runLengthField, runLength, tr("Change Run Length"));
+    bindField(ui_.reportStepField, reportStep, tr("Change Report Step"));
+    bindDate();
+    bindDimensions();
+
+    connect(&settings_, &SimulationSettings::dictionaryReplaced, this, [this] {
+        observeRecord();
+        refresh();
+    });
+    observeRecord();
+    refresh();
+}
+
+SettingsControls::~SettingsControls() {
+    stopObserving();
+}
+
+void SettingsControls::bindField(QLineEdit* field, const QString& key, const QString& undoText) {
+    connect(field, &QLineEdit::textEdited, this,
+            [this, key, undoText](const QString& text) { push(key, text, undoText); });
+}
+
+void SettingsControls::bindDate() {
+    connect(ui_.startDayEdit, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& date) {
+        push(startDay, date.toUTC(), tr("Change Start Day"));
+    });
+}
+
+void SettingsControls::bindDimensions() {
+    auto edited = [this] {
+        const QString pair = pairText(floatValue(ui_.dimensionsFirstField->text()),
+                                      floatValue(ui_.dimensionsSecondField->text()));
+        push(dimensions, pair, tr("Change Dimensions"));
+    };
+    connect(ui_.dimensionsFirstField, &QLineEdit::textEdited, this, edited);
+    connect(ui_.dimensionsSecondField, &QLineEdit::textEdited, this, edited);
+}
+
+void SettingsControls::push(const QString& key, const QVariant& value, const QString& undoText) {
+    const QVariant before = editor_.read(key);
+    if (before == value && before.typeId() == value.typeId())
+        return;
+    // The field already shows what is typed; it must not be rewritten under the cursor.
+    pushing_ = true;
+    undoStack_.push(new SetSettingCommand(editor_, key, before, value, undoText,
+                                          SetSettingCommand::Merge::WithSameKey));
+    pushing_ = false;
+}
+
+void SettingsControls::observeRecord() {
+    stopObserving();
+    const auto record = settings_.theDictionary();
+    if (!record)
+        return;
+    observed_ = record;
+    for (const QString& key : {startDay, stepsPerDay, runLength, reportStep, dimensions, modelPath})
+        observerIds_.append(record->addObserver(
+            key, [this](const QString& changed, const QVariant&, const QVariant&) {
+                if (!pushing_)
+                    show(changed);
+            }));
+}
+
+void SettingsControls::stopObserving() {
+    if (auto record = observed_.lock()) {
+        for (auto id : observerIds_)
+            record->removeObserver(id);
+    }
+    observerIds_.clear();
+    observed_.reset();
+}
+
+void SettingsControls::refresh() {
+    for (const QString& key : {startDay, stepsPerDay, runLength, reportStep, dimensions, modelPath})
+        show(key);
+}
+
+void SettingsControls::show(const QString& key) {
+    const QVariant value = editor_.read(key);
+    if (key == startDay) {
+        const QSignalBlocker blocker(ui_.startDayEdit);
+        const QDateTime date = value.toDateTime();
+        ui_.startDayEdit->setDateTime(date.isValid() ? date.toUTC() : referenceDate());
+    } else if (key == dimensions) {
+        const auto [first, second] = pairFromText(value.toString());
+        setTextIfDifferent(ui_.dimensionsFirstField, floatText(first));
+        setTextIfDifferent(ui_.dimensionsSecondField, floatText(second));
+    } else if (key == modelPath) {
+        const QString path = recordText(value);
+        ui_.modelPathLabel->setText(path.isEmpty() ? tr("No model chosen") : path);
+    } else if (key == stepsPerDay) {
+        setTextIfDifferent(ui_.stepsPerDayField, recordText(value));
+    } else if (key == runLength) {
+        setTextIfDifferent(ui_.runLengthField, recordText(value));
+    } else if (key == reportStep) {
+        setTextIfDifferent(ui_.reportStepField, recordText(value));
+    }
+}
+
+} // namespace sorvane

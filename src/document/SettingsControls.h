@@ -1,0 +1,53 @@
+#pragma once
+
+#include "document/SettingsRecord.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QUndoStack;
+
+namespace Ui {
+class MyDocument;
+}
+
+namespace sorvane {
+
+class RecordEditor;
+class SimulationSettings;
+
+// The settings tab: shows "startDay", "stepsPerDay", "runLength", "reportStep", "dimensions" and
+// "modelPath", follows every change of them (undo, revert, other code), and turns each edit into
+// an undoable change of the record.
+class SettingsControls : public QObject {
+    Q_OBJECT
+public:
+    SettingsControls(Ui::MyDocument& ui, SimulationSettings& settings, RecordEditor& editor,
+                     QUndoStack& undoStack, QObject* parent = nullptr);
+    ~SettingsControls() override;
+
+    // Shows every key as the record holds it now.
+    void refresh();
+
+private:
+    void bindField(QLineEdit* field, const QString& key, const QString& undoText);
+    void bindDate();
+    void bindDimensions();
+    void push(const QString& key, const QVariant& value, const QString& undoText);
+    void observeRecord();
+    void stopObserving();
+    void show(const QString& key);
+
+    Ui::MyDocument& ui_;
+    SimulationSettings& settings_;
+    RecordEditor& editor_;
+    QUndoStack& undoStack_;
+    bool pushing_ = false;
+    std::weak_ptr<SettingsRecord> observed_;
+    QList<SettingsRecord::ObserverId> observerIds_;
+};
+
+} // namespace sorvane

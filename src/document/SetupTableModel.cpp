@@ -1,0 +1,292 @@
+#include "document/SetupTableModel.h"
+
+#include "app/SequenceFormatter.h"
+#include "document/DragData.h"
+#include "document/RecordEditor.h"
+#include "document/RowListCommand.h"
+#include "document/RowMove.h"
+#include "document/SimulationSettings.h"
+
+#include <QUndoStack>
+
+#include <algorithm>
+
+namespace sorvane {
+
+void dropPosition(int qtRow, const QModelIndex& parent, int rowCount, int& row,
+                  DropOperation& operation) {
+    if (parent.isValid()) {
+        row = parent.row();
+        operation = DropOperation::On;
+    } else {
+        row = qtRow < 0 ? rowCount : qtRow;
+        operation = DropOperation::Above;
+    }
+}
+
+SetupTableModel::SetupTableModel(SetupTableKind kind, SimulationSettings& settings,
+                                 RecordEditor& editor, QUndoStack& undoStack, QUuid documentId,
+                                 QObject* parent)
+    : QAbstractTableModel(parent), table_(SetupTable::forKind(kind)), settings_(settings),
+      editor_(editor), undoStack_(undoStack), documentId_(documentId) {
+    observeList();
+    connect(&settings_, &SimulationSettings::dictionaryReplaced, this, [this] {
+        beginResetModel();
+        observeList();
+        endResetModel();
+    });
+}
+
+SetupTableModel::~SetupTableModel() {
+    if (auto record = observedRecord_.lock())
+        record->removeObserver(observerId_);
+}
+
+void SetupTableModel::observeList() {
+    if (auto old = observedRecord_.lock())
+        old->removeObserver(observerId_);
+    observedRecord_.reset();
+    const auto record = settings_.theDictionary();
+    observedRowCount_ = record ? static_cast<int>(record->rows(table_.listKey).size()) : 0;
+    if (!record)
+        return;
+    observedRecord_ = record;
+    observerId_ = record->addObserver(
+        table_.listKey, [this](const QString&, const QVariant& before, const QVariant& after) {
+            listChanged(before, after);
+        });
+}
+
+void SetupTableModel::listChanged(const QVariant&, const QVariant& after) {
+    const int count = static_cast<int>(after.toList().size());
+    if (count != observedRowCount_) {
+        beginResetModel();
+        observedRowCount_ = count;
+        endResetModel();
+    } else if (count > 0) {
+        emit dataChanged(index(0, 0), index(count - 1, columnCount() - 1));
+    }
+}
+
+RowList SetupTableModel::arrangedObjects() const {
+    const auto record = settings_.theDictionary();
+    return record ? record->rows(table_.listKey) : RowList();
+}
+
+int SetupTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : observedRowCount_;
+}
+
+int SetupTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(table_.columns.size());
+}
+
+QVariant SetupTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const RowList rows = arrangedObjects();
+    if (index.row() >= rows.size())
+        return {};
+    const QVariant value = rows[index.row()].toMap().value(table_.columns[index.column()].key);
+    return SequenceFormatter::stringForObjectValue(value);
+}
+
+QVariant SetupTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return section < table_.columns.size() ? table_.columns[section].title : QVariant();
+}
+
+Qt::ItemFlags SetupTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+           Qt::ItemIsDropEnabled;
+}
+
+bool SetupTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    RowList rows = arrangedObjects();
+    if (index.row() >= rows.size())
+        return false;
+    const SetupTableColumn& column = table_.columns[index.column()];
+    QVariant stored = value;
+    if (column.numeric && value.typeId() != QMetaType::Float) {
+        float number = 0.0f;
+        if (!SequenceFormatter::getObjectValue(&number, value.toString(), nullptr))
+            return false;
+        stored = QVariant::fromValue(number);
+    } else if (!column.numeric) {
+        stored = value.toString();
+    }
+    Row row = rows[index.row()].toMap();
+    const QVariant old = row.value(column.key);
+    if (old.isValid() && old.typeId() == stored.typeId() && old == stored)
+        return true;
+    row.insert(column.key, stored);
+    rows[index.row()] = row;
+    pushListChange(rows, tr("Edit %1").arg(column.title));
+    return true;
+}
+
+Qt::DropActions SetupTableModel::supportedDragActions() const {
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+Qt::DropActions SetupTableModel::supportedDropActions() const {
+    return Qt::MoveAction | Qt::CopyAction;
+}
+
+QStringList SetupTableModel::mimeTypes() const {
+    return {table_.portType, table_.rowType};
+}
+
+QMimeData* SetupTableModel::mimeData(const QModelIndexList& indexes) const {
+    QList<int> rows;
+    for (const QModelIndex& index : indexes)
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return writeRowsWithIndexes(rows).release();
+}
+
+bool SetupTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int row, int,
+                                      const QModelIndex& parent) const {
+    int dropRow = 0;
+    DropOperation operation = DropOperation::Above;
+    dropPosition(row, parent, rowCount(), dropRow, operation);
+    return validateDrop(data, dropRow, operation) != DragOperation::None;
+}
+
+bool SetupTableModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                   const QModelIndex& parent) {
+    if (action == Qt::IgnoreAction)
+        return true;
+    int dropRow = 0;
+    DropOperation operation = DropOperation::Above;
+    dropPosition(row, parent, rowCount(), dropRow, operation);
+    return acceptDrop(data, dropRow, operation);
+}
+
+std::unique_ptr<QMimeData> SetupTableModel::writeRowsWithIndexes(const QList<int>& rows) const {
+    for (int row : rows) {
+        if (row < 0 || row >= rowCount())
+            return nullptr;
+    }
+    if (rows.isEmpty())
+        return nullptr;
+    return DragData::rowDrag(table_.rowType, {documentId_, rows});
+}
+
+bool SetupTableModel::holdsOwnRowDrag(const QMimeData* data) const {
+    const auto drag = DragData::rows(data, table_.rowType);
+    return drag && drag->documentId == documentId_;
+}
+
+DragOperation SetupTableModel::validateDrop(const QMimeData* data, int& row,
+                                            DropOperation& operation) const {
+    if (holdsOwnRowDrag(data)) {
+        operation = DropOperation::Above;
+        return DragOperation::Move;
+    }
+    if (data && data->hasFormat(table_.portType))
+        return DragOperation::Copy;
+    (void)row;
+    return DragOperation::None;
+}
+
+bool SetupTableModel::acceptDrop(const QMimeData* data, int row, DropOperation operation) {
+    // Only what validation lets through is carried out, so a port of the wrong kind can never
+    // reach a list by a drop that bypassed it.
+    const DragOperation allowed = validateDrop(data, row, operation);
+    if (allowed == DragOperation::Move)
+        return acceptRowDrop(data, row);
+    if (allowed == DragOperation::Copy) {
+        const auto portPath = DragData::portPath(data, table_.portType);
+        return portPath && acceptPortDrop(*portPath, row, operation);
+    }
+    return false;
+}
+
+bool SetupTableModel::acceptPortDrop(const QString& portPath, int row, DropOperation operation) {
+    RowList rows = arrangedObjects();
+    if (row < 0)
+        return false;
+    if (operation == DropOperation::On && row < rows.size()) {
+        Row changed = rows[row].toMap();
+        changed.insert(QStringLiteral("portPath"), portPath);
+        rows[row] = changed;
+        pushListChange(rows, tr("Drop Port"), std::make_pair(QList<int>{row}, QList<int>{row}));
+        return true;
+    }
+    const int position = std::min(row, static_cast<int>(rows.size()));
+    rows.insert(position, SetupTable::droppedRow(portPath));
+    pushListChange(rows, tr("Drop Port"), std::make_pair(QList<int>{position}, QList<int>{}));
+    return true;
+}
+
+bool SetupTableModel::acceptRowDrop(const QMimeData* data, int row) {
+    const auto drag = DragData::rows(data, table_.rowType);
+    if (!drag)
+        return false;
+    const RowList before = arrangedObjects();
+    const auto moved = sorvane::moveRows(before, drag->rows, row);
+    if (!moved)
+        return false;
+    if (moved->rows == before) {
+        settings_.updateChangeCount();
+        setSelectionIndexes(moved->movedPositions);
+        return true;
+    }
+    QList<int> original = drag->rows;
+    std::sort(original.begin(), original.end());
+    original.erase(std::unique(original.begin(), original.end()), original.end());
+    pushListChange(moved->rows, tr("Move Rows"), std::make_pair(moved->movedPositions, original));
+    return true;
+}
+
+void SetupTableModel::addOrRemove(int segment, const QList<int>& selectedRows) {
+    RowList rows = arrangedObjects();
+    if (segment == 0) {
+        rows.append(table_.addedRow());
+        const int added = static_cast<int>(rows.size()) - 1;
+        pushListChange(rows, tr("Add Row"), std::make_pair(QList<int>{added}, QList<int>{}));
+        return;
+    }
+    QList<int> removed;
+    if (segment == 1) {
+        for (int row : selectedRows) {
+            if (row >= 0 && row < rows.size())
+                removed.append(row);
+        }
+        std::sort(removed.begin(), removed.end());
+        removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+    }
+    if (removed.isEmpty()) {
+        // Nothing to change, yet the control was used: the document counts it as an edit.
+        settings_.updateChangeCount();
+        return;
+    }
+    for (auto it = removed.crbegin(); it != removed.crend(); ++it)
+        rows.removeAt(*it);
+    pushListChange(rows, removed.size() == 1 ? tr("Remove Row") : tr("Remove Rows"),
+                   std::make_pair(QList<int>{}, removed));
+}
+
+void SetupTableModel::setSelectionIndexes(const QList<int>& rows) {
+    emit selectionIndexesRequested(rows);
+}
+
+void SetupTableModel::pushListChange(const RowList& after, const QString& text,
+                                     std::optional<std::pair<QList<int>, QList<int>>> selections) {
+    auto* command =
+        new RowListCommand(editor_, *this, editor_.read(table_.listKey), QVariant(after), text);
+    if (selections)
+        command->setSelections(selections->first, selections->second);
+    undoStack_.push(command);
+}
+
+} // namespace sorvane

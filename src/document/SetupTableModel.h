@@ -1,0 +1,86 @@
+#pragma once
+
+#include "document/PasteboardTypes.h"
+#include "document/SettingsRecord.h"
+#include "document/SetupTable.h"
+
+#include <QAbstractTableModel>
+#include <QUuid>
+
+class QUndoStack;
+
+namespace sorvane {
+
+class RecordEditor;
+class SimulationSettings;
+
+// One set-up table over its list of the record: the rows shown, the cells edited, the drags it
+// starts and the drops it takes. Every change goes onto the document's undo stack; the model
+// follows the list whoever changes it.
+class SetupTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    SetupTableModel(SetupTableKind kind, SimulationSettings& settings, RecordEditor& editor,
+                    QUndoStack& undoStack, QUuid documentId, QObject* parent = nullptr);
+    ~SetupTableModel() override;
+
+    const SetupTable& table() const { return table_; }
+    RowList arrangedObjects() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
+    // A row drag of these rows, or nothing when a row is not in the table.
+    std::unique_ptr<QMimeData> writeRowsWithIndexes(const QList<int>& rows) const;
+    // What a drop at `row` would do; a row drag is re-targeted to land above its row.
+    DragOperation validateDrop(const QMimeData* data, int& row, DropOperation& operation) const;
+    // Carries out a drop; true when it changed the list.
+    bool acceptDrop(const QMimeData* data, int row, DropOperation operation);
+    // The table's add (0) or remove (1) segment, given the rows selected in its view.
+    void addOrRemove(int segment, const QList<int>& selectedRows);
+
+    // Asks the view to select exactly these rows.
+    void setSelectionIndexes(const QList<int>& rows);
+
+signals:
+    void selectionIndexesRequested(const QList<int>& rows);
+
+private:
+    bool holdsOwnRowDrag(const QMimeData* data) const;
+    bool acceptPortDrop(const QString& portPath, int row, DropOperation operation);
+    bool acceptRowDrop(const QMimeData* data, int row);
+    void pushListChange(const RowList& after, const QString& text,
+                        std::optional<std::pair<QList<int>, QList<int>>> selections = {});
+    void observeList();
+    void listChanged(const QVariant& before, const QVariant& after);
+
+    const SetupTable& table_;
+    SimulationSettings& settings_;
+    RecordEditor& editor_;
+    QUndoStack& undoStack_;
+    QUuid documentId_;
+    int observedRowCount_ = 0;
+    int observerId_ = 0;
+    std::weak_ptr<SettingsRecord> observedRecord_;
+};
+
+// The drop position Qt's views report, as a row and a drop operation: on an item, above a row,
+// or (no row) past the end.
+void dropPosition(int qtRow, const QModelIndex& parent, int rowCount, int& row,
+                  DropOperation& operation);
+
+} // namespace sorvane
