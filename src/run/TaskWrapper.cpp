@@ -2,6 +2,8 @@
 
 #include "common/Log.h"
 
+#include <QFileInfo>
+
 #include <exception>
 
 namespace sorvane {
@@ -25,7 +27,8 @@ void TaskWrapper::startProcess() {
 
     task_ = std::make_unique<QProcess>();
     task_->setProcessChannelMode(QProcess::MergedChannels);
-    task_->setProgram(arguments_.value(0));
+    // A relative name is taken from the working directory, never looked up on PATH.
+    task_->setProgram(QFileInfo(arguments_.value(0)).absoluteFilePath());
     task_->setArguments(arguments_.mid(1));
     connect(task_.get(), &QProcess::readyReadStandardOutput, this, &TaskWrapper::getData);
     connect(task_.get(), &QProcess::finished, this, &TaskWrapper::outputEnded);
@@ -34,7 +37,7 @@ void TaskWrapper::startProcess() {
             launchFailed();
     });
     if (arguments_.isEmpty() || arguments_.first().isEmpty()) {
-        // QProcess would refuse this without telling us through errorOccurred in every version.
+        // Nothing to launch; reported like any other launch that fails.
         stopListening();
         outcome_ = ProcessOutcome::FailedToStart;
         logLine(QStringLiteral("Could not start the program: no program was given."));

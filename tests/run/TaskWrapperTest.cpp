@@ -217,8 +217,9 @@ TEST_F(TaskWrapperTest, ProgramThatCannotStartIsReportedOnceAsProducingNothing) 
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write("echo never\n");
     plain.close();
+    // "sh" is on PATH but not in the working directory: names are never looked up on PATH.
     const QStringList programs = {QStringLiteral("/nonexistent/folder/Tarnel"), notExecutable,
-                                  dir.path()};
+                                  dir.path(), QStringLiteral("sh")};
     for (const QString& program : programs) {
         RecordingController fresh;
         test::LogCapture log;
@@ -237,6 +238,20 @@ TEST_F(TaskWrapperTest, ProgramThatCannotStartIsReportedOnceAsProducingNothing) 
         EXPECT_EQ(fresh.finishedCount, 1);
         EXPECT_EQ(log.lines().size(), 1);
     }
+}
+
+TEST_F(TaskWrapperTest, AbortRightAfterAFailedLaunchStillReportsTheFailure) {
+    test::LogCapture log;
+    {
+        TaskWrapper wrapper(&controller, {QStringLiteral("/nonexistent/Tarnel")});
+        wrapper.startProcess();
+        wrapper.stopProcess();
+        EXPECT_EQ(controller.outcome, ProcessOutcome::FailedToStart);
+        EXPECT_TRUE(controller.output.contains(QStringLiteral("No such file or directory")))
+            << controller.output.toStdString();
+        spinFor(100);
+    }
+    EXPECT_EQ(controller.events, QStringList({"started", "output", "finished"}));
 }
 
 TEST_F(TaskWrapperTest, EmptyArgumentListIsALaunchFailure) {
