@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -32,7 +33,10 @@ public:
                            AlertPresenter& alerts) const;
 
     struct Options {
-        unsigned threads = 0; // 0: one per core (small files are always read on one)
+        unsigned threads = 0; // 0: one per core
+        // Files with less data than this are read on one thread.
+        uint64_t parallelThreshold = uint64_t(4) << 20;
+        std::size_t blockSize = std::size_t(1) << 20; // the read window of each thread
     };
 
     // Reads `rows` rows of `columns` response values after skipping `leadingFields` fields each.

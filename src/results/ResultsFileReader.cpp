@@ -1,0 +1,150 @@
+#include "results/ResultsFileReader.h"
+
+#include "common/Alerts.h"
+#include "common/Log.h"
+#include "common/MacRoman.h"
+#include "common/PrivateDirectory.h"
+#include "results/FileNotFoundException.h"
+#include "results/ReadOnlyFile.h"
+#include "results/ResultsDataReader.h"
+
+#include <QDir>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <unistd.h>
+
+namespace sorvane {
+namespace {
+
+// The header is read as the C library's fgets into a 10,000-byte buffer reads it.
+constexpr std::size_t headerBufferSize = 10000;
+
+QString nominalResultsPath() {
+    return QDir::tempPath() + QStringLiteral("/sorvane-%1/").arg(::geteuid()) +
+           PrivateDirectory::resultsFileName();
+}
+
+void setError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+// The byte after the first line feed, or the end of the file when there is none.
+uint64_t afterFirstLine(const ReadOnlyFile& file) {
+    char block[16 * 1024];
+    uint64_t offset = 0;
+    while (offset < file.size()) {
+        const long long n = file.readAt(offset, block, sizeof block);
+        if (n <= 0)
+            break;
+        if (const void* lineFeed = std::memchr(block, '\n', static_cast<std::size_t>(n)))
+            return offset + static_cast<uint64_t>(static_cast<const char*>(lineFeed) - block) + 1;
+        offset += static_cast<uint64_t>(n);
+    }
+    return file.size();
+}
+
+} // namespace
+
+ResultsFileReader::ResultsFileReader(QString path) : path_(std::move(path)) {}
+
+ResultsFileReader::ResultsFileReader() {
+    QString error;
+    if (const auto path = PrivateDirectory::resultsPath(&error)) {
+        path_ = *path;
+    } else {
+        // Never read from a directory that was refused; name where the file should have been.
+        path_ = nominalResultsPath();
+        pathError_ = error.isEmpty() ? QStringLiteral("The private directory was refused.") : error;
+    }
+}
+
+QStringList ResultsFileReader::readHeader(uint32_t leadingFields, uint32_t responseCount,
+                                          AlertPresenter& alerts) const {
+    ReadOnlyFile file;
+    QString why;
+    const bool opened = pathError_.isEmpty() && file.open(path_, &why);
+    if (!opened) {
+        logLine(QStringLiteral("Error: %1.").arg(pathError_.isEmpty() ? why : pathError_));
+        AlertRequest request;
+        request.messageText = QStringLiteral("File Not Found");
+        request.informativeText = QStringLiteral("The data file, %1, was not found.").arg(path_);
+        request.modality = AlertModality::Application;
+        alerts.present(request);
+        throw FileNotFoundException(path_);
+    }
+
+    char buffer[headerBufferSize];
+    const long long n = file.readAt(0, buffer, headerBufferSize - 1);
+    std::size_t length = n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (const void* lineFeed = std::memchr(buffer, '\n', length))
+        length = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - buffer) + 1;
+    // The last character read is the header's line feed when the line is complete.
+    if (length > 0)
+        --length;
+    const QStringList fields =
+        decodeMacRoman(buffer, static_cast<qsizetype>(length)).split(QLatin1Char('\t'));
+
+    QStringList labels;
+    for (qsizetype i = leadingFields; i < fields.size() && labels.size() < responseCount; ++i)
+        labels.append(fields[i]);
+    if (labels.size() < static_cast<qsizetype>(responseCount))
+        logLine(QStringLiteral("The data file's header has %1 response labels; %2 were expected.")
+                    .arg(labels.size())
+                    .arg(responseCount));
+    return labels;
+}
+
+std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t leadingFields,
+                                                                   uint32_t rows, uint32_t columns,
+                                                                   QString* error) const {
+    return getSimulationData(leadingFields, rows, columns, Options{}, error);
+}
+
+std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t leadingFields,
+                                                                   uint32_t rows, uint32_t columns,
+                                                                   const Options& options,
+                                                                   QString* error) const {
+    const uint64_t count = static_cast<uint64_t>(rows) * columns;
+    if (count > maxValues) {
+        setError(error, QStringLiteral("The results of this run would hold %1 values, more than "
+                                       "the %2 that can be read.")
+                            .arg(count)
+                            .arg(maxValues));
+        return std::nullopt;
+    }
+    ReadOnlyFile file;
+    QString why;
+    if (!pathError_.isEmpty() || !file.open(path_, &why)) {
+        setError(error, QStringLiteral("The data file, %1, could not be opened: %2.")
+                            .arg(path_, pathError_.isEmpty() ? why : pathError_));
+        return std::nullopt;
+    }
+
+    SimulationData data;
+    data.nRowsOfData = rows;
+    data.nColumns = columns;
+    try {
+        data.values.assign(static_cast<std::size_t>(count), 0.0f);
+        data.yMax.assign(columns, SimulationData::noMaximum);
+    } catch (const std::bad_alloc&) {
+        setError(error, QStringLiteral("There is not enough memory for %1 values.").arg(count));
+        return std::nullopt;
+    }
+    if (rows == 0)
+        return data;
+
+    unsigned threads = options.threads;
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    ResultsDataReader reader(file, leadingFields, threads, options.blockSize,
+                             options.parallelThreshold);
+    if (!reader.read(afterFirstLine(file), data, error)) {
+        setError(error, QStringLiteral("The data file, %1, could not be read.").arg(path_));
+        return std::nullopt;
+    }
+    return data;
+}
+
+} // namespace sorvane

@@ -1,0 +1,351 @@
+#include "results/ResultsFileReader.h"
+#include "common/PrivateDirectory.h"
+#include "results/FileNotFoundException.h"
+
+#include "ResultsTestSupport.h"
+#include "support/LogCapture.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace sorvane;
+using namespace sorvane::test;
+
+namespace {
+
+constexpr float noMax = SimulationData::noMaximum;
+
+QStringList headerOf(const QByteArray& bytes, uint32_t leading, uint32_t responses) {
+    ResultsFixture fixture;
+    RecordingAlerts alerts;
+    LogCapture quiet;
+    return ResultsFileReader(fixture.write(bytes)).readHeader(leading, responses, alerts);
+}
+
+} // namespace
+
+TEST(ResultsHeader, TakesTheResponseLabelsFromTheLeadingFieldCountOn) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        uint32_t leading, responses;
+        QStringList labels;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "stepper\tday\tflow\tlevel\n1 2 3 4\n", 2, 2, {"flow", "level"}},
+        {"extra labels ignored", "a\tb\tflow\tlevel\tmore\n", 2, 2, {"flow", "level"}},
+        {"no final line feed loses its last character",
+         "a\tb\tflow\tlevels",
+         2,
+         2,
+         {"flow", "level"}},
+        {"two tabs give an empty field", "a\tb\t\tlevel\n", 2, 2, {"", "level"}},
+        {"Mac OS Roman", "a\tb\tf\x8elow\n", 2, 1, {QString::fromUtf8("f\xc3\xa9low")}},
+        {"fewer fields than asked", "a\tb\tflow\n", 2, 3, {"flow"}},
+        {"fewer fields than the leading ones", "a\n", 2, 2, {}},
+        {"empty file", "", 2, 2, {}},
+        {"carriage return stays part of the label", "a\tb\tflow\r\n", 2, 1, {"flow\r"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(headerOf(c.bytes, c.leading, c.responses), c.labels) << c.what;
+}
+
+TEST(ResultsHeader, ReadsAtMost9999BytesAndDropsTheLastOfThem) {
+    QByteArray header = "a\tb\t" + QByteArray(9995, 'x') + "\tlost\n";
+    const QStringList labels = headerOf(header, 2, 2);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0].size(), 9995 - 1); // 4 + 9995 bytes read, the last one dropped
+}
+
+TEST(ResultsHeader, MissingFileIsReportedThenThrown) {
+    ResultsFixture fixture;
+    RecordingAlerts alerts;
+    LogCapture log;
+    const ResultsFileReader reader(fixture.missing());
+    try {
+        reader.readHeader(2, 1, alerts);
+        FAIL() << "no exception";
+    } catch (const FileNotFoundException& e) {
+        EXPECT_EQ(e.reason(), QStringLiteral("Data file Not Found"));
+        EXPECT_STREQ(FileNotFoundException::name(), "FileNotFoundException");
+        EXPECT_EQ(e.path(), fixture.missing());
+    }
+    ASSERT_EQ(alerts.requests.size(), 1u);
+    EXPECT_EQ(alerts.requests[0].messageText, QStringLiteral("File Not Found"));
+    EXPECT_EQ(alerts.requests[0].informativeText,
+              QStringLiteral("The data file, %1, was not found.").arg(fixture.missing()));
+    EXPECT_EQ(alerts.requests[0].modality, AlertModality::Application);
+
+    QString error;
+    EXPECT_FALSE(reader.getSimulationData(2, 3, 1, &error));
+    EXPECT_TRUE(error.contains(fixture.missing()));
+}
+
+TEST(ResultsHeader, ADirectoryIsNotAResultsFile) {
+    ResultsFixture fixture;
+    const QString path = fixture.write("x");
+    RecordingAlerts alerts;
+    LogCapture log;
+    EXPECT_THROW(ResultsFileReader(QFileInfo(path).absolutePath()).readHeader(2, 1, alerts),
+                 FileNotFoundException);
+    EXPECT_EQ(alerts.requests.size(), 1u);
+}
+
+TEST(ResultsHeader, DefaultPathIsTheResultsFileOfThePrivateDirectory) {
+    EXPECT_EQ(ResultsFileReader().path(), *PrivateDirectory::resultsPath());
+}
+
+namespace {
+
+struct DataCase {
+    const char* what;
+    QByteArray data; // without the header line
+    uint32_t leading, rows, columns;
+    std::vector<float> values;
+    std::vector<float> yMax;
+    uint32_t rowsRead;
+};
+
+SimulationData readData(const QByteArray& bytes, uint32_t leading, uint32_t rows, uint32_t columns,
+                        ResultsFileReader::Options options = {}) {
+    ResultsFixture fixture;
+    QString error;
+    auto data = ResultsFileReader(fixture.write(bytes))
+                    .getSimulationData(leading, rows, columns, options, &error);
+    EXPECT_TRUE(data) << error.toStdString();
+    return data ? *data : SimulationData{};
+}
+
+void expectSameFloats(const std::vector<float>& actual, const std::vector<float>& expected,
+                      const char* what) {
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        if (std::isnan(expected[i]))
+            EXPECT_TRUE(std::isnan(actual[i])) << what << " at " << i;
+        else
+            EXPECT_EQ(actual[i], expected[i]) << what << " at " << i;
+    }
+}
+
+} // namespace
+
+TEST(ResultsData, ReadsFieldsAsTheFormatDescribes) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<DataCase> cases = {
+        {"group summed, next field read as usual",
+         "1 1\t{1, 2, 3}\t4\n",
+         2,
+         1,
+         2,
+         {6, 4},
+         {6, 4},
+         1},
+        {"hyphen-minus and leading full stop",
+         "1 1\t-2.5\t.5\n",
+         2,
+         1,
+         2,
+         {-2.5f, 0.5f},
+         {-2.5f, 0.5f},
+         1},
+        {"short line repeats the value before", "1 1\t5\n", 2, 1, 3, {5, 5, 5}, {5, 5, 5}, 1},
+        {"missing first field repeats the last of the row before",
+         "1 1\t1\t2\n1 2\n",
+         2,
+         2,
+         2,
+         {1, 2, 2, 2},
+         {2, 2},
+         2},
+        {"text before a number is passed over", "1 1\tx\t3\n", 2, 1, 2, {3, 3}, {3, 3}, 1},
+        {"a first value that cannot be scanned is 0", "1 1\t-x\t3\n", 2, 1, 2, {0, 0}, {0, 0}, 1},
+        {"commas, blanks and carriage returns separate",
+         "1 1 ,7, ,8\r\n",
+         2,
+         1,
+         2,
+         {7, 8},
+         {7, 8},
+         1},
+        {"lines after the N-th and fields after the D-th ignored",
+         "1 1\t1\t2\t3\n1 2\t9\t9\n",
+         2,
+         1,
+         2,
+         {1, 2},
+         {1, 2},
+         1},
+        {"a column at or below -2^31 keeps the starting maximum",
+         "1 1\t-3e9\t1\n1 2\t-2147483648\t1\n",
+         2,
+         2,
+         2,
+         {-3e9f, 1, -2147483648.0f, 1},
+         {noMax, 1},
+         2},
+        {"exponents and a plus sign", "1 1\t1e3\t+5\n", 2, 1, 2, {1000, 5}, {1000, 5}, 1},
+        {"an out-of-range number is infinite", "1 1\t1e39\n", 2, 1, 1, {inf}, {inf}, 1},
+        {"a lone hyphen repeats", "1 1\t4\t-\t5\n", 2, 1, 3, {4, 4, 4}, {4, 4, 4}, 1},
+        {"an empty group is 0", "1 1\t{}\n", 2, 1, 2, {0, 0}, {0, 0}, 1},
+        {"an unclosed group sums to the line end", "1 1\t{2, -1\n", 2, 1, 1, {1}, {1}, 1},
+        {"the text before a group may hold another",
+         "1 1\t{}\t{2, 3}\t4\n",
+         2,
+         1,
+         2,
+         {5, 4},
+         {5, 4},
+         1},
+        {"text before a group", "1 1\tsum{1,1}\t3\n", 2, 1, 2, {2, 3}, {2, 3}, 1},
+        {"leading fields run over a line end", "1\n1\t5\n1 1\t6\n", 2, 2, 1, {5, 6}, {6}, 2},
+        {"blank lines before a row are passed over",
+         "1 1\t5\n\n\n  \n1 1\t6\n",
+         2,
+         2,
+         1,
+         {5, 6},
+         {6},
+         2},
+        {"last line without a line feed", "1 1\t5\n1 1\t6", 2, 2, 1, {5, 6}, {6}, 2},
+        {"fewer lines than rows: the rest hold 0", "1 1\t5\n", 2, 3, 1, {5, 0, 0}, {5}, 1},
+        {"leading fields only at the end of the file", "1 1\t5\n1 1", 2, 2, 1, {5, 0}, {5}, 1},
+        {"no columns", "1 1\n1 1\n", 2, 2, 0, {}, {}, 2},
+        {"three leading fields", "1 2 3\t7\n", 3, 1, 1, {7}, {7}, 1},
+    };
+    for (const auto& c : cases) {
+        const SimulationData data = readData("header\n" + c.data, c.leading, c.rows, c.columns);
+        expectSameFloats(data.values, c.values, c.what);
+        expectSameFloats(data.yMax, c.yMax, c.what);
+        EXPECT_EQ(data.rowsRead, c.rowsRead) << c.what;
+        EXPECT_EQ(data.nRowsOfData, c.rows) << c.what;
+        EXPECT_EQ(data.nColumns, c.columns) << c.what;
+    }
+}
+
+TEST(ResultsData, NoRowsReadsNothing) {
+    const SimulationData data = readData("h\n1 1\t5\n", 2, 0, 3);
+    EXPECT_TRUE(data.values.empty());
+    EXPECT_EQ(data.yMax, std::vector<float>(3, noMax));
+    EXPECT_EQ(data.rowsRead, 0u);
+}
+
+TEST(ResultsData, EmptyFileOrHeaderOnly) {
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("a\tb\tc"), QByteArray("a\n")}) {
+        const SimulationData data = readData(bytes, 2, 4, 2);
+        EXPECT_EQ(data.values, std::vector<float>(8, 0.0f));
+        EXPECT_EQ(data.yMax, std::vector<float>(2, noMax));
+        EXPECT_EQ(data.rowsRead, 0u);
+        EXPECT_FALSE(data.isComplete());
+    }
+}
+
+TEST(ResultsData, DefaultRunOfHundredRows) {
+    QByteArray bytes = "stepper\tday\tx\n";
+    for (int r = 0; r < 101; ++r) // one line more than is read
+        bytes += "1\t" + QByteArray::number(r + 1) + "\t" + QByteArray::number(r * 0.5) + "\n";
+    const SimulationData data = readData(bytes, 2, 100, 1);
+    EXPECT_EQ(data.rowsRead, 100u);
+    EXPECT_TRUE(data.isComplete());
+    EXPECT_EQ(data.value(99, 0), 49.5f);
+    EXPECT_EQ(data.yMax, std::vector<float>{49.5f});
+}
+
+TEST(ResultsData, RefusesMoreValuesThanTheBoundBeforeAllocating) {
+    ResultsFixture fixture;
+    QString error;
+    const auto data = ResultsFileReader(fixture.write("h\n"))
+                          .getSimulationData(2, UINT32_MAX, UINT32_MAX, &error);
+    EXPECT_FALSE(data);
+    EXPECT_TRUE(error.contains(QStringLiteral("more than"))) << error.toStdString();
+}
+
+// Files that exercise every way a row can cross a stretch boundary: rows whose leading fields
+// run over line ends, blank lines, rows with no response field at all (repeating the row before,
+// possibly across a boundary), groups and long lines.
+QByteArray trickyData(int lines, unsigned seed) {
+    QByteArray bytes = "a\tb\tc\td\n";
+    uint32_t state = seed;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int i = 0; i < lines; ++i) {
+        switch (next() % 9) {
+        case 0:
+            bytes += "1 1\n";
+            break; // every column repeats
+        case 1:
+            bytes += "1\n" + QByteArray::number(i) + "\t3\n";
+            break;
+        case 2:
+            bytes += "\n \n";
+            break;
+        case 3:
+            bytes += "1 1\t{1, " + QByteArray::number(i) + "}\t-2\n";
+            break;
+        case 4:
+            bytes += "1 1\t" + QByteArray(next() % 300, ' ') + "7\n";
+            break;
+        case 5:
+            bytes += "1 1 x\r\n";
+            break;
+        default:
+            bytes += "1 " + QByteArray::number(i) + "\t" + QByteArray::number(next() % 1000) +
+                     "\t" + QByteArray::number(int(next() % 2000) - 1000) + "\t.25\n";
+        }
+    }
+    return bytes;
+}
+
+TEST(ResultsData, ParallelReadingGivesTheSameResultAsOneThread) {
+    ResultsFixture fixture;
+    for (unsigned seed : {1u, 2u, 3u}) {
+        const QString path = fixture.write(trickyData(600, seed));
+        const ResultsFileReader reader(path);
+        for (uint32_t rows : {10u, 400u, 1000u}) {
+            ResultsFileReader::Options one;
+            one.threads = 1;
+            one.blockSize = 1 << 16;
+            const auto expected = reader.getSimulationData(2, rows, 3, one);
+            ASSERT_TRUE(expected);
+            for (unsigned threads : {2u, 3u, 7u, 16u, 64u}) {
+                for (std::size_t block : {std::size_t(7), std::size_t(256)}) {
+                    ResultsFileReader::Options many;
+                    many.threads = threads;
+                    many.parallelThreshold = 0;
+                    many.blockSize = block;
+                    const auto data = reader.getSimulationData(2, rows, 3, many);
+                    ASSERT_TRUE(data);
+                    const std::string what =
+                        "seed " + std::to_string(seed) + ", rows " + std::to_string(rows) +
+                        ", threads " + std::to_string(threads) + ", block " + std::to_string(block);
+                    EXPECT_EQ(data->rowsRead, expected->rowsRead) << what;
+                    EXPECT_EQ(data->values, expected->values) << what;
+                    EXPECT_EQ(data->yMax, expected->yMax) << what;
+                }
+            }
+        }
+    }
+}
+
+TEST(ResultsData, RepeatsCarryAcrossEveryBoundary) {
+    // Only the first row has numbers; all the others repeat its last value, whichever thread
+    // reads them.
+    QByteArray bytes = "h\n1 1\t3\t4\n";
+    for (int i = 0; i < 500; ++i)
+        bytes += "1 1\n";
+    ResultsFileReader::Options many;
+    many.threads = 16;
+    many.parallelThreshold = 0;
+    const SimulationData data = readData(bytes, 2, 501, 2, many);
+    EXPECT_EQ(data.rowsRead, 501u);
+    for (uint32_t r = 1; r < 501; ++r) {
+        ASSERT_EQ(data.value(r, 0), 4.0f) << r;
+        ASSERT_EQ(data.value(r, 1), 4.0f) << r;
+    }
+    EXPECT_EQ(data.yMax, (std::vector<float>{4, 4}));
+}

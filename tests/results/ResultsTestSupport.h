@@ -1,0 +1,39 @@
+#pragma once
+
+#include "common/Alerts.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <vector>
+
+namespace sorvane::test {
+
+// Answers every alert with its first button and remembers what was asked.
+class RecordingAlerts : public AlertPresenter {
+public:
+    int present(const AlertRequest& request) override {
+        requests.push_back(request);
+        return 0;
+    }
+    std::vector<AlertRequest> requests;
+};
+
+// A results file with the given bytes in a fresh temporary folder.
+class ResultsFixture {
+public:
+    QString write(const QByteArray& bytes, const QString& name = QStringLiteral("Tarnel.txt")) {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(bytes);
+        return path;
+    }
+    QString missing() const { return dir_.filePath(QStringLiteral("absent/Tarnel.txt")); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace sorvane::test
