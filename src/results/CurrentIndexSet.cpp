@@ -1,5 +1,7 @@
 #include "results/CurrentIndexSet.h"
 
+#include "results/IndependentVariable.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -77,6 +79,20 @@ IndexSet makeCurrentIndexSet(std::span<const SliceVariable> variables) {
     }
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
+}
+
+SliceVariable sliceVariable(const IndependentVariable& variable) {
+    return {variable.start(),           variable.step(),    variable.constant(), variable.stride(),
+            variable.stridesPerCycle(), variable.function()};
+}
+
+IndexSet makeCurrentIndexSet(std::span<const IndependentVariable> variables) {
+    std::vector<SliceVariable> slice;
+    slice.reserve(variables.size());
+    for (const IndependentVariable& variable : variables) {
+        slice.push_back(sliceVariable(variable));
+    }
+    return makeCurrentIndexSet(slice);
 }
 
 } // namespace sorvane

@@ -6,6 +6,8 @@
 
 namespace sorvane {
 
+class IndependentVariable;
+
 // Ascending data row numbers without repeats.
 using IndexSet = std::vector<uint32_t>;
 
@@ -36,5 +38,8 @@ uint32_t heldIndex(float start, float step, float constant, uint32_t stridesPerC
 // at their held index. In ascending order, position i * count(Z) + k is the row of the earlier
 // axis variable's i-th value and the later one's k-th value.
 IndexSet makeCurrentIndexSet(std::span<const SliceVariable> variables);
+IndexSet makeCurrentIndexSet(std::span<const IndependentVariable> variables);
+
+SliceVariable sliceVariable(const IndependentVariable& variable);
 
 } // namespace sorvane

@@ -79,7 +79,7 @@ TEST(CurrentIndexSet, AxisPositionsAreHorizontalMajor) {
 }
 
 TEST(CurrentIndexSet, NoVariablesGiveNoRows) {
-    EXPECT_TRUE(makeCurrentIndexSet({}).empty());
+    EXPECT_TRUE(makeCurrentIndexSet(std::span<const SliceVariable>{}).empty());
 }
 
 struct HeldCase {

@@ -1,0 +1,144 @@
+#include "results/PlotSetup.h"
+
+#include "common/Log.h"
+#include "results/CurrentIndexSet.h"
+#include "results/SimulationData.h"
+
+namespace sorvane {
+
+namespace {
+
+void startClear(PlotSetup& setup) {
+    setup.clearPlot = true;
+    setup.dimensions = 0;
+    setup.grid.nSurfaces = 0;
+    setup.grid.xQuads = 0;
+    setup.grid.zQuads = 0;
+    setup.labels.clear();
+    setup.geometry.clear();
+    setup.colors.clear();
+    setup.resetCamera = false;
+    setup.note.clear();
+}
+
+void clearWithNote(PlotSetup& setup, const QString& note) {
+    setup.clearPlot = true;
+    setup.geometry.clear();
+    setup.colors.clear();
+    setup.note = note;
+}
+
+// Gives the axis variables their slots in list order; false when more than two claim one.
+bool assignAxes(std::span<const IndependentVariable> variables, PlotSetup& setup,
+                const IndependentVariable*& singleValued) {
+    singleValued = nullptr;
+    for (const IndependentVariable& v : variables) {
+        if (!isAxisFunction(v.function())) {
+            continue;
+        }
+        const auto count = static_cast<int32_t>(v.stridesPerCycle());
+        if (setup.dimensions == 0) {
+            setup.grid.xEdges = count;
+            setup.grid.xQuads = count - 1;
+            setup.dimensions = 2;
+        } else if (setup.dimensions == 2) {
+            setup.grid.zEdges = count;
+            setup.grid.zQuads = count - 1;
+            setup.dimensions = 3;
+        } else {
+            return false;
+        }
+        setup.labels.append(v.name());
+        if (v.stridesPerCycle() < 2 && !singleValued) {
+            singleValued = &v;
+        }
+    }
+    return true;
+}
+
+PlotSource sourceOf(const PlotSetupInput& input, std::vector<PlotColumn>& columns) {
+    columns.clear();
+    for (const PlotSurfaceChoice& d : input.dependentVariables) {
+        columns.push_back({d.included, d.scale});
+    }
+    PlotSource source;
+    source.columns = columns;
+    if (input.data) {
+        source.data = input.data->values;
+        source.nRowsOfData = input.data->nRowsOfData;
+        source.yMax = input.data->yMax;
+    }
+    return source;
+}
+
+QString noteFor(VertexBuildResult result) {
+    switch (result) {
+    case VertexBuildResult::RowOutOfData:
+        return QStringLiteral("The results in memory do not match this run; run it again to plot.");
+    case VertexBuildResult::TooLarge:
+        return QStringLiteral("The plot is too large to draw.");
+    default:
+        return QStringLiteral("The plot could not be drawn.");
+    }
+}
+
+} // namespace
+
+void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup) {
+    startClear(setup);
+    const IndependentVariable* singleValued = nullptr;
+    if (!assignAxes(input.independentVariables, setup, singleValued)) {
+        clearWithNote(setup, QStringLiteral("Choose at most two axis variables."));
+        return;
+    }
+    if (setup.dimensions == 0) {
+        return;
+    }
+    int32_t included = 0;
+    for (const PlotSurfaceChoice& d : input.dependentVariables) {
+        included += d.included ? 1 : 0;
+    }
+    setup.grid.nSurfaces = included;
+    if (included == 0) {
+        return;
+    }
+    if (singleValued) {
+        clearWithNote(setup, QStringLiteral("Nothing to plot along %1: it has a single value.")
+                                 .arg(singleValued->name()));
+        return;
+    }
+    const size_t columnCount = input.dependentVariables.size();
+    if (!input.data || input.data->nColumns != columnCount) {
+        logLine(QStringLiteral("Plot not drawn: the results in memory hold %1 columns for %2 "
+                               "dependent variables.")
+                    .arg(input.data ? input.data->nColumns : 0)
+                    .arg(columnCount));
+        clearWithNote(setup, noteFor(VertexBuildResult::RowOutOfData));
+        return;
+    }
+
+    const IndexSet indices = makeCurrentIndexSet(input.independentVariables);
+    std::vector<PlotColumn> columns;
+    const PlotSource source = sourceOf(input, columns);
+    setup.resetCamera = setup.dimensions == 2;
+    const VertexBuildResult result =
+        makePlotForDimensions(setup.dimensions, setup.grid, source, indices, setup.geometry);
+    if (result != VertexBuildResult::Built) {
+        clearWithNote(setup, noteFor(result));
+        return;
+    }
+    for (const PlotSurfaceChoice& d : input.dependentVariables) {
+        if (d.included) {
+            setup.colors.push_back({d.color.red, d.color.green, d.color.blue, surfaceAlpha});
+        }
+    }
+    setup.clearPlot = false;
+}
+
+PlotSetup computePlotSetup(const PlotSetupInput& input) {
+    PlotSetup setup;
+    computePlotSetup(input, setup);
+    return setup;
+}
+
+} // namespace sorvane

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "render/SurfaceRange.h" // plain value types shared with the plot view
+#include "results/IndependentVariable.h"
+#include "results/PlotGeometry.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sorvane {
+
+struct SimulationData;
+
+// A dependent variable as the plot set-up sees it: whether it is plotted, its value factor and
+// its colour (red, green and blue are used; its alpha is not).
+struct PlotSurfaceChoice {
+    bool included = false;
+    float scale = 1.0f;
+    PlotColor color;
+};
+
+// The alpha every surface is drawn with, so that overlapping surfaces stay visible.
+constexpr float surfaceAlpha = 0.9f;
+
+// What the plot view is to be given after a change of the user's plot choices.
+struct PlotSetup {
+    // True: hand the view no surfaces (an empty range list) and leave its dimensions, labels
+    // and colours as they are. False: give it dimensions, labels, the vertex data and colours.
+    bool clearPlot = true;
+    uint32_t dimensions = 0;       // 0, 2 (one axis variable) or 3 (two)
+    PlotGrid grid;                 // xEdges and zEdges keep their values until a new axis sets them
+    QStringList labels;            // names of the axis variables, horizontal first
+    PlotGeometry geometry;         // vertex data and one range per surface
+    std::vector<PlotColor> colors; // one per surface, alpha surfaceAlpha
+    bool resetCamera = false;      // a 2-D build puts the camera back to its start position
+    QString note;                  // why nothing is drawn, for the status line; empty otherwise
+};
+
+struct PlotSetupInput {
+    std::span<const IndependentVariable> independentVariables;
+    std::span<const PlotSurfaceChoice> dependentVariables;
+    const SimulationData* data = nullptr; // none before the first reading
+};
+
+// Works out the plot for the current choices. The earlier axis variable in the list is the
+// horizontal one whatever its code; variables with code 0 are held. No axis variable or no
+// included dependent variable clears the plot without a note. An axis variable with a single
+// value still takes its slot, but gives no curve or surface, so the plot is cleared with a note.
+// Data that do not match the variables clear the plot with a note and one log line.
+// `setup` is overwritten; its vertex storage is reused when the size allows.
+void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup);
+PlotSetup computePlotSetup(const PlotSetupInput& input);
+
+} // namespace sorvane
