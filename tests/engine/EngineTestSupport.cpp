@@ -1,0 +1,192 @@
+#include "EngineTestSupport.h"
+
+#include "common/PrivateDirectory.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace sorvane::test {
+namespace {
+
+QString escaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
+ModelText::ModelText() {
+    objects_.push_back({QStringLiteral("QXLEVEL"),
+                        QStringLiteral("root"),
+                        {{QStringLiteral("name"), QStringLiteral("World")}},
+                        {{QStringLiteral("children"), QString()}}});
+}
+
+ModelObject* ModelText::find(const QString& id) {
+    for (ModelObject& object : objects_) {
+        if (object.id == id)
+            return &object;
+    }
+    return nullptr;
+}
+
+ModelText& ModelText::object(ModelObject object) {
+    objects_.push_back(std::move(object));
+    return *this;
+}
+
+ModelText&
+ModelText::component(const QString& type, const QString& id, const QString& name,
+                     const std::vector<std::pair<QString, QString>>& inputs,
+                     const std::vector<std::vector<std::pair<QString, QString>>>& outputs,
+                     const std::vector<std::pair<QString, QString>>& attributes) {
+    ModelObject& root = objects_.front();
+    QString& children = root.relationships.front().second;
+    children += (children.isEmpty() ? QString() : QStringLiteral(" ")) + id;
+    ModelObject comp{type, id, {{QStringLiteral("name"), name}}, {}};
+    comp.attributes.insert(comp.attributes.end(), attributes.begin(), attributes.end());
+    comp.relationships.push_back({QStringLiteral("parent"), QStringLiteral("root")});
+    QStringList inputIds;
+    QStringList outputIds;
+    std::vector<ModelObject> ports;
+    for (const auto& [inputName, value] : inputs) {
+        ModelObject port{QStringLiteral("QXINPUT"),
+                         id + QLatin1Char('.') + inputName,
+                         {{QStringLiteral("name"), inputName}},
+                         {{QStringLiteral("parent"), id}}};
+        if (!value.isEmpty())
+            port.attributes.push_back({QStringLiteral("value"), value});
+        inputIds << port.id;
+        ports.push_back(port);
+    }
+    int varid = 0;
+    for (const auto& outputAttributes : outputs) {
+        ModelObject port{
+            QStringLiteral("QXOUTPUT"), QString(), {}, {{QStringLiteral("parent"), id}}};
+        port.attributes.push_back({QStringLiteral("varid"), QString::number(++varid)});
+        for (const auto& attribute : outputAttributes) {
+            port.attributes.push_back(attribute);
+            if (attribute.first == QLatin1String("name"))
+                port.id = id + QLatin1Char('.') + attribute.second;
+        }
+        outputIds << port.id;
+        ports.push_back(port);
+    }
+    // An empty "idrefs" would name one empty id, so a component without ports lists none.
+    if (!inputIds.isEmpty())
+        comp.relationships.push_back({QStringLiteral("inputs"), inputIds.join(QLatin1Char(' '))});
+    if (!outputIds.isEmpty())
+        comp.relationships.push_back({QStringLiteral("outputs"), outputIds.join(QLatin1Char(' '))});
+    objects_.push_back(comp);
+    objects_.insert(objects_.end(), ports.begin(), ports.end());
+    return *this;
+}
+
+ModelText& ModelText::wire(const QString& inputId, const QString& sourceId) {
+    if (ModelObject* input = find(inputId))
+        input->relationships.push_back({QStringLiteral("source"), sourceId});
+    return *this;
+}
+
+QString ModelText::xml() const {
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<database>\n");
+    for (const ModelObject& object : objects_) {
+        text += QStringLiteral("  <object type=\"%1\" id=\"%2\">\n")
+                    .arg(escaped(object.type), escaped(object.id));
+        for (const auto& [name, value] : object.attributes)
+            text += QStringLiteral("    <attribute name=\"%1\" type=\"string\">%2</attribute>\n")
+                        .arg(escaped(name), escaped(value));
+        for (const auto& [name, idrefs] : object.relationships)
+            text += QStringLiteral("    <relationship name=\"%1\" type=\"0/0\" idrefs=\"%2\"/>\n")
+                        .arg(escaped(name), escaped(idrefs));
+        text += QStringLiteral("  </object>\n");
+    }
+    return text + QStringLiteral("</database>\n");
+}
+
+SimulationText& SimulationText::output(const QString& portPath, const QString& file) {
+    rows << QStringLiteral("<Output><PortPath>%1</PortPath><OutputPathName>%2</OutputPathName>"
+                           "</Output>")
+                .arg(escaped(portPath), escaped(file));
+    return *this;
+}
+
+SimulationText& SimulationText::initialization(const QString& portPath, const QString& coordinates,
+                                               const QString& value) {
+    rows << QStringLiteral("<Initialization><PortPath>%1</PortPath><Coordinates>%2</Coordinates>"
+                           "<Value>%3</Value></Initialization>")
+                .arg(escaped(portPath), escaped(coordinates), escaped(value));
+    return *this;
+}
+
+SimulationText& SimulationText::stepper(const QString& portPath, const QString& start,
+                                        const QString& step, const QString& stop) {
+    rows << QStringLiteral("<Steppers><PortPath>%1</PortPath><Start>%2</Start><Step>%3</Step>"
+                           "<Stop>%4</Stop></Steppers>")
+                .arg(escaped(portPath), start, step, stop);
+    return *this;
+}
+
+QString SimulationText::xml() const {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Simulation>"
+                          "<ModelPath>%1</ModelPath><StepsPerDay>%2</StepsPerDay>"
+                          "<StartDay>%3</StartDay><RunLength>%4</RunLength>"
+                          "<ReportStep>%5</ReportStep><Dimensions>%6</Dimensions><GCD>0</GCD>"
+                          "%7</Simulation>\n")
+        .arg(escaped(modelPath), stepsPerDay, startDay, runLength, reportStep, dimensions,
+             rows.join(QString()));
+}
+
+QStringList TarnelRun::errorLines() const {
+    return err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+EngineScratch::EngineScratch() = default;
+
+QString EngineScratch::write(const QString& name, const QString& text) const {
+    QFile file(path(name));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8());
+    return file.fileName();
+}
+
+TarnelRun EngineScratch::run(const ModelText& model, SimulationText simulation) const {
+    write(QStringLiteral("model.xml"), model.xml());
+    if (simulation.modelPath.isEmpty())
+        simulation.modelPath = QStringLiteral("model.xml");
+    return runTarnel({write(QStringLiteral("run.sorvane"), simulation.xml())});
+}
+
+TarnelRun runTarnel(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(SORVANE_BIN_DIR "/Tarnel"), arguments);
+    TarnelRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = QStringLiteral("Tarnel did not finish");
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString resultsPath() {
+    return PrivateDirectory::resultsPath().value_or(QString());
+}
+
+std::vector<QStringList> readResults() {
+    std::vector<QStringList> lines;
+    QFile file(resultsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    const QList<QByteArray> raw = file.readAll().split('\n');
+    for (const QByteArray& line : raw) {
+        if (!line.isEmpty())
+            lines.push_back(QString::fromLatin1(line).split(QLatin1Char('\t')));
+    }
+    return lines;
+}
+
+} // namespace sorvane::test

@@ -1,0 +1,226 @@
+// Runs the real engine on small documents and checks the results file it leaves.
+#include "EngineTestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace sorvane::test {
+namespace {
+
+using Attrs = std::vector<std::pair<QString, QString>>;
+
+Attrs recorded(const QString& name, const QString& expression) {
+    return {{QStringLiteral("name"), name},
+            {QStringLiteral("expression"), expression},
+            {QStringLiteral("recordp"), QStringLiteral("YES")}};
+}
+
+float field(const QStringList& line, int index) {
+    return std::strtof(line.value(index).toLatin1().constData(), nullptr);
+}
+
+TEST(TarnelResults, TwoStepperSweepHasItsHeaderAndRowsInTheApplicationsOrder) {
+    EngineScratch scratch;
+    ModelText model;
+    model.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("c"), QStringLiteral("Calc"),
+                    {{QStringLiteral("a"), QStringLiteral("0")}, {QStringLiteral("b"), QString()}},
+                    {recorded(QStringLiteral("mix"), QStringLiteral("10 * a + b")),
+                     recorded(QStringLiteral("when"), QStringLiteral("day")),
+                     {{QStringLiteral("name"), QStringLiteral("hidden")},
+                      {QStringLiteral("expression"), QStringLiteral("1")}}});
+    SimulationText sim;
+    sim.stepper(QStringLiteral("/World/Calc/a"), QStringLiteral("1"), QStringLiteral("1"),
+                QStringLiteral("3"))
+        .stepper(QStringLiteral("/World/Calc/b"), QStringLiteral("0"), QStringLiteral("0.5"),
+                 QStringLiteral("0.5"));
+    const TarnelRun run = scratch.run(model, sim);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    const auto lines = readResults();
+    ASSERT_EQ(lines.size(), 1u + 3 * 2 * 4);
+    EXPECT_EQ(lines[0],
+              (QStringList{"row", "/World/Calc/a", "/World/Calc/b", "day", "mix", "when"}));
+    for (int r = 0; r < 24; ++r) {
+        const QStringList& line = lines[std::size_t(r) + 1];
+        const float a = float(1 + r / 8);
+        const float b = 0.5f * float((r / 4) % 2);
+        const float day = float(1 + r % 4);
+        SCOPED_TRACE(r);
+        ASSERT_EQ(line.size(), 6);
+        EXPECT_EQ(line[0], QString::number(r));
+        EXPECT_EQ(field(line, 1), a);
+        EXPECT_EQ(field(line, 2), b);
+        EXPECT_EQ(field(line, 3), day);
+        EXPECT_EQ(field(line, 4), float(10.0 * a + b));
+        EXPECT_EQ(field(line, 5), day);
+    }
+    // One line when the documents are read, one per run, one at the end.
+    const QStringList out = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(out.size(), 1 + 6 + 1);
+    EXPECT_TRUE(out[1].startsWith("Run 1 of 6: /World/Calc/a = 1, /World/Calc/b = 0"));
+    EXPECT_TRUE(out.back().contains("24 rows and 6 columns")) << out.back().toStdString();
+    EXPECT_TRUE(out.back().contains(resultsPath()));
+}
+
+TEST(TarnelResults, FormulaValuesReadBackExactlyAtEveryReportedStep) {
+    EngineScratch scratch;
+    ModelText model;
+    model.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("p"), QStringLiteral("Pump"),
+                    {{QStringLiteral("rate"), QStringLiteral("0.3")}},
+                    {recorded(QStringLiteral("flow"), QStringLiteral("2 * rate + day")),
+                     recorded(QStringLiteral("clock"), QStringLiteral("t + 100 * dt"))});
+    SimulationText sim;
+    sim.stepsPerDay = QStringLiteral("10");
+    sim.reportStep = QStringLiteral("5");
+    sim.runLength = QStringLiteral("3");
+    const TarnelRun run = scratch.run(model, sim);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto lines = readResults();
+    ASSERT_EQ(lines.size(), 1u + 6);
+    EXPECT_EQ(lines[0], (QStringList{"row", "day", "flow", "clock"}));
+    for (int i = 0; i < 6; ++i) {
+        const double t = (i * 5) / 10.0;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(field(lines[std::size_t(i) + 1], 1), 1.0f + float(i) * 0.5f);
+        EXPECT_EQ(field(lines[std::size_t(i) + 1], 2), float(2 * 0.3 + (1.0 + t)));
+        EXPECT_EQ(field(lines[std::size_t(i) + 1], 3), float(t + 100 * (1.0 / 10)));
+    }
+}
+
+TEST(TarnelResults, LookupInterpolatesBetweenPointsAndHoldsItsEndsBeyondThem) {
+    EngineScratch scratch;
+    ModelText model;
+    model
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("x"), QStringLiteral("X"), {},
+                   {{{QStringLiteral("name"), QStringLiteral("x")},
+                     {QStringLiteral("expression"), QStringLiteral("day - 3")}}})
+        .component(QStringLiteral("QXLOOKUP"), QStringLiteral("l"), QStringLiteral("Table"),
+                   {{QStringLiteral("in"), QString()}},
+                   {{{QStringLiteral("name"), QStringLiteral("y")},
+                     {QStringLiteral("recordp"), QStringLiteral("1")}}},
+                   {{QStringLiteral("table"), QStringLiteral("0 10, 2 30; 4 20")}})
+        .component(QStringLiteral("QXINPUTSPLITTER"), QStringLiteral("s"), QStringLiteral("Split"),
+                   {{QStringLiteral("in"), QString()}},
+                   {{{QStringLiteral("name"), QStringLiteral("quarter")},
+                     {QStringLiteral("weight"), QStringLiteral("0.25")},
+                     {QStringLiteral("recordp"), QStringLiteral("YES")}},
+                    {{QStringLiteral("name"), QStringLiteral("whole")},
+                     {QStringLiteral("recordp"), QStringLiteral("YES")}}})
+        .wire(QStringLiteral("l.in"), QStringLiteral("x.x"))
+        .wire(QStringLiteral("s.in"), QStringLiteral("l.y"));
+    SimulationText sim;
+    sim.runLength = QStringLiteral("9");
+    const TarnelRun run = scratch.run(model, sim);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto lines = readResults();
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0], (QStringList{"row", "day", "y", "quarter", "whole"}));
+    // x runs from -2 to 6.
+    const float expected[] = {10, 10, 10, 20, 30, 25, 20, 20, 20};
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(field(lines[std::size_t(i) + 1], 2), expected[i]);
+        EXPECT_EQ(field(lines[std::size_t(i) + 1], 3), expected[i] * 0.25f);
+        EXPECT_EQ(field(lines[std::size_t(i) + 1], 4), expected[i]);
+    }
+}
+
+ModelText gridModel() {
+    ModelText model;
+    model.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("g"), QStringLiteral("Plot"),
+                    {{QStringLiteral("v"), QStringLiteral("1")}, {QStringLiteral("k"), QString()}},
+                    {recorded(QStringLiteral("twice"), QStringLiteral("2 * v + k"))});
+    return model;
+}
+
+TEST(TarnelResults, GridCellsAreGroupedXFastestWithInitializationsInTheirCells) {
+    EngineScratch scratch;
+    SimulationText sim;
+    sim.dimensions = QStringLiteral("{ 2, 2 }");
+    sim.runLength = QStringLiteral("2");
+    sim.initialization(QStringLiteral("/World/Plot/v"), QStringLiteral("{ 1, 0 }"),
+                       QStringLiteral("5"))
+        .initialization(QStringLiteral("/World/Plot/v"), QStringLiteral("{0,1}"),
+                        QStringLiteral("7"))
+        .stepper(QStringLiteral("/World/Plot/k"), QStringLiteral("0"), QStringLiteral("100"),
+                 QStringLiteral("100"));
+    const TarnelRun run = scratch.run(gridModel(), sim);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto lines = readResults();
+    ASSERT_EQ(lines.size(), 1u + 4);
+    EXPECT_EQ(lines[1].value(3), QStringLiteral("{2, 10, 14, 2}"));
+    EXPECT_EQ(lines[4].value(3), QStringLiteral("{102, 110, 114, 102}"));
+}
+
+TEST(TarnelResults, OutputFilesHoldOneLinePerRowWithTheCellsSeparatedByTabs) {
+    EngineScratch scratch;
+    SimulationText sim;
+    sim.dimensions = QStringLiteral("{ 3, 1 }");
+    sim.runLength = QStringLiteral("3");
+    sim.initialization(QStringLiteral("/World/Plot/v"), QStringLiteral("{ 2, 0 }"),
+                       QStringLiteral("0.5"))
+        .output(QStringLiteral("/World/Plot/twice"), QStringLiteral("twice.txt"))
+        .output(QStringLiteral("/World/Plot/v"), scratch.path(QStringLiteral("v.txt")))
+        .output(QStringLiteral("/World/Plot/twice"), QString());
+    const TarnelRun run = scratch.run(gridModel(), sim);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile twice(scratch.path(QStringLiteral("twice.txt")));
+    ASSERT_TRUE(twice.open(QIODevice::ReadOnly));
+    EXPECT_EQ(twice.readAll(), QByteArray("2\t2\t1\n2\t2\t1\n2\t2\t1\n"));
+    QFile v(scratch.path(QStringLiteral("v.txt")));
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), QByteArray("1\t1\t0.5\n1\t1\t0.5\n1\t1\t0.5\n"));
+}
+
+TEST(TarnelResults, LevelPortsRelayValuesAndASteppedInputLeavesItsWiring) {
+    EngineScratch scratch;
+    ModelText model;
+    model
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("src"), QStringLiteral("Source"),
+                   {},
+                   {{{QStringLiteral("name"), QStringLiteral("out")},
+                     {QStringLiteral("expression"), QStringLiteral("40")}}})
+        .object({QStringLiteral("QXLEVEL"),
+                 QStringLiteral("lvl"),
+                 {{QStringLiteral("name"), QStringLiteral("Box")}},
+                 {{QStringLiteral("parent"), QStringLiteral("root")},
+                  {QStringLiteral("inputs"), QStringLiteral("lvl.in")}}})
+        .object({QStringLiteral("QXINPUT"),
+                 QStringLiteral("lvl.in"),
+                 {{QStringLiteral("name"), QStringLiteral("in")}},
+                 {{QStringLiteral("parent"), QStringLiteral("lvl")},
+                  {QStringLiteral("source"), QStringLiteral("src.out")}}})
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("use"), QStringLiteral("Use"),
+                   {{QStringLiteral("a"), QString()}, {QStringLiteral("b"), QString()}},
+                   {recorded(QStringLiteral("sum"), QStringLiteral("a + 1000 * b"))})
+        .wire(QStringLiteral("use.a"), QStringLiteral("lvl.in"))
+        .wire(QStringLiteral("use.b"), QStringLiteral("src.out"));
+    SimulationText sim;
+    sim.runLength = QStringLiteral("1");
+    ASSERT_EQ(scratch.run(model, sim).exitCode, 0);
+    EXPECT_EQ(readResults().at(1).value(2), QStringLiteral("40040"));
+
+    sim.stepper(QStringLiteral("/World/Use/b"), QStringLiteral("2"), QStringLiteral("1"),
+                QStringLiteral("2"));
+    const TarnelRun stepped = scratch.run(model, sim);
+    ASSERT_EQ(stepped.exitCode, 0) << stepped.err.toStdString();
+    EXPECT_EQ(readResults().at(1).value(3), QStringLiteral("2040"));
+}
+
+TEST(TarnelResults, NoRowsGiveAHeaderOnly) {
+    EngineScratch scratch;
+    SimulationText sim;
+    sim.runLength = QStringLiteral("1");
+    sim.reportStep = QStringLiteral("2");
+    const TarnelRun run = scratch.run(gridModel(), sim);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto lines = readResults();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (QStringList{"row", "day", "twice"}));
+}
+
+} // namespace
+} // namespace sorvane::test
