@@ -4,18 +4,18 @@ namespace sorvane {
 
 OpenGLPlotView::OpenGLPlotView(QWidget* parent)
     : BasicOpenGLView(std::make_unique<PlotRenderer>(), parent) {
-    plot().setLightHeight(2.0f);
+    mutablePlot().setLightHeight(2.0f);
 }
 
 OpenGLPlotView::~OpenGLPlotView() {
     if (hasContext()) {
         makeCurrent();
-        plot().releaseResources();
+        mutablePlot().releaseResources();
         doneCurrent();
     }
 }
 
-PlotRenderer& OpenGLPlotView::plot() {
+PlotRenderer& OpenGLPlotView::mutablePlot() {
     return static_cast<PlotRenderer&>(baseRenderer());
 }
 
@@ -33,7 +33,7 @@ void OpenGLPlotView::setSurfaces(const float* data, uint32_t size,
         return;
     }
     makeCurrent();
-    plot().setSurfaces(data, size, std::move(ranges));
+    mutablePlot().setSurfaces(data, size, std::move(ranges));
 }
 
 void OpenGLPlotView::setLabels(const QStringList& labels) {
@@ -43,7 +43,7 @@ void OpenGLPlotView::setLabels(const QStringList& labels) {
         return;
     }
     makeCurrent();
-    plot().setLabels(labels);
+    mutablePlot().setLabels(labels);
 }
 
 void OpenGLPlotView::prepareOpenGL() {
@@ -54,11 +54,11 @@ void OpenGLPlotView::prepareOpenGL() {
 void OpenGLPlotView::uploadPending() {
     if (pending_.ranges) {
         const std::vector<float> data = pending_.data.value_or(std::vector<float>{});
-        plot().setSurfaces(data.data(), static_cast<uint32_t>(data.size()),
-                           std::move(pending_.ranges));
+        mutablePlot().setSurfaces(data.data(), static_cast<uint32_t>(data.size()),
+                                  std::move(pending_.ranges));
     }
     if (pending_.labels)
-        plot().setLabels(*pending_.labels);
+        mutablePlot().setLabels(*pending_.labels);
     pending_ = {};
 }
 
@@ -69,7 +69,7 @@ void OpenGLPlotView::contextAboutToBeDestroyed() {
         pending_.ranges = plot().ranges();
     }
     pending_.labels = labelStrings_;
-    plot().releaseResources();
+    mutablePlot().releaseResources();
 }
 
 } // namespace sorvane

@@ -27,9 +27,9 @@ public:
     const std::vector<std::unique_ptr<TextureString>>& labels() const { return plot().labels(); }
     const std::optional<std::vector<SurfaceRange>>& ranges() const { return plot().ranges(); }
     const std::vector<PlotColor>& colors() const { return plot().colors(); }
-    void setColors(std::vector<PlotColor> colors) { plot().setColors(std::move(colors)); }
+    void setColors(std::vector<PlotColor> colors) { mutablePlot().setColors(std::move(colors)); }
     uint32_t dimensions() const { return plot().dimensions(); }
-    void setDimensions(uint32_t dimensions) { plot().setDimensions(dimensions); }
+    void setDimensions(uint32_t dimensions) { mutablePlot().setDimensions(dimensions); }
 
     // Vertex buffer uploads so far.
     int uploadCount() const { return plot().uploadCount(); }
@@ -42,7 +42,7 @@ public:
     float yRotation() const override { return BasicOpenGLView::yRotation(); }
     void setYRotation(float degrees) override { BasicOpenGLView::setYRotation(degrees); }
     float lightHeight() const override { return plot().lightHeight(); }
-    void setLightHeight(float height) override { plot().setLightHeight(height); }
+    void setLightHeight(float height) override { mutablePlot().setLightHeight(height); }
     void setNeedsDisplay() override { BasicOpenGLView::setNeedsDisplay(); }
 
 protected:
@@ -50,7 +50,7 @@ protected:
     void contextAboutToBeDestroyed() override;
 
 private:
-    PlotRenderer& plot();
+    PlotRenderer& mutablePlot();
     void uploadPending();
 
     // What was handed over while no context existed (or survived a lost one).

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "render/PlotChoices.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <vector>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace sorvane {
+
+class AlertPresenter;
+class DependentVariableItem;
+class IndependentVariableItem;
+class OpenGLPlotView;
+class PlotLegend;
+class ViewControls;
+class ViewControlsBar;
+
+// The plot tab: the plot view with its camera, light and rotation controls and the animation
+// tick, the variable items through which the user chooses the slice, a legend and the export.
+// It computes nothing: the owner listens to the choice signals, runs the set-up and hands the
+// result to showPlot or clearPlot.
+class PlotPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlotPanel(QWidget* parent = nullptr);
+    ~PlotPanel() override;
+
+    // Rebuilds the variable items (a finished run); the plot on screen stays.
+    void setVariables(const std::vector<IndependentVariableChoice>& independent,
+                      const std::vector<DependentVariableChoice>& dependent);
+    int independentCount() const { return static_cast<int>(independentItems_.size()); }
+    int dependentCount() const { return static_cast<int>(dependentItems_.size()); }
+    int functionCode(int index) const;
+    // Shows a function code decided by the set-up rule; enables the held-value controls of a
+    // held variable and disables them for an axis.
+    void setFunction(int index, int code);
+    float heldValue(int index) const;
+    bool included(int index) const;
+    float scale(int index) const;
+
+    void showPlot(const PlotPicture& picture);
+    void clearPlot();
+
+    // Writes the view as it is now to a PNG file.
+    bool exportPlot(const QString& path, QString* error = nullptr);
+    // Asks for a file name and exports; failures are shown through the alert presenter.
+    void chooseExportFile();
+    void setAlertPresenter(AlertPresenter* presenter) { alerts_ = presenter; }
+
+    // Camera and light back to the standard position.
+    void resetCamera();
+    // Stops the animation tick for good (the document is closing).
+    void stopAnimationTimer();
+
+    OpenGLPlotView* view() const { return view_; }
+    ViewControls* controls() const { return controls_; }
+    ViewControlsBar* controlsBar() const { return controlsBar_; }
+    PlotLegend* legend() const { return legend_; }
+    QTimer* animationTimer() { return &timer_; }
+    QPushButton* exportButton() const { return exportButton_; }
+    IndependentVariableItem* independentItem(int index) const;
+    DependentVariableItem* dependentItem(int index) const;
+
+signals:
+    void functionChosen(int index, int code);
+    void heldValueChanged(int index, float value);
+    void includeChanged(int index, bool include);
+    void scaleChanged(int index, float scale);
+
+private:
+    QWidget* buildVariableArea();
+    void clearItems();
+    void reportExportFailure(const QString& message);
+
+    OpenGLPlotView* view_;
+    ViewControlsBar* controlsBar_;
+    ViewControls* controls_;
+    PlotLegend* legend_;
+    QPushButton* exportButton_;
+    QVBoxLayout* independentLayout_ = nullptr;
+    QVBoxLayout* dependentLayout_ = nullptr;
+    std::vector<IndependentVariableItem*> independentItems_;
+    std::vector<DependentVariableItem*> dependentItems_;
+    QTimer timer_;
+    AlertPresenter* alerts_ = nullptr;
+};
+
+} // namespace sorvane
