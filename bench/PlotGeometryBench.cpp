@@ -1,13 +1,14 @@
-// Rebuilding the 3-D vertex data of a 1,000 × 1,000 grid with 4 surfaces (about 575 MB of
-// floats) into a buffer kept between builds, against memset of the same number of bytes.
-#include "results/PlotGeometry.h"
+// Rebuilding the plot of a 1,000 × 1,000 grid with 4 surfaces (about 575 MB of 3-D vertex data)
+// the way the document does it, the slice and the set-up included, against memset of the same
+// number of bytes in the same run.
+#include "results/PlotSetup.h"
+#include "results/SimulationData.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <numeric>
 
 using namespace sorvane;
 
@@ -16,25 +17,33 @@ namespace {
 constexpr uint32_t edges = 1000;
 constexpr int surfaces = 4;
 
+IndependentVariable axis(const char* name, uint32_t stride, uint32_t code) {
+    IndependentVariable v;
+    v.setName(QString::fromLatin1(name));
+    v.setStep(1.0f);
+    v.setStride(stride);
+    v.setStridesPerCycle(edges);
+    v.setFunction(code);
+    return v;
+}
+
 struct Fixture {
-    std::vector<PlotColumn> columns{surfaces, PlotColumn{true, 1.0f}};
-    std::vector<float> values;
-    std::vector<float> yMax;
-    IndexSet indices;
-    PlotGrid grid{surfaces, edges, edges - 1, edges, edges - 1};
+    std::vector<IndependentVariable> independent{axis("/Field/rate", edges, 1), axis("day", 1, 2)};
+    std::vector<PlotSurfaceChoice> dependent{surfaces, PlotSurfaceChoice{true, 1.0f, {}}};
+    SimulationData data;
 
     Fixture() {
-        const uint32_t rows = edges * edges;
-        values.resize(size_t{rows} * surfaces);
-        for (size_t n = 0; n < values.size(); ++n) {
-            values[n] = std::sin(0.001f * static_cast<float>(n)) + 1.0f;
+        data.nRowsOfData = edges * edges;
+        data.nColumns = surfaces;
+        data.rowsRead = data.nRowsOfData;
+        data.values.resize(size_t{data.nRowsOfData} * surfaces);
+        for (size_t n = 0; n < data.values.size(); ++n) {
+            data.values[n] = std::sin(0.001f * static_cast<float>(n)) + 1.0f;
         }
-        yMax.assign(surfaces, 2.0f);
-        indices.resize(rows);
-        std::iota(indices.begin(), indices.end(), 0u);
+        data.yMax.assign(surfaces, 2.0f);
     }
-    PlotSource source() const { return {values, edges * edges, yMax, columns}; }
-    size_t floats() const { return size_t{surfaces} * (edges - 1) * (edges - 1) * 36; }
+    PlotSetupInput input() const { return {independent, dependent, &data}; }
+    static size_t floats() { return size_t{surfaces} * (edges - 1) * (edges - 1) * 36; }
 };
 
 const Fixture& fixture() {
@@ -42,12 +51,8 @@ const Fixture& fixture() {
     return f;
 }
 
-double memsetSeconds = 0;
-double buildSeconds = 0;
-double freshSeconds = 0;
-
 void BM_Memset(benchmark::State& state) {
-    std::vector<float> buffer(fixture().floats());
+    std::vector<float> buffer(Fixture::floats());
     for (auto _ : state) {
         std::memset(buffer.data(), 0x3f, buffer.size() * sizeof(float));
         benchmark::DoNotOptimize(buffer.data());
@@ -56,47 +61,52 @@ void BM_Memset(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size() * sizeof(float)));
 }
 
+// The document keeps its PlotSetup between changes of the plot choices: the first build
+// allocates, every later one of the same size refills the same storage.
 void BM_Rebuild3D(benchmark::State& state) {
     const Fixture& f = fixture();
-    // The document keeps its buffer between builds: the first build allocates, every later one
-    // refills the same storage.
-    std::vector<float> vertices;
-    make3DVertexData(f.grid, f.source(), f.indices, vertices);
+    PlotSetup setup;
+    computePlotSetup(f.input(), setup);
     for (auto _ : state) {
-        if (make3DVertexData(f.grid, f.source(), f.indices, vertices) != VertexBuildResult::Built) {
+        computePlotSetup(f.input(), setup);
+        if (setup.clearPlot || setup.geometry.vertices.size() != Fixture::floats()) {
             state.SkipWithError("build failed");
             break;
         }
-        benchmark::DoNotOptimize(vertices.data());
+        benchmark::DoNotOptimize(setup.geometry.vertices.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.floats() * sizeof(float)));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Fixture::floats() * 4));
 }
 
-// For comparison: a build into a fresh buffer each time, page faults and zeroing included.
+// For comparison: a fresh PlotSetup each time, so page faults and zeroing are paid every build.
 void BM_Build3DFresh(benchmark::State& state) {
     const Fixture& f = fixture();
     for (auto _ : state) {
-        std::vector<float> vertices;
-        make3DVertexData(f.grid, f.source(), f.indices, vertices);
-        benchmark::DoNotOptimize(vertices.data());
+        PlotSetup setup = computePlotSetup(f.input());
+        benchmark::DoNotOptimize(setup.geometry.vertices.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.floats() * sizeof(float)));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Fixture::floats() * 4));
 }
 
-// The same-run baseline: one reporter that remembers the two mean times and prints their ratio.
+double memsetSeconds = 0;
+double rebuildSeconds = 0;
+double freshSeconds = 0;
+
+// Remembers each run's mean time so the ratios to the baseline can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const double seconds = run.GetAdjustedRealTime() / 1e9; // reported in ns
-            if (run.benchmark_name().rfind("BM_Memset", 0) == 0) {
+            const std::string name = run.benchmark_name();
+            if (name.rfind("BM_Memset", 0) == 0) {
                 memsetSeconds = seconds;
-            } else if (run.benchmark_name().rfind("BM_Rebuild3D", 0) == 0) {
-                buildSeconds = seconds;
-            } else if (run.benchmark_name().rfind("BM_Build3DFresh", 0) == 0) {
+            } else if (name.rfind("BM_Rebuild3D", 0) == 0) {
+                rebuildSeconds = seconds;
+            } else if (name.rfind("BM_Build3DFresh", 0) == 0) {
                 freshSeconds = seconds;
             }
         }
@@ -105,22 +115,22 @@ public:
 
 } // namespace
 
-BENCHMARK(BM_Memset)->Unit(benchmark::kNanosecond)->MinTime(2.0);
-BENCHMARK(BM_Rebuild3D)->Unit(benchmark::kNanosecond)->MinTime(2.0);
-BENCHMARK(BM_Build3DFresh)->Unit(benchmark::kNanosecond)->MinTime(2.0);
+BENCHMARK(BM_Memset)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Rebuild3D)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Build3DFresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     fixture();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (memsetSeconds > 0 && buildSeconds > 0) {
-        std::printf("3-D rebuild of %u x %u x %d surfaces (%.0f MB) / memset: %.2f\n", edges, edges,
-                    surfaces, fixture().floats() * sizeof(float) / 1e6,
-                    buildSeconds / memsetSeconds);
+    if (memsetSeconds > 0 && rebuildSeconds > 0) {
+        std::printf("plot rebuild %u x %u, %d surfaces (%.0f MB) / memset: %.2f (target 2)\n",
+                    edges, edges, surfaces, Fixture::floats() * sizeof(float) / 1e6,
+                    rebuildSeconds / memsetSeconds);
     }
     if (memsetSeconds > 0 && freshSeconds > 0) {
-        std::printf("3-D build into a fresh buffer / memset: %.2f\n", freshSeconds / memsetSeconds);
+        std::printf("plot build into fresh storage / memset: %.2f\n", freshSeconds / memsetSeconds);
     }
     return 0;
 }

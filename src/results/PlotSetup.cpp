@@ -8,22 +8,24 @@ namespace sorvane {
 
 namespace {
 
-void startClear(PlotSetup& setup) {
+void resetChoices(PlotSetup& setup) {
     setup.clearPlot = true;
     setup.dimensions = 0;
     setup.grid.nSurfaces = 0;
     setup.grid.xQuads = 0;
     setup.grid.zQuads = 0;
     setup.labels.clear();
-    setup.geometry.clear();
+    setup.geometry.ranges.clear(); // the vertex storage stays for a build of the same size
     setup.colors.clear();
     setup.resetCamera = false;
     setup.note.clear();
 }
 
-void clearWithNote(PlotSetup& setup, const QString& note) {
+// A cleared plot holds no vertex data, and gives back the memory of the last one.
+void clearWithNote(PlotSetup& setup, const QString& note = {}) {
     setup.clearPlot = true;
-    setup.geometry.clear();
+    setup.geometry.ranges.clear();
+    std::vector<float>().swap(setup.geometry.vertices);
     setup.colors.clear();
     setup.note = note;
 }
@@ -85,13 +87,14 @@ QString noteFor(VertexBuildResult result) {
 } // namespace
 
 void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup) {
-    startClear(setup);
+    resetChoices(setup);
     const IndependentVariable* singleValued = nullptr;
     if (!assignAxes(input.independentVariables, setup, singleValued)) {
         clearWithNote(setup, QStringLiteral("Choose at most two axis variables."));
         return;
     }
     if (setup.dimensions == 0) {
+        clearWithNote(setup);
         return;
     }
     int32_t included = 0;
@@ -100,6 +103,7 @@ void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup) {
     }
     setup.grid.nSurfaces = included;
     if (included == 0) {
+        clearWithNote(setup);
         return;
     }
     if (singleValued) {

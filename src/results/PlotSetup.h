@@ -50,7 +50,9 @@ struct PlotSetupInput {
 // included dependent variable clears the plot without a note. An axis variable with a single
 // value still takes its slot, but gives no curve or surface, so the plot is cleared with a note.
 // Data that do not match the variables clear the plot with a note and one log line.
-// `setup` is overwritten; its vertex storage is reused when the size allows.
+// `setup` is overwritten. Keeping one PlotSetup between calls lets a rebuild of the same size
+// refill the vertex storage in place instead of allocating and zeroing it again; a cleared plot
+// releases that storage.
 void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup);
 PlotSetup computePlotSetup(const PlotSetupInput& input);
 

@@ -179,6 +179,13 @@ TEST(PlotSetup, ReusedSetupKeepsTheLastEdgesAndStorage) {
     EXPECT_EQ(setup.grid.zEdges, 4); // kept from the last 3-D set-up
     EXPECT_EQ(setup.geometry.vertices.data(), storage);
     EXPECT_EQ(setup.geometry.vertices.size(), 3u * 3);
+
+    // Clearing gives the storage back.
+    run.independent[0].setFunction(0);
+    computePlotSetup(run.input(), setup);
+    EXPECT_TRUE(setup.clearPlot);
+    EXPECT_EQ(setup.geometry.vertices.capacity(), 0u);
+    EXPECT_TRUE(setup.geometry.ranges.empty());
 }
 
 } // namespace
