@@ -1,12 +1,27 @@
+#include "app/AppController.h"
+#include "app/Resources.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QSurfaceFormat>
 
 int main(int argc, char* argv[]) {
+    // The plot views draw with the fixed-function pipeline, which the format must be asked for
+    // before the application object exists.
+    QSurfaceFormat format;
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(16);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    QSurfaceFormat::setDefaultFormat(format);
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Sorvane"));
     QApplication::setApplicationName(QStringLiteral("Sorvane"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Sorvane"));
-    window.show();
+    QApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("sorvane"));
+    QApplication::setQuitOnLastWindowClosed(true);
+    sorvane::initResources();
+
+    sorvane::AppController controller;
+    controller.start(QApplication::arguments().mid(1));
     return app.exec();
 }

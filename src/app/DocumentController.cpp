@@ -1,0 +1,215 @@
+#include "app/DocumentController.h"
+
+#include "app/RecentDocuments.h"
+#include "document/AlertService.h"
+#include "document/DocumentWindow.h"
+#include "document/MyDocument.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace sorvane {
+
+DocumentController::DocumentController(QObject* parent) : QObject(parent) {
+    quit_ = [] { QCoreApplication::quit(); };
+    savePathChooser_ = [this](MyDocument& document) { return defaultSavePath(document); };
+}
+
+DocumentController::~DocumentController() {
+    for (auto& document : documents_)
+        document->close();
+}
+
+std::vector<MyDocument*> DocumentController::documents() const {
+    std::vector<MyDocument*> list;
+    for (const auto& document : documents_)
+        list.push_back(document.get());
+    return list;
+}
+
+MyDocument* DocumentController::documentForFile(const QString& path) const {
+    const QString wanted = QFileInfo(path).absoluteFilePath();
+    for (const auto& document : documents_) {
+        if (!document->fileName().isEmpty() && document->fileName() == wanted)
+            return document.get();
+    }
+    return nullptr;
+}
+
+QString DocumentController::fileFilter() {
+    return tr("Sorvane simulations (*.sorvane);;All files (*)");
+}
+
+QString DocumentController::nextUntitledName() {
+    ++untitledCount_;
+    return untitledCount_ == 1 ? tr("Untitled") : tr("Untitled %1").arg(untitledCount_);
+}
+
+MyDocument* DocumentController::newDocument() {
+    auto document = std::make_unique<MyDocument>();
+    document->initWithType();
+    document->setUntitledName(nextUntitledName());
+    return adopt(std::move(document));
+}
+
+MyDocument* DocumentController::openDocument(const QString& path) {
+    if (MyDocument* open = documentForFile(path)) {
+        open->showWindows();
+        return open;
+    }
+    auto document = std::make_unique<MyDocument>();
+    QString reason;
+    if (!document->readFromFile(path, &reason)) {
+        AlertService::present(
+            {tr("The document “%1” could not be opened.").arg(QFileInfo(path).fileName()),
+             reason.isEmpty() ? tr("It is not a simulation document.") : reason,
+             {tr("OK")},
+             AlertModality::Application});
+        return nullptr;
+    }
+    RecentDocuments::add(path);
+    emit recentDocumentsChanged();
+    return adopt(std::move(document));
+}
+
+void DocumentController::openDocumentDialog(QWidget* parent) {
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(parent, tr("Open"), QString(), fileFilter());
+    for (const QString& path : paths)
+        openDocument(path);
+}
+
+MyDocument* DocumentController::adopt(std::unique_ptr<MyDocument> owned) {
+    MyDocument* document = owned.get();
+    documents_.push_back(std::move(owned));
+    document->makeWindowControllers();
+    DocumentWindow* window = document->window();
+    window->setCloseHandler([this, document] { return canCloseDocument(*document); });
+    connect(window, &DocumentWindow::closed, this, [this, document] { forget(document); });
+    emit documentWindowMade(document);
+    document->showWindows();
+    emit documentsChanged();
+    return document;
+}
+
+void DocumentController::forget(MyDocument* document) {
+    auto it = std::find_if(documents_.begin(), documents_.end(),
+                           [document](const auto& owned) { return owned.get() == document; });
+    if (it == documents_.end())
+        return;
+    std::unique_ptr<MyDocument> leaving = std::move(*it);
+    documents_.erase(it);
+    leaving->close();
+    // The call may come from the document's own window (its menu, its close event): the
+    // document goes once that is over.
+    leaving.release()->deleteLater();
+    emit documentsChanged();
+}
+
+bool DocumentController::saveDocument(MyDocument& document) {
+    if (document.fileName().isEmpty())
+        return saveDocumentAs(document);
+    return saveDocumentTo(document, document.fileName());
+}
+
+bool DocumentController::saveDocumentAs(MyDocument& document) {
+    const QString path = savePathChooser_ ? savePathChooser_(document) : QString();
+    if (path.isEmpty())
+        return false;
+    return saveDocumentTo(document, path);
+}
+
+QString DocumentController::defaultSavePath(MyDocument& document) {
+    QFileDialog dialog(document.window(), tr("Save As"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(fileFilter());
+    dialog.setDefaultSuffix(fileExtension());
+    dialog.selectFile(document.fileName().isEmpty()
+                          ? document.displayName() + QLatin1Char('.') + fileExtension()
+                          : document.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+bool DocumentController::saveDocumentTo(MyDocument& document, const QString& path) {
+    QString reason;
+    if (!document.writeToFile(path, &reason)) {
+        AlertService::present(
+            {tr("The document “%1” could not be saved.").arg(document.displayName()),
+             reason,
+             {tr("OK")},
+             AlertModality::Sheet});
+        return false;
+    }
+    RecentDocuments::add(path);
+    emit recentDocumentsChanged();
+    return true;
+}
+
+bool DocumentController::revertDocument(MyDocument& document) {
+    if (document.fileName().isEmpty())
+        return false;
+    if (document.isDocumentEdited()) {
+        const int answer = AlertService::present(
+            {tr("Do you want to revert to the most recently saved version of the document “%1”?")
+                 .arg(document.displayName()),
+             tr("Your current changes will be lost."),
+             {tr("Revert"), tr("Cancel")},
+             AlertModality::Sheet});
+        if (answer != 0)
+            return false;
+    }
+    QString reason;
+    if (!document.revertToSaved(&reason)) {
+        AlertService::present(
+            {tr("The document “%1” could not be reverted.").arg(document.displayName()),
+             reason,
+             {tr("OK")},
+             AlertModality::Sheet});
+        return false;
+    }
+    return true;
+}
+
+bool DocumentController::canCloseDocument(MyDocument& document) {
+    if (!document.isDocumentEdited())
+        return true;
+    const int answer =
+        AlertService::present({tr("Do you want to save the changes made to the document “%1”?")
+                                   .arg(document.displayName()),
+                               tr("Your changes will be lost if you don't save them."),
+                               {tr("Save"), tr("Cancel"), tr("Don't Save")},
+                               AlertModality::Application});
+    switch (answer) {
+    case 0:
+        return saveDocument(document);
+    case 2:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DocumentController::closeDocument(MyDocument& document) {
+    DocumentWindow* window = document.window();
+    if (!window) {
+        forget(&document);
+        return true;
+    }
+    // The window's close event asks about changes and, once closed, lets the document go.
+    return window->close();
+}
+
+bool DocumentController::quit() {
+    for (MyDocument* document : documents()) {
+        if (!closeDocument(*document))
+            return false;
+    }
+    if (quit_)
+        quit_();
+    return true;
+}
+
+} // namespace sorvane

@@ -1,0 +1,120 @@
+#include "app/DocumentMenus.h"
+
+#include "app/AppController.h"
+#include "app/DocumentController.h"
+#include "app/RecentDocuments.h"
+#include "document/MyDocument.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace sorvane::DocumentMenus {
+namespace {
+
+QAction* addAction(QMenu* menu, const QString& text, QKeySequence shortcut,
+                   std::function<void()> slot) {
+    QAction* action = menu->addAction(text);
+    action->setShortcut(shortcut);
+    QObject::connect(action, &QAction::triggered, menu, std::move(slot));
+    return action;
+}
+
+void addFileMenu(QMainWindow& window, AppController& app, MyDocument* document) {
+    DocumentController& documents = app.documentController();
+    QMenu* file = window.menuBar()->addMenu(QObject::tr("&File"));
+    addAction(file, QObject::tr("&New"), QKeySequence::New,
+              [&documents] { documents.newDocument(); });
+    addAction(file, QObject::tr("&Open…"), QKeySequence::Open,
+              [&documents, &window] { documents.openDocumentDialog(&window); });
+    QMenu* recent = file->addMenu(QObject::tr("Open &Recent"));
+    QObject::connect(recent, &QMenu::aboutToShow, recent,
+                     [recent, &app] { fillRecentMenu(*recent, app); });
+    fillRecentMenu(*recent, app);
+    file->addSeparator();
+    if (document) {
+        QPointer<MyDocument> doc(document);
+        addAction(file, QObject::tr("&Close"), QKeySequence::Close, [&documents, doc] {
+            if (doc)
+                documents.closeDocument(*doc);
+        });
+        addAction(file, QObject::tr("&Save"), QKeySequence::Save, [&documents, doc] {
+            if (doc)
+                documents.saveDocument(*doc);
+        });
+        addAction(file, QObject::tr("Save &As…"), QKeySequence::SaveAs, [&documents, doc] {
+            if (doc)
+                documents.saveDocumentAs(*doc);
+        });
+        QAction* revert =
+            addAction(file, QObject::tr("Re&vert to Saved"), QKeySequence(), [&documents, doc] {
+                if (doc)
+                    documents.revertDocument(*doc);
+            });
+        auto updateRevert = [revert, doc] {
+            revert->setEnabled(doc && !doc->fileName().isEmpty() && doc->isDocumentEdited());
+        };
+        QObject::connect(document, &MyDocument::editedChanged, revert, updateRevert);
+        QObject::connect(document, &MyDocument::fileNameChanged, revert, updateRevert);
+        updateRevert();
+        file->addSeparator();
+    }
+    addAction(file, QObject::tr("&Quit"), QKeySequence::Quit, [&documents] { documents.quit(); });
+}
+
+void addEditMenu(QMainWindow& window, AppController& app, MyDocument* document) {
+    QMenu* edit = window.menuBar()->addMenu(QObject::tr("&Edit"));
+    if (document) {
+        QAction* undo = document->undoStack().createUndoAction(edit, QObject::tr("&Undo"));
+        undo->setShortcuts(QKeySequence::Undo);
+        QAction* redo = document->undoStack().createRedoAction(edit, QObject::tr("&Redo"));
+        redo->setShortcuts(QKeySequence::Redo);
+        edit->addAction(undo);
+        edit->addAction(redo);
+        edit->addSeparator();
+        addAction(edit, QObject::tr("Choose &Model…"), QKeySequence(),
+                  [doc = QPointer<MyDocument>(document)] {
+                      if (doc)
+                          doc->selectModel();
+                  });
+        edit->addSeparator();
+    }
+    QAction* preferences = addAction(edit, QObject::tr("&Preferences…"), QKeySequence::Preferences,
+                                     [&app] { app.preferences(); });
+    preferences->setMenuRole(QAction::PreferencesRole);
+}
+
+void addHelpMenu(QMainWindow& window, AppController& app) {
+    QMenu* help = window.menuBar()->addMenu(QObject::tr("&Help"));
+    addAction(help, QObject::tr("&Release Notes"), QKeySequence(),
+              [&app] { app.showReleaseNotes(); });
+}
+
+} // namespace
+
+void install(QMainWindow& window, AppController& app, MyDocument* document) {
+    addFileMenu(window, app, document);
+    addEditMenu(window, app, document);
+    addHelpMenu(window, app);
+}
+
+void fillRecentMenu(QMenu& menu, AppController& app) {
+    menu.clear();
+    const QStringList paths = RecentDocuments::paths();
+    for (const QString& path : paths) {
+        QAction* action = menu.addAction(QFileInfo(path).fileName());
+        action->setToolTip(path);
+        QObject::connect(action, &QAction::triggered, &menu,
+                         [&app, path] { app.documentController().openDocument(path); });
+    }
+    if (!paths.isEmpty())
+        menu.addSeparator();
+    QAction* clear = menu.addAction(QObject::tr("Clear Menu"));
+    clear->setEnabled(!paths.isEmpty());
+    QObject::connect(clear, &QAction::triggered, &menu, [] { RecentDocuments::clear(); });
+}
+
+} // namespace sorvane::DocumentMenus

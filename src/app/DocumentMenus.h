@@ -1,0 +1,21 @@
+#pragma once
+
+class QMainWindow;
+class QMenu;
+
+namespace sorvane {
+
+class AppController;
+class MyDocument;
+
+// The menus of a window: File (New, Open…, Open Recent, Close, Save, Save As…, Revert to Saved,
+// Quit), Edit (Undo, Redo, Preferences…) and Help (Release Notes). Without a document only the
+// commands that need none are offered.
+namespace DocumentMenus {
+
+void install(QMainWindow& window, AppController& app, MyDocument* document);
+// Refills an Open Recent menu from the remembered documents.
+void fillRecentMenu(QMenu& menu, AppController& app);
+
+} // namespace DocumentMenus
+} // namespace sorvane

@@ -1,0 +1,34 @@
+#include "app/PreferencesPanel.h"
+
+#include "app/RecentDocuments.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorvane {
+
+PreferencesPanel::PreferencesPanel(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(tr("Preferences"));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    auto* note = new QLabel(
+        tr("Each simulation keeps its settings in its own document. Sorvane remembers only "
+           "the documents you opened recently."),
+        this);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    auto* clear = new QPushButton(tr("Clear Recent Documents"), this);
+    clear->setObjectName(QStringLiteral("clearRecentButton"));
+    connect(clear, &QPushButton::clicked, this, [this] {
+        RecentDocuments::clear();
+        emit recentDocumentsCleared();
+    });
+    layout->addWidget(clear);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::hide);
+    layout->addWidget(buttons);
+}
+
+} // namespace sorvane
