@@ -1,6 +1,7 @@
 #include "document/ModelTreeBuilder.h"
 
 #include "common/Log.h"
+#include "document/ModelPaths.h"
 
 #include <QStringList>
 
@@ -17,61 +18,86 @@ const QString kVarid = QStringLiteral("varid");
 const QString kAttributes = QStringLiteral("attributes");
 const QString kRelationships = QStringLiteral("relationships");
 const QString kTargets = QStringLiteral("targets");
+const QString kParent = QStringLiteral("parent");
+const QString kChildren = QStringLiteral("children");
+const QString kInputs = QStringLiteral("inputs");
+const QString kOutputs = QStringLiteral("outputs");
 
-// The model classes the tree knows, in the order they are matched.
+// The model classes the tree knows, in the order they are matched, in the upper-case form a
+// model object's "class" must have.
 const std::array<QString, 12> kModelClasses = {
-    QStringLiteral("QXExpression"),    QStringLiteral("QXTVDD"),    QStringLiteral("QX2DTVDD"),
-    QStringLiteral("QXHTL"),           QStringLiteral("QXLevel"),   QStringLiteral("QXInput"),
-    QStringLiteral("QXOutput"),        QStringLiteral("QXLookup"),  QStringLiteral("QXFile"),
-    QStringLiteral("QXInputSplitter"), QStringLiteral("QXWeather"), QStringLiteral("QXRandom"),
+    QStringLiteral("QXEXPRESSION"),    QStringLiteral("QXTVDD"),    QStringLiteral("QX2DTVDD"),
+    QStringLiteral("QXHTL"),           QStringLiteral("QXLEVEL"),   QStringLiteral("QXINPUT"),
+    QStringLiteral("QXOUTPUT"),        QStringLiteral("QXLOOKUP"),  QStringLiteral("QXFILE"),
+    QStringLiteral("QXINPUTSPLITTER"), QStringLiteral("QXWEATHER"), QStringLiteral("QXRANDOM"),
 };
+constexpr int kLevelIndex = 4;
 
-// Index into kModelClasses of the class whose upper-case form is `classText`; -1 for none.
+// Index into kModelClasses of the class `classText` names; -1 for none.
 int modelClassIndex(const QString& classText) {
     for (size_t i = 0; i < kModelClasses.size(); ++i) {
-        if (kModelClasses[i].compare(classText, Qt::CaseInsensitive) == 0 &&
-            kModelClasses[i].toUpper() == classText)
+        if (kModelClasses[i] == classText)
             return static_cast<int>(i);
     }
     return -1;
 }
 
-const int kLevelIndex = 4;
-
 QStringList targets(const QVariantMap& relationships, const QString& name) {
-    return relationships.value(name).toMap().value(kTargets).toStringList();
+    const auto it = relationships.constFind(name);
+    if (it == relationships.cend())
+        return {};
+    return it->toMap().value(kTargets).toStringList();
 }
 
-// The node's object: the dictionary without "attributes" and "relationships", each attribute's
-// value under the attribute's name (a later one wins), and "name" defaulting to the class.
-QVariantMap reshaped(const ObjectDictionary& dictionary) {
-    QVariantMap object;
-    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
-        if (it.key() != kAttributes && it.key() != kRelationships)
-            object.insert(it.key(), it.value());
-    }
-    for (const QVariant& entryValue : dictionary.value(kAttributes).toList()) {
+// Makes the dictionary the node's object: each attribute's value under the attribute's name (a
+// later one wins; one without a name has no key to go under), "name" defaulting to the class,
+// and no "attributes" or "relationships", which are returned.
+QVariantMap reshape(ObjectDictionary& dictionary) {
+    const QVariantList attributes = dictionary.take(kAttributes).toList();
+    QVariantMap relationships = dictionary.take(kRelationships).toMap();
+    for (const QVariant& entryValue : attributes) {
         const QVariantMap entry = entryValue.toMap();
         const auto nameIt = entry.constFind(kName);
-        if (nameIt != entry.cend()) // an attribute without a name has no key to go under
-            object.insert(nameIt->toString(), entry.value(kValue));
+        if (nameIt != entry.cend())
+            dictionary.insert(nameIt->toString(), entry.value(kValue));
     }
-    if (!object.contains(kName))
-        object.insert(kName, object.value(kClass));
-    return object;
+    if (!dictionary.contains(kName))
+        dictionary.insert(kName, dictionary.value(kClass));
+    return relationships;
 }
 
-struct MadeNode {
-    std::unique_ptr<ModelNode> owned; // null once the node hangs under a parent
-    ModelNode* node = nullptr;
-    QVariantMap relationships;
-};
+// Outputs without a "varid" go after every output that has one.
+bool byVarid(const ModelNode& a, const ModelNode& b) {
+    const auto ia = a.representedObject().constFind(kVarid);
+    const auto ib = b.representedObject().constFind(kVarid);
+    if (ia == a.representedObject().cend())
+        return false;
+    if (ib == b.representedObject().cend())
+        return true;
+    return ia->toString() < ib->toString();
+}
 
 } // namespace
 
+// One build. Until a node hangs under a parent, the build owns it: whatever has no parent when
+// the build ends is handed to the tree, or deleted when the build fails.
 class ModelTreeBuilder::Build {
 public:
-    ModelTreeBuild run(const ObjectDictionaries& objects) {
+    Build() = default;
+    Build(const Build&) = delete;
+    Build& operator=(const Build&) = delete;
+    ~Build() {
+        // Parentless nodes first: deleting one deletes the nodes under it.
+        std::vector<ModelNode*> unparented;
+        for (const Made& made : made_) {
+            if (!made.node->parentNode())
+                unparented.push_back(made.node);
+        }
+        for (ModelNode* node : unparented)
+            delete node;
+    }
+
+    ModelTreeBuild run(ObjectDictionaries& objects) {
         if (!makeNodes(objects))
             return failure();
         if (!haveRoot_) {
@@ -84,10 +110,15 @@ public:
     }
 
 private:
-    bool makeNodes(const ObjectDictionaries& objects) {
+    struct Made {
+        ModelNode* node;
+        QVariantMap relationships;
+    };
+
+    bool makeNodes(ObjectDictionaries& objects) {
         made_.reserve(static_cast<size_t>(objects.size()));
-        tree_.byId_.reserve(objects.size());
-        for (const ObjectDictionary& dictionary : objects) {
+        byId_.reserve(objects.size());
+        for (ObjectDictionary& dictionary : objects) {
             const QString classText = dictionary.value(kClass).toString();
             if (classText == QLatin1String("QXTEMPLATE"))
                 continue;
@@ -96,42 +127,39 @@ private:
                 failure_ = QStringLiteral("Couldn't find class for %1").arg(classText);
                 return false;
             }
-            MadeNode made;
-            made.relationships = dictionary.value(kRelationships).toMap();
-            made.owned = std::make_unique<ModelNode>(reshaped(dictionary));
-            made.node = made.owned.get();
             const QString id = dictionary.value(kId).toString();
-            tree_.byId_.insert(id, made.node);
-            indexOf_.insert(made.node, made_.size());
-            if (classIndex == kLevelIndex &&
-                targets(made.relationships, QStringLiteral("parent")).isEmpty()) {
+            QVariantMap relationships = reshape(dictionary);
+            const bool rootLike =
+                classIndex == kLevelIndex && targets(relationships, kParent).isEmpty();
+            made_.push_back({new ModelNode(std::move(dictionary)), std::move(relationships)});
+            ModelNode* node = made_.back().node;
+            byId_.insert(id, node);
+            if (rootLike) {
                 haveRoot_ = true;
                 rootId_ = id;
-                tree_.root_ = made.node;
+                root_ = node;
             }
-            made_.push_back(std::move(made));
         }
         return true;
     }
 
     bool linkNodes() {
-        const QString parentKey = QStringLiteral("parent");
-        for (MadeNode& made : made_) {
+        for (Made& made : made_) {
             ModelNode& node = *made.node;
             if (node.isPort()) {
                 node.representedObject().insert(kRelationships, made.relationships);
                 continue;
             }
-            const QStringList parents = targets(made.relationships, parentKey);
+            const QStringList parents = targets(made.relationships, kParent);
             if (!parents.isEmpty() && parents.front() == rootId_)
-                tree_.topLevel_.push_back(&node);
+                topLevel_.push_back(&node);
             if (node.className() == QLatin1String("QXLEVEL") &&
-                !attach(node, targets(made.relationships, QStringLiteral("children"))))
+                !attach(node, targets(made.relationships, kChildren)))
                 return false;
-            ModelNode* inputs = node.appendChild(groupNode(QStringLiteral("inputs")));
-            ModelNode* outputs = node.appendChild(groupNode(QStringLiteral("outputs")));
-            if (!attach(*inputs, targets(made.relationships, QStringLiteral("inputs"))) ||
-                !attach(*outputs, targets(made.relationships, QStringLiteral("outputs"))))
+            ModelNode* inputs = node.appendChild(groupNode(kInputs));
+            ModelNode* outputs = node.appendChild(groupNode(kOutputs));
+            if (!attach(*inputs, targets(made.relationships, kInputs)) ||
+                !attach(*outputs, targets(made.relationships, kOutputs)))
                 return false;
             outputs->sortChildren(byVarid);
         }
@@ -139,34 +167,23 @@ private:
     }
 
     static std::unique_ptr<ModelNode> groupNode(const QString& name) {
-        return std::make_unique<ModelNode>(QVariantMap{{kName, name}});
-    }
-
-    // Outputs without a "varid" go after every output that has one.
-    static bool byVarid(const ModelNode& a, const ModelNode& b) {
-        const auto ia = a.representedObject().constFind(kVarid);
-        const auto ib = b.representedObject().constFind(kVarid);
-        const auto end = a.representedObject().cend();
-        const auto endB = b.representedObject().cend();
-        if (ia == end)
-            return false;
-        if (ib == endB)
-            return true;
-        return ia->toString().compare(ib->toString()) < 0;
+        // Every group of a kind shares one object until someone changes it.
+        static const QVariantMap inputs{{kName, kInputs}};
+        static const QVariantMap outputs{{kName, kOutputs}};
+        return std::make_unique<ModelNode>(name == kInputs ? inputs : outputs);
     }
 
     bool attach(ModelNode& parent, const QStringList& ids) {
         for (const QString& id : ids) {
-            ModelNode* child = tree_.byId_.value(id, nullptr);
+            ModelNode* child = byId_.value(id, nullptr);
             if (!child) {
                 failure_ = QStringLiteral("Failure to find child node");
                 return false;
             }
-            MadeNode& made = made_[indexOf_.value(child)];
-            if (!made.owned) {
+            if (child->parentNode()) {
                 logLine(QStringLiteral("Model object %1 is listed under more than one parent; it "
                                        "stays under %2")
-                            .arg(id, pathOf(*child->parentNode())));
+                            .arg(id, pathForNode(*child->parentNode())));
                 continue;
             }
             if (child->isSelfOrAncestorOf(parent)) {
@@ -175,16 +192,9 @@ private:
                             .arg(id));
                 continue;
             }
-            parent.appendChild(std::move(made.owned));
+            parent.appendChild(std::unique_ptr<ModelNode>(child));
         }
         return true;
-    }
-
-    static QString pathOf(const ModelNode& node) {
-        QStringList names;
-        for (const ModelNode* n = &node; n; n = n->parentNode())
-            names.prepend(n->name());
-        return names.join(QLatin1Char('/'));
     }
 
     ModelTreeBuild failure() {
@@ -196,19 +206,25 @@ private:
     }
 
     ModelTreeBuild finish() {
-        for (MadeNode& made : made_) {
-            if (made.owned)
-                tree_.unparented_.push_back(std::move(made.owned));
-        }
         ModelTreeBuild result;
         result.outcome = ModelTreeBuild::Outcome::Built;
-        result.tree = std::move(tree_);
+        ModelTree& tree = result.tree;
+        tree.unparented_.reserve(made_.size());
+        for (const Made& made : made_) {
+            if (!made.node->parentNode())
+                tree.unparented_.emplace_back(made.node);
+        }
+        made_.clear(); // the tree owns them now
+        tree.topLevel_ = std::move(topLevel_);
+        tree.byId_ = std::move(byId_);
+        tree.root_ = root_;
         return result;
     }
 
-    ModelTree tree_;
-    std::vector<MadeNode> made_;
-    QHash<const ModelNode*, size_t> indexOf_;
+    std::vector<Made> made_;
+    QHash<QString, ModelNode*> byId_;
+    std::vector<ModelNode*> topLevel_;
+    ModelNode* root_ = nullptr;
     bool haveRoot_ = false;
     QString rootId_;
     QString failure_;
@@ -216,9 +232,16 @@ private:
 
 ModelTreeBuild
 ModelTreeBuilder::nodesFromDictionaries(const std::optional<ObjectDictionaries>& objects) {
+    return nodesFromDictionaries(std::optional<ObjectDictionaries>(objects));
+}
+
+ModelTreeBuild
+ModelTreeBuilder::nodesFromDictionaries(std::optional<ObjectDictionaries>&& objects) {
     if (!objects)
         return {};
-    return Build().run(*objects);
+    ObjectDictionaries consumed = std::move(*objects);
+    objects.reset();
+    return Build().run(consumed);
 }
 
 ModelTreeBuild buildModelTree(const QString& path) {

@@ -36,6 +36,8 @@ struct ModelTreeBuild {
 class ModelTreeBuilder {
 public:
     static ModelTreeBuild nodesFromDictionaries(const std::optional<ObjectDictionaries>& objects);
+    // The same, using up the dictionaries (they become the nodes' objects, without copies).
+    static ModelTreeBuild nodesFromDictionaries(std::optional<ObjectDictionaries>&& objects);
 
 private:
     class Build;
@@ -43,6 +45,9 @@ private:
 
 inline ModelTreeBuild nodesFromDictionaries(const std::optional<ObjectDictionaries>& objects) {
     return ModelTreeBuilder::nodesFromDictionaries(objects);
+}
+inline ModelTreeBuild nodesFromDictionaries(std::optional<ObjectDictionaries>&& objects) {
+    return ModelTreeBuilder::nodesFromDictionaries(std::move(objects));
 }
 
 // Reads the model document at `path` and builds its tree: the core of the document's

@@ -73,6 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "Failure to find child node",
                  {},
                  {}},
+        // Parts already linked when the build fails are released with it.
+        TreeCase{"FailureAfterLinking",
+                 modelFixture("late-failure.xml"),
+                 "Failure to find child node",
+                 {},
+                 {}},
         TreeCase{"UnknownChild",
                  modelFixture("unknown-child.xml"),
                  "Failure to find child node",
