@@ -29,7 +29,8 @@ IndependentVariable axis(const char* name, uint32_t stride, uint32_t code) {
 
 struct Fixture {
     std::vector<IndependentVariable> independent{axis("/Field/rate", edges, 1), axis("day", 1, 2)};
-    std::vector<PlotSurfaceChoice> dependent{surfaces, PlotSurfaceChoice{true, 1.0f, {}}};
+    std::vector<PlotSurfaceChoice> dependent{
+        surfaces, PlotSurfaceChoice{QStringLiteral("World/out"), true, 1.0f, {}}};
     SimulationData data;
 
     Fixture() {

@@ -17,6 +17,7 @@ void resetChoices(PlotSetup& setup) {
     setup.labels.clear();
     setup.geometry.ranges.clear(); // the vertex storage stays for a build of the same size
     setup.colors.clear();
+    setup.legendNames.clear();
     setup.resetCamera = false;
     setup.note.clear();
 }
@@ -27,6 +28,7 @@ void clearWithNote(PlotSetup& setup, const QString& note = {}) {
     setup.geometry.ranges.clear();
     std::vector<float>().swap(setup.geometry.vertices);
     setup.colors.clear();
+    setup.legendNames.clear();
     setup.note = note;
 }
 
@@ -134,6 +136,7 @@ void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup) {
     for (const PlotSurfaceChoice& d : input.dependentVariables) {
         if (d.included) {
             setup.colors.push_back({d.color.red, d.color.green, d.color.blue, surfaceAlpha});
+            setup.legendNames.append(d.name);
         }
     }
     setup.clearPlot = false;

@@ -17,6 +17,7 @@ struct SimulationData;
 // A dependent variable as the plot set-up sees it: whether it is plotted, its value factor and
 // its colour (red, green and blue are used; its alpha is not).
 struct PlotSurfaceChoice {
+    QString name;
     bool included = false;
     float scale = 1.0f;
     PlotColor color;
@@ -35,6 +36,7 @@ struct PlotSetup {
     QStringList labels;            // names of the axis variables, horizontal first
     PlotGeometry geometry;         // vertex data and one range per surface
     std::vector<PlotColor> colors; // one per surface, alpha surfaceAlpha
+    QStringList legendNames;       // one per surface: the dependent variables' names
     bool resetCamera = false;      // a 2-D build puts the camera back to its start position
     QString note;                  // why nothing is drawn, for the status line; empty otherwise
 };

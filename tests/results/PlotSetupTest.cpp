@@ -27,8 +27,8 @@ IndependentVariable variable(const char* name, uint32_t count, uint32_t stride, 
 struct Results {
     std::vector<IndependentVariable> independent{variable("/World/Pump/rate", 3, 4, 0),
                                                  variable("day", 4, 1, 0)};
-    std::vector<PlotSurfaceChoice> dependent{{false, 1.0f, {1, 0, 0, 1}},
-                                             {false, 1.0f, {0, 0.5f, 1, 1}}};
+    std::vector<PlotSurfaceChoice> dependent{{"World/Pump/flow", false, 1.0f, {1, 0, 0, 1}},
+                                             {"World/level", false, 1.0f, {0, 0.5f, 1, 1}}};
     SimulationData data;
 
     Results() {
@@ -118,6 +118,7 @@ TEST(PlotSetup, ColoursBelongToIncludedVariablesOnly) {
     const PlotSetup setup = computePlotSetup(run.input());
     ASSERT_FALSE(setup.clearPlot);
     EXPECT_EQ(setup.colors, (std::vector<PlotColor>{{1, 0, 0, 0.9f}}));
+    EXPECT_EQ(setup.legendNames, QStringList{QStringLiteral("World/Pump/flow")});
 }
 
 TEST(PlotSetup, SingleValuedAxisKeepsItsSlotAndClearsWithANote) {
@@ -149,7 +150,7 @@ TEST(PlotSetup, DataOfAnotherShapeAreNotIndexed) {
     Results columns;
     columns.independent[1].setFunction(1);
     columns.dependent[0].included = true;
-    columns.dependent.push_back({true, 1.0f, {}});
+    columns.dependent.push_back({"World/extra", true, 1.0f, {}});
     log.clear();
     EXPECT_TRUE(computePlotSetup(columns.input()).clearPlot);
     EXPECT_EQ(log.lines().size(), 1);
