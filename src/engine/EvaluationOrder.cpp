@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <queue>
 
@@ -30,10 +31,15 @@ namespace {
             }
         }
     }
-    // walk[position..] is the cycle, each reading the next; name it in the direction values flow.
-    QStringList cycle;
+    // walk[position..] is the cycle, each reading the next; name it in the direction values flow,
+    // from the component that comes first in the model.
+    std::vector<std::size_t> members;
     for (std::size_t i = walk.size(); i-- > static_cast<std::size_t>(positionInWalk[current]);)
-        cycle << names[walk[i]];
+        members.push_back(walk[i]);
+    std::rotate(members.begin(), std::min_element(members.begin(), members.end()), members.end());
+    QStringList cycle;
+    for (std::size_t m : members)
+        cycle << names[m];
     cycle << cycle.front();
     throw EngineError(QStringLiteral("the model has a cycle of components that depend on each "
                                      "other: %1")

@@ -30,8 +30,8 @@ QString rowText(const Row& row, const char* key) {
 
 void readGrid(const SettingsRecord& record, SimulationSetup& setup) {
     const auto [x, y] = pairFromText(record.text(QStringLiteral("dimensions")));
-    setup.nx = wholeNumber(x, 1, SimulationSetup::maxCells, QStringLiteral("The grid's width"));
-    setup.ny = wholeNumber(y, 1, SimulationSetup::maxCells, QStringLiteral("The grid's height"));
+    setup.nx = wholeNumber(x, 1, SimulationSetup::maxCells, QStringLiteral("the grid's width"));
+    setup.ny = wholeNumber(y, 1, SimulationSetup::maxCells, QStringLiteral("the grid's height"));
     if (uint64_t(setup.nx) * setup.ny > SimulationSetup::maxCells)
         throw EngineError(QStringLiteral("the grid of %1 x %2 cells is larger than the %3 cells "
                                          "the engine can hold")
@@ -64,12 +64,12 @@ void readRows(const SettingsRecord& record, SimulationSetup& setup) {
         if (port.isEmpty())
             throw EngineError(QStringLiteral("initialization row %1 names no port").arg(number));
         const QString what =
-            QStringLiteral("The x coordinate of the initialization of %1").arg(port);
+            QStringLiteral("the x coordinate of the initialization of %1").arg(port);
         const auto [x, y] = pairFromText(rowText(row, "coordinates"));
         const uint32_t cx = wholeNumber(x, 0, setup.nx - 1, what);
         const uint32_t cy =
             wholeNumber(y, 0, setup.ny - 1,
-                        QStringLiteral("The y coordinate of the initialization of %1").arg(port));
+                        QStringLiteral("the y coordinate of the initialization of %1").arg(port));
         const float value = recordNumber(row.value(QStringLiteral("value")));
         if (!std::isfinite(value))
             throw EngineError(
@@ -116,7 +116,7 @@ SimulationSetup SimulationSetup::read(const QString& path) {
     setup.independent = std::move(*independent);
     setup.stepsPerDay = recordNumber(record->value(QStringLiteral("stepsPerDay")));
     setup.reportStep = wholeNumber(recordNumber(record->value(QStringLiteral("reportStep"))), 1,
-                                   maxRowsOfData, QStringLiteral("The report step"));
+                                   maxRowsOfData, QStringLiteral("the report step"));
 
     readGrid(*record, setup);
     readRows(*record, setup);

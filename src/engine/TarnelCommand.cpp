@@ -97,18 +97,17 @@ Wiring findSettingPorts(const SimulationSetup& setup, const PortDirectory& ports
     Wiring wiring;
     const QString input = QStringLiteral("QXINPUT");
     for (const QString& path : setup.stepperPaths) {
-        wiring.stepperIds.push_back(
-            ports.idOf(path, input, QStringLiteral("the stepper %1").arg(path)));
+        wiring.stepperIds.push_back(ports.idOf(path, input, QStringLiteral("a stepper")));
         wiring.setPortIds.insert(wiring.stepperIds.back());
     }
     for (const SimulationSetup::Initialization& init : setup.initializations) {
-        wiring.initializationIds.push_back(ports.idOf(
-            init.portPath, input, QStringLiteral("the initialization %1").arg(init.portPath)));
+        wiring.initializationIds.push_back(
+            ports.idOf(init.portPath, input, QStringLiteral("an initialization")));
         wiring.setPortIds.insert(wiring.initializationIds.back());
     }
     for (const SimulationSetup::OutputFile& file : setup.outputFiles)
         wiring.outputFileIds.push_back(
-            ports.idOf(file.portPath, {}, QStringLiteral("the output %1").arg(file.portPath)));
+            ports.idOf(file.portPath, {}, QStringLiteral("an output row")));
     return wiring;
 }
 
