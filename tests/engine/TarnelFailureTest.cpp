@@ -2,7 +2,10 @@
 // file left behind.
 #include "EngineTestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +237,41 @@ TEST(TarnelFailure, AFailedOutputFileLeavesNeitherItNorTheResults) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.errorLines().size(), 1);
     EXPECT_FALSE(QFile::exists(resultsPath()));
+}
+
+} // namespace
+} // namespace sorvane::test
+
+namespace sorvane::test {
+namespace {
+
+TEST(TarnelFailure, ATerminateRequestStopsTheRunAndLeavesNoFilesBehind) {
+    EngineScratch scratch;
+    runGoodModel(scratch);
+    SimulationText sim;
+    sim.runLength = QStringLiteral("1000000");
+    sim.stepsPerDay = QStringLiteral("100");
+    sim.reportStep = QStringLiteral("100");
+    sim.output(QStringLiteral("/World/A/y"), QStringLiteral("y.txt"));
+    scratch.write(QStringLiteral("model.xml"), goodModel().xml());
+    sim.modelPath = QStringLiteral("model.xml");
+    const QString document = scratch.write(QStringLiteral("long.sorvane"), sim.xml());
+
+    QProcess process;
+    process.start(QStringLiteral(SORVANE_BIN_DIR "/Tarnel"), {document});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray out;
+    while (!out.contains("Run 1 of 1") && process.waitForReadyRead(30000))
+        out += process.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("Run 1 of 1"));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("stopped"));
+    EXPECT_EQ(QDir(QFileInfo(resultsPath()).path()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(scratch.path(QString())).entryList({QStringLiteral("y.txt*")}, QDir::Files),
+              QStringList());
 }
 
 } // namespace
