@@ -48,11 +48,19 @@ std::optional<QString> sourceOf(const ModelNode& port) {
     return targets.front();
 }
 
+// The ports a component lists in one of its groups; anything else listed there is refused.
 std::vector<const ModelNode*> groupChildren(const ModelNode& component, const char* group) {
     std::vector<const ModelNode*> ports;
     if (const ModelNode* g = component.group(QLatin1String(group))) {
-        for (int i = 0; i < g->childCount(); ++i)
-            ports.push_back(g->child(i));
+        for (int i = 0; i < g->childCount(); ++i) {
+            const ModelNode* port = g->child(i);
+            if (!port->isPort())
+                throw EngineError(QStringLiteral("%1 lists \"%2\" (id %3) among its %4, which "
+                                                 "is not a port")
+                                      .arg(describeComponent(component), port->name(), port->id(),
+                                           QLatin1String(group)));
+            ports.push_back(port);
+        }
     }
     return ports;
 }

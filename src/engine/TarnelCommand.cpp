@@ -150,8 +150,12 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err) {
     ModelInstance instance(model);
 
     std::vector<ResultsWriter::Column> responses;
-    for (const RecordedOutput& output : recordedOutputs(loaded.tree))
+    for (const RecordedOutput& output : recordedOutputs(loaded.tree)) {
+        if (!model.valueSlots.contains(output.id))
+            throw EngineError(QStringLiteral("the recorded output \"%1\" (id %2) is not a port")
+                                  .arg(output.label, output.id));
         responses.push_back({output.label, model.valueSlots.value(output.id)});
+    }
     QStringList leading{QStringLiteral("row")};
     for (const IndependentVariable& variable : setup.independent.variables)
         leading << variable.name();
