@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -71,6 +72,68 @@ std::optional<ScannedFloat> scanFloat(std::string_view text) {
         return std::nullopt;
     }
     return ScannedFloat{negative ? -magnitude : magnitude, i};
+}
+
+namespace {
+
+// Plain decimals ("1234.567") are by far the most common numbers in long files. When the
+// digits fit in 24 bits and at most ten follow the point, the float quotient of two exactly
+// representable floats is the correctly rounded value, the same one fast_float gives.
+std::optional<ScannedFloat> scanPlainDecimal(const char* first, const char* p, const char* last,
+                                             bool negative) {
+    static constexpr float powersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                            1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    uint32_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    const char* q = p;
+    while (q < last && isDigit(*q) && digits < 9) {
+        mantissa = mantissa * 10 + static_cast<uint32_t>(*q - '0');
+        ++q;
+        ++digits;
+    }
+    if (q < last && *q == '.') {
+        ++q;
+        while (q < last && isDigit(*q) && digits < 9) {
+            mantissa = mantissa * 10 + static_cast<uint32_t>(*q - '0');
+            ++q;
+            ++digits;
+            ++fractionDigits;
+        }
+    }
+    if (digits == 0 || digits >= 9 || mantissa > (1u << 24) || fractionDigits > 10)
+        return std::nullopt;
+    if (q < last && (isDigit(*q) || *q == 'e' || *q == 'E' || *q == '.'))
+        return std::nullopt;
+    float value = static_cast<float>(mantissa) / powersOfTen[fractionDigits];
+    if (negative)
+        value = -value;
+    return ScannedFloat{value, static_cast<std::size_t>(q - first)};
+}
+
+} // namespace
+
+std::optional<ScannedFloat> scanFloat(const char* first, const char* last) {
+    const char* p = first;
+    while (p < last && isScannerSpace(*p))
+        ++p;
+    bool negative = false;
+    if (p < last && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    if (p == last || !(isDigit(*p) || *p == '.'))
+        return std::nullopt;
+    if (auto plain = scanPlainDecimal(first, p, last, negative))
+        return plain;
+    // fast_float would also take "inf" and "nan", which are not numbers here; the sign has been
+    // read and the next character is a digit or a point, so it cannot meet them.
+    float value = 0.0f;
+    const auto result = fast_float::from_chars(p, last, value, fast_float::chars_format::general);
+    if (result.ec == std::errc() && !std::isinf(value))
+        return ScannedFloat{negative ? -value : value,
+                            static_cast<std::size_t>(result.ptr - first)};
+    return scanFloat(std::string_view(first, static_cast<std::size_t>(last - first)));
 }
 
 std::optional<ScannedFloat> scanFloat(QStringView text) {

@@ -20,6 +20,8 @@ struct ScannedFloat {
 // when the text does not begin with a number.
 std::optional<ScannedFloat> scanFloat(std::string_view text);
 std::optional<ScannedFloat> scanFloat(QStringView text);
+// The same reading over [first, last), for callers that scan long buffers number by number.
+std::optional<ScannedFloat> scanFloat(const char* first, const char* last);
 
 // The leading decimal number of a text, 0 when there is none.
 float floatValue(QStringView text);

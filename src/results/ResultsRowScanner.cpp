@@ -3,7 +3,6 @@
 #include "common/NumberText.h"
 
 #include <cstring>
-#include <string_view>
 
 namespace sorvane {
 namespace {
@@ -27,7 +26,7 @@ inline const char* skipSeparators(const char* p, const char* end) {
 
 inline bool scanNumber(const char*& p, const char* end, float& value) {
     const char* q = skipSeparators(p, end);
-    const auto scanned = scanFloat(std::string_view(q, static_cast<std::size_t>(end - q)));
+    const auto scanned = scanFloat(q, end);
     if (!scanned)
         return false;
     value = scanned->value;

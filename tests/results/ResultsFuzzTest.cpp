@@ -1,3 +1,4 @@
+#include "common/NumberText.h"
 #include "results/ResultsFileReader.h"
 
 #include "ResultsTestSupport.h"
@@ -88,5 +89,41 @@ TEST(ResultsFuzz, TruncatedBinaryAndOversizedFilesNeverBreakTheReaders) {
             SCOPED_TRACE("file " + std::to_string(i));
             readBoth(path, shape[0], shape[1], shape[2]);
         }
+    }
+}
+
+TEST(ResultsFuzz, BufferNumberScanAgreesWithTheTextScan) {
+    std::mt19937 random(777);
+    const char alphabet[] = "0123456789+-.eE \t\n{}xinf";
+    std::vector<std::string> texts = {"",    "-",   "+",      ".",    "-.",    "+-1",
+                                      "-+1", "1e",  "1e+",    "1e39", "-1e39", "1e-50",
+                                      "inf", "nan", "  .5e1", "007",  "1.5E3x"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(random() % 12, ' ');
+        for (char& c : text)
+            c = alphabet[random() % (sizeof alphabet - 1)];
+        texts.push_back(text);
+    }
+    for (int i = 0; i < 20000; ++i) {
+        // Plain decimals of every length around the limits of a float's digits.
+        std::string text = (random() % 4 == 0) ? "-" : "";
+        const int digits = 1 + int(random() % 12);
+        const int point = int(random() % (digits + 2));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            text += char('0' + random() % 10);
+        }
+        texts.push_back(text + ((random() % 3 == 0) ? "\t7" : ""));
+    }
+    for (const std::string& text : texts) {
+        const auto expected = scanFloat(std::string_view(text));
+        const auto actual = scanFloat(text.data(), text.data() + text.size());
+        ASSERT_EQ(actual.has_value(), expected.has_value()) << '"' << text << '"';
+        if (!expected)
+            continue;
+        EXPECT_EQ(actual->length, expected->length) << '"' << text << '"';
+        EXPECT_EQ(std::memcmp(&actual->value, &expected->value, sizeof(float)), 0)
+            << '"' << text << '"';
     }
 }

@@ -1,0 +1,176 @@
+// Reading a results file of 2,000,000 rows with 3 leading and 20 response fields (about 400 MB)
+// on one thread and on every core, each against `cat` of the same file into /dev/null; then the
+// peak memory of a reading against the rows × columns × 4 bytes of its data.
+#include "results/ResultsFileReader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace sorvane;
+
+namespace {
+
+constexpr uint32_t rows = 2'000'000;
+constexpr uint32_t leading = 3;
+constexpr uint32_t columns = 20;
+
+std::string filePath() {
+    return (QDir::tempPath() + QStringLiteral("/sorvane-results-bench-%1.txt").arg(::getpid()))
+        .toStdString();
+}
+
+void writeFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::string header = "s1\ts2\tday";
+    for (uint32_t j = 0; j < columns; ++j)
+        header += "\tv" + std::to_string(j);
+    header += "\n";
+    std::fputs(header.c_str(), file);
+    std::string line;
+    char number[32];
+    for (uint32_t r = 0; r < rows; ++r) {
+        line.clear();
+        line += "0.5\t";
+        line += std::to_string(r / 1000);
+        line += "\t";
+        line += std::to_string(r % 1000 + 1);
+        for (uint32_t j = 0; j < columns; ++j) {
+            const uint32_t v = (r * 7919u + j * 104729u) % 10'000'000u;
+            auto end = std::to_chars(number, number + sizeof number, v / 1000).ptr;
+            *end++ = '.';
+            const uint32_t fraction = v % 1000;
+            *end++ = char('0' + fraction / 100);
+            *end++ = char('0' + fraction / 10 % 10);
+            *end++ = char('0' + fraction % 10);
+            line += '\t';
+            line.append(number, end);
+        }
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), file);
+    }
+    std::fclose(file);
+}
+
+double catSeconds = 0;
+double oneThreadSeconds = 0;
+double allThreadsSeconds = 0;
+
+void catIntoNull(const std::string& path) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"cat", path.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "cat", &actions, nullptr, const_cast<char* const*>(argv), environ) ==
+        0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+template <typename Work> double timeIt(benchmark::State& state, Work work) {
+    double best = 1e30;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        best = std::min(best, seconds);
+    }
+    return best;
+}
+
+void BM_Cat(benchmark::State& state) {
+    const std::string path = filePath();
+    catSeconds = timeIt(state, [&] { catIntoNull(path); });
+}
+
+void read(benchmark::State& state, unsigned threads, double& seconds) {
+    const ResultsFileReader reader(QString::fromStdString(filePath()));
+    ResultsFileReader::Options options;
+    options.threads = threads;
+    seconds = timeIt(state, [&] {
+        auto data = reader.getSimulationData(leading, rows, columns, options);
+        if (!data || data->rowsRead != rows)
+            state.SkipWithError("reading failed");
+        benchmark::DoNotOptimize(data);
+    });
+}
+
+void BM_ReadOneThread(benchmark::State& state) {
+    read(state, 1, oneThreadSeconds);
+}
+void BM_ReadAllCores(benchmark::State& state) {
+    read(state, 0, allThreadsSeconds);
+}
+
+long statusKilobytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(std::strlen(key)));
+    }
+    return -1;
+}
+
+// The growth of the peak resident set during one parallel reading, in bytes.
+double peakBytesOfOneReading() {
+    const ResultsFileReader reader(QString::fromStdString(filePath()));
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5"; // resets the peak to the current resident set
+    }
+    const long before = statusKilobytes("VmRSS:");
+    {
+        auto data = reader.getSimulationData(leading, rows, columns);
+        benchmark::DoNotOptimize(data);
+    }
+    const long peak = statusKilobytes("VmHWM:");
+    return double(peak - before) * 1024.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_Cat)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOneThread)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAllCores)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    const std::string path = filePath();
+    writeFile(path);
+    catIntoNull(path); // into the page cache before anything is timed
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const double peak = peakBytesOfOneReading();
+    benchmark::Shutdown();
+    std::remove(path.c_str());
+
+    const double dataBytes = double(rows) * columns * 4;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::printf("results file: one thread %.1f x cat (target <= 30)\n",
+                oneThreadSeconds / catSeconds);
+    std::printf("results file: %u cores %.2f x cat (target <= 4 on 16 cores)\n", cores,
+                allThreadsSeconds / catSeconds);
+    std::printf("results file: peak memory %.3f x data (%.0f MB of %.0f MB; target <= 1.25 plus a "
+                "fixed buffer)\n",
+                peak / dataBytes, peak / 1e6, dataBytes / 1e6);
+    return 0;
+}
