@@ -1,0 +1,86 @@
+#pragma once
+
+#include "document/SettingsRecord.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+
+class QToolBar;
+
+namespace sorvane {
+
+// The window's two commands, Run and Send To Ostra, as actions shared by the toolbar "standard"
+// and the Simulation menu. Their enabled state comes from validateTag and is computed afresh
+// whenever what it reads can have changed; the start/stop button follows Run's availability.
+class RunToolbar : public QObject {
+    Q_OBJECT
+public:
+    using RecordSource = std::function<SettingsRecordPtr()>;
+    // The results file to look for; by default the one in the user's private directory.
+    using ResultsPathSource = std::function<QString()>;
+
+    explicit RunToolbar(RecordSource record, QObject* parent = nullptr);
+    ~RunToolbar() override;
+
+    static QString toolbarIdentifier() { return QStringLiteral("standard"); }
+    static QString runIdentifier() { return QStringLiteral("Run Simulation"); }
+    static QString ostraIdentifier() { return QStringLiteral("To Ostra"); }
+    static QStringList toolbarAllowedItemIdentifiers();
+    static QStringList toolbarDefaultItemIdentifiers();
+
+    // A new item for `identifier`, owned by this object. The two commands' items come with their
+    // picture, label, tag and action; any other identifier gives a bare item.
+    QAction* itemForItemIdentifier(const QString& identifier);
+
+    // Fills `toolbar` with the default items (icon and label shown) and adds the Simulation menu
+    // to `menuBar`, before Help; `window` becoming active revalidates.
+    void install(QToolBar& toolbar, QMenuBar* menuBar, QWidget* window);
+    void setStartStopButton(QPushButton* button);
+    void setResultsPathSource(ResultsPathSource source) { resultsPath_ = std::move(source); }
+
+    QAction* runAction() const { return runAction_; }
+    QAction* ostraAction() const { return ostraAction_; }
+    QMenu* menu() const { return menu_; }
+
+    bool validateTag(int32_t tag) const;
+    // The item's tag (0 for a bare item, which is not available).
+    bool validateToolbarItem(const QAction* item) const;
+    // Items without one of the two commands' tags are always enabled.
+    bool validateMenuItem(const QAction* item) const;
+    static int32_t tagOf(const QAction* item);
+
+public slots:
+    // Sets every command's enabled state from validateTag, and the button's from Run's.
+    void refresh();
+
+signals:
+    void runSimulationTriggered();
+    void saveToOstraTriggered();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeMenu();
+
+    RecordSource record_;
+    ResultsPathSource resultsPath_;
+    QPointer<QAction> runAction_;
+    QPointer<QAction> ostraAction_;
+    QPointer<QMenu> menu_;
+    QPointer<QMenuBar> menuBar_;
+    QPointer<QWidget> window_;
+    QPointer<QPushButton> startStopButton_;
+    bool placingMenu_ = false;
+};
+
+} // namespace sorvane

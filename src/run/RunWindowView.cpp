@@ -1,0 +1,124 @@
+#include "run/RunWindowView.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTimer>
+
+namespace sorvane {
+
+RunWindowView::RunWindowView(QObject* parent) : QObject(parent) {}
+
+void RunWindowView::attach(QPlainTextEdit* statusView, QProgressBar* progressIndicator,
+                           QPushButton* startStopButton, QWidget* window) {
+    statusView_ = statusView;
+    progressIndicator_ = progressIndicator;
+    startStopButton_ = startStopButton;
+    window_ = window;
+    if (statusView_) {
+        statusView_->setReadOnly(true);
+        // The log is only ever appended to; keeping undo steps for it would grow without end.
+        statusView_->setUndoRedoEnabled(false);
+    }
+    if (startStopButton_) {
+        startStopButton_->setCheckable(true);
+        // A click toggles the button before its action reads the new state.
+        connect(startStopButton_, &QPushButton::toggled, this, [this](bool on) {
+            buttonOn_ = on;
+            showButtonState();
+        });
+    }
+    if (animating_)
+        startProgressAnimation();
+    else
+        stopProgressAnimation();
+    showButtonState();
+}
+
+QString RunWindowView::statusText() const {
+    return (statusView_ ? statusView_->toPlainText() : QString()) + pending_;
+}
+
+void RunWindowView::setStatusText(const QString& text) {
+    pending_.clear();
+    if (statusView_)
+        statusView_->setPlainText(text);
+}
+
+void RunWindowView::appendStatusText(const QString& text) {
+    if (text.isEmpty())
+        return;
+    pending_ += text;
+    if (!flushScheduled_) {
+        flushScheduled_ = true;
+        QTimer::singleShot(0, this, &RunWindowView::flush);
+    }
+}
+
+void RunWindowView::flush() {
+    flushScheduled_ = false;
+    if (pending_.isEmpty() || !statusView_) {
+        pending_.clear();
+        return;
+    }
+    QScrollBar* bar = statusView_->verticalScrollBar();
+    const bool following = bar->value() == bar->maximum();
+    QTextCursor end(statusView_->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(pending_);
+    pending_.clear();
+    // Keep the newest output in sight unless the user has scrolled back to read.
+    if (following)
+        bar->setValue(bar->maximum());
+}
+
+void RunWindowView::markStatusForRedisplay() {
+    flush();
+    if (statusView_)
+        statusView_->viewport()->update();
+}
+
+void RunWindowView::startProgressAnimation() {
+    animating_ = true;
+    if (progressIndicator_)
+        progressIndicator_->setRange(0, 0); // a busy indicator turns while its range is empty
+}
+
+void RunWindowView::stopProgressAnimation() {
+    animating_ = false;
+    if (progressIndicator_) {
+        progressIndicator_->setRange(0, 1);
+        progressIndicator_->setValue(0);
+    }
+}
+
+void RunWindowView::setStartStopOn(bool on) {
+    buttonOn_ = on;
+    showButtonState();
+}
+
+bool RunWindowView::isStartStopOn() const {
+    return startStopButton_ ? startStopButton_->isChecked() : buttonOn_;
+}
+
+void RunWindowView::showButtonState() {
+    if (!startStopButton_)
+        return;
+    startStopButton_->setChecked(buttonOn_);
+    startStopButton_->setText(buttonOn_ ? tr("Stop") : tr("Run"));
+}
+
+void RunWindowView::markPlotForRedisplay() {
+    if (plotRedisplay_)
+        plotRedisplay_();
+}
+
+void RunWindowView::requestUserAttention() {
+    if (window_)
+        QApplication::alert(window_);
+}
+
+} // namespace sorvane

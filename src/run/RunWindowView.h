@@ -1,0 +1,62 @@
+#pragma once
+
+#include "run/RunView.h"
+
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+
+#include <functional>
+
+namespace sorvane {
+
+// The run's controls in the document window. Output is added at the end of the status view and
+// gathered into one insertion per event-loop turn, so a very chatty engine costs little however
+// long the log grows, and the view stays scrollable. Without widgets (before the window exists)
+// only the button's state is kept.
+class RunWindowView : public QObject, public RunView {
+    Q_OBJECT
+public:
+    explicit RunWindowView(QObject* parent = nullptr);
+
+    // Takes the window's widgets (not owned) and shows the idle state.
+    void attach(QPlainTextEdit* statusView, QProgressBar* progressIndicator,
+                QPushButton* startStopButton, QWidget* window);
+    void setPlotRedisplay(std::function<void()> redisplay) {
+        plotRedisplay_ = std::move(redisplay);
+    }
+
+    // The status view's whole text, output still waiting for its insertion included.
+    QString statusText() const;
+    bool isAnimating() const { return animating_; }
+    // Inserts the output gathered so far.
+    void flush();
+
+    void setStatusText(const QString& text) override;
+    void appendStatusText(const QString& text) override;
+    void markStatusForRedisplay() override;
+    void startProgressAnimation() override;
+    void stopProgressAnimation() override;
+    void setStartStopOn(bool on) override;
+    bool isStartStopOn() const override;
+    void markPlotForRedisplay() override;
+    void requestUserAttention() override;
+
+private:
+    void showButtonState();
+
+    QPointer<QPlainTextEdit> statusView_;
+    QPointer<QProgressBar> progressIndicator_;
+    QPointer<QPushButton> startStopButton_;
+    QPointer<QWidget> window_;
+    std::function<void()> plotRedisplay_;
+    QString pending_;
+    bool flushScheduled_ = false;
+    bool animating_ = false;
+    bool buttonOn_ = false;
+};
+
+} // namespace sorvane
