@@ -1,0 +1,55 @@
+#pragma once
+
+#include "results/DependentVariable.h"
+
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+namespace sorvane {
+
+class AlertPresenter;
+class ModelNode;
+class ResultsFileReader;
+
+// What a finished run's header and model give: the header's response labels, and in their order
+// the recorded outputs they name, coloured.
+struct DependentVariableList {
+    QStringList responseVariableLabels;
+    std::vector<DependentVariable> variables;
+};
+
+// Appends a record for every recorded output below `node`: the outputs of its "outputs" group
+// whose "recordp" reads as true, then those of its components, depth first; "inputs" groups are
+// passed over. The node's own name is not looked at.
+void collectRecordersFrom(const ModelNode& node, std::vector<DependentVariable>& list);
+
+// The records of the outputs below the given top-level nodes, in walk order.
+std::vector<DependentVariable> collectRecorders(const std::vector<ModelNode*>& topLevelNodes);
+
+// For each label in order, the record whose name ends with it (its last path component); labels
+// without one are passed over. When several records share a last component, the k-th label of
+// that name takes the k-th of them in walk order; more labels than records repeat the last.
+std::vector<DependentVariable> matchLabels(const std::vector<DependentVariable>& recorders,
+                                           const QStringList& labels);
+
+// Hues spread evenly round the colour circle from red: the k-th of D gets k × (1 / D), summed in
+// single precision.
+void colorByHue(std::vector<DependentVariable>& variables);
+
+// The device RGB colour of an HSV hue (a fraction of the circle: 0 red, 1/3 green, 2/3 blue).
+PlotColor colorWithDeviceHue(double hue, double saturation, double brightness, double alpha);
+
+// A text read as a truth value the way the document's flags have always been read: after leading
+// white space, an optional sign and leading zeros, the first character is Y, y, T, t or 1 to 9.
+bool textBoolValue(const QString& text);
+
+// Collects the recorded outputs below the top-level nodes, reads the response labels of the
+// results file (with `independentCount` + 1 leading fields) and matches and colours them. A
+// missing results file is reported through `alerts` and FileNotFoundException is thrown.
+DependentVariableList constructDependentVariables(const std::vector<ModelNode*>& topLevelNodes,
+                                                  uint32_t independentCount,
+                                                  const ResultsFileReader& reader,
+                                                  AlertPresenter& alerts);
+
+} // namespace sorvane

@@ -1,0 +1,224 @@
+#include "results/DependentVariableList.h"
+#include "document/ModelNode.h"
+#include "results/FileNotFoundException.h"
+#include "results/ResultsFileReader.h"
+
+#include "ResultsTestSupport.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorvane;
+using namespace sorvane::test;
+
+namespace {
+
+std::unique_ptr<ModelNode> component(const QString& name, const QString& className = "QXLEVEL") {
+    return std::make_unique<ModelNode>(
+        QVariantMap{{"class", className}, {"id", "id-" + name}, {"name", name}});
+}
+
+std::unique_ptr<ModelNode> group(const char* name) {
+    return std::make_unique<ModelNode>(QVariantMap{{"name", QString::fromLatin1(name)}});
+}
+
+std::unique_ptr<ModelNode> port(const QString& name, const QVariant& recordp,
+                                const char* className = "QXOUTPUT") {
+    QVariantMap object{
+        {"class", QString::fromLatin1(className)}, {"id", "id-" + name}, {"name", name}};
+    if (recordp.isValid())
+        object.insert("recordp", recordp);
+    return std::make_unique<ModelNode>(object);
+}
+
+// A component with its two groups, the given output ports, and sub-components before them.
+ModelNode* addComponent(ModelNode& parent, const QString& name,
+                        std::vector<std::unique_ptr<ModelNode>> outputs = {}) {
+    ModelNode* node = parent.appendChild(component(name));
+    node->appendChild(group("inputs"));
+    ModelNode* out = node->appendChild(group("outputs"));
+    for (auto& p : outputs)
+        out->appendChild(std::move(p));
+    return node;
+}
+
+std::vector<std::unique_ptr<ModelNode>> outputs(std::initializer_list<const char*> names) {
+    std::vector<std::unique_ptr<ModelNode>> list;
+    for (const char* n : names)
+        list.push_back(port(QString::fromLatin1(n), "YES"));
+    return list;
+}
+
+QStringList namesOf(const std::vector<DependentVariable>& list) {
+    QStringList names;
+    for (const auto& v : list)
+        names << v.name();
+    return names;
+}
+
+// World (the root) holds level Plant with component Pump; Pump records flow, Plant records level.
+struct PlantModel {
+    std::unique_ptr<ModelNode> world = component("World");
+    ModelNode* plant = nullptr;
+    PlantModel() {
+        plant = world->appendChild(component("Plant"));
+        addComponent(*plant, "Pump", outputs({"flow"}));
+        plant->appendChild(group("inputs"));
+        ModelNode* out = plant->appendChild(group("outputs"));
+        out->appendChild(port("level", "YES"));
+        // The root's own recorded outputs are never collected.
+        world->appendChild(group("inputs"));
+        world->appendChild(group("outputs"))->appendChild(port("rootOutput", "YES"));
+    }
+    std::vector<ModelNode*> topLevel() const { return {plant}; }
+};
+
+} // namespace
+
+TEST(DependentVariables, CollectsSubComponentOutputsBeforeTheLevelsOwn) {
+    const PlantModel model;
+    const auto recorders = collectRecorders(model.topLevel());
+    EXPECT_EQ(namesOf(recorders), (QStringList{"World/Plant/Pump/flow", "World/Plant/level"}));
+    EXPECT_EQ(recorders[0].id(), QStringLiteral("id-flow"));
+    EXPECT_FALSE(recorders[0].includep());
+    EXPECT_EQ(recorders[0].scale(), 1.0f);
+    EXPECT_FALSE(recorders[0].hasColor());
+
+    // The final list follows the labels, whatever the walk order.
+    const auto matched = matchLabels(recorders, {"level", "flow"});
+    EXPECT_EQ(namesOf(matched), (QStringList{"World/Plant/level", "World/Plant/Pump/flow"}));
+}
+
+TEST(DependentVariables, RecordpIsReadAsATruthValue) {
+    struct Case {
+        QVariant recordp;
+        bool recorded;
+    };
+    const std::vector<Case> cases = {
+        {"YES", true}, {"true", true},       {"1", true},  {" +007", true},
+        {"t", true},   {"yes please", true}, {"9", true},  {QVariant(true), true},
+        {"NO", false}, {"false", false},     {"0", false}, {"000", false},
+        {"", false},   {"-0", false},        {"x", false}, {QVariant(), false},
+    };
+    for (const auto& c : cases) {
+        auto level = component("L");
+        addComponent(*level, "C");
+        level->child(0)->group("outputs")->appendChild(port("p", c.recordp));
+        EXPECT_EQ(collectRecorders({level.get()}).size(), c.recorded ? 1u : 0u)
+            << c.recordp.toString().toStdString();
+    }
+}
+
+TEST(DependentVariables, InputsAreNeverSearchedAndOutputsOneLevelDeep) {
+    auto level = component("L");
+    ModelNode* c = addComponent(*level, "C");
+    c->group("inputs")->appendChild(port("in", "YES", "QXINPUT"));
+    ModelNode* p = c->group("outputs")->appendChild(port("out", "NO"));
+    p->appendChild(port("deeper", "YES"));
+    EXPECT_TRUE(collectRecorders({level.get()}).empty());
+}
+
+TEST(DependentVariables, AComponentNamedLikeAGroupIsStillSearched) {
+    auto level = component("L");
+    addComponent(*level, "inputs", outputs({"a"}));
+    addComponent(*level, "outputs", outputs({"b"}));
+    EXPECT_EQ(namesOf(collectRecorders({level.get()})), (QStringList{"L/inputs/a", "L/outputs/b"}));
+}
+
+TEST(DependentVariables, LabelsMatchRecordsOfTheSamePortNameInOrder) {
+    auto level = component("L");
+    addComponent(*level, "A", outputs({"flow"}));
+    addComponent(*level, "B", outputs({"flow"}));
+    addComponent(*level, "C", outputs({"level"}));
+    const auto recorders = collectRecorders({level.get()});
+    struct Case {
+        QStringList labels;
+        QStringList names;
+    };
+    const std::vector<Case> cases = {
+        {{"flow", "flow"}, {"L/A/flow", "L/B/flow"}},
+        {{"flow", "level", "flow"}, {"L/A/flow", "L/C/level", "L/B/flow"}},
+        {{"flow", "flow", "flow"}, {"L/A/flow", "L/B/flow", "L/B/flow"}},
+        {{"level", "level"}, {"L/C/level", "L/C/level"}},
+        {{"missing", "level"}, {"L/C/level"}},
+        {{}, {}},
+    };
+    LogCapture log;
+    for (const auto& c : cases)
+        EXPECT_EQ(namesOf(matchLabels(recorders, c.labels)), c.names)
+            << c.labels.join(",").toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("missing")));
+}
+
+TEST(DependentVariables, HuesStepRoundTheCircleFromRed) {
+    std::vector<DependentVariable> three(3), one(1), none;
+    colorByHue(three);
+    EXPECT_EQ(three[0].hue(), 0.0f);
+    EXPECT_EQ(three[1].hue(), static_cast<float>(1.0 / 3.0));
+    EXPECT_EQ(three[2].hue(), static_cast<float>(1.0 / 3.0) + static_cast<float>(1.0 / 3.0));
+    const PlotColor expected[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        const PlotColor& c = three[i].color();
+        EXPECT_NEAR(c.red, expected[i].red, 1e-6) << i;
+        EXPECT_NEAR(c.green, expected[i].green, 1e-6) << i;
+        EXPECT_NEAR(c.blue, expected[i].blue, 1e-6) << i;
+        EXPECT_EQ(c.alpha, 1.0f);
+    }
+    colorByHue(one);
+    EXPECT_EQ(one[0].color(), (PlotColor{1, 0, 0, 1}));
+    colorByHue(none); // nothing to colour, nothing to divide by
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(DependentVariables, DeviceColoursOfTheSixSectors) {
+    struct Case {
+        double hue;
+        PlotColor color;
+    };
+    const Case cases[] = {{0.0, {1, 0, 0, 1}},     {1.0 / 6, {1, 1, 0, 1}}, {0.5, {0, 1, 1, 1}},
+                          {5.0 / 6, {1, 0, 1, 1}}, {1.0, {1, 0, 0, 1}},     {0.25, {0.5, 1, 0, 1}}};
+    for (const auto& c : cases) {
+        const PlotColor color = colorWithDeviceHue(c.hue, 1, 1, 1);
+        EXPECT_NEAR(color.red, c.color.red, 1e-6) << c.hue;
+        EXPECT_NEAR(color.green, c.color.green, 1e-6) << c.hue;
+        EXPECT_NEAR(color.blue, c.color.blue, 1e-6) << c.hue;
+    }
+}
+
+TEST(DependentVariables, ConstructionReadsTheHeaderAfterTheIndependentVariables) {
+    const PlantModel model;
+    ResultsFixture fixture;
+    RecordingAlerts alerts;
+    LogCapture log;
+    const ResultsFileReader reader(fixture.write("stepper\tday\tlevel\tflow\n1 1\t2\t3\n"));
+    const DependentVariableList list =
+        constructDependentVariables(model.topLevel(), 1, reader, alerts);
+    EXPECT_EQ(list.responseVariableLabels, (QStringList{"level", "flow"}));
+    EXPECT_EQ(namesOf(list.variables), (QStringList{"World/Plant/level", "World/Plant/Pump/flow"}));
+    EXPECT_EQ(list.variables[0].color(), (PlotColor{1, 0, 0, 1}));
+    EXPECT_TRUE(list.variables[1].hasColor());
+    EXPECT_TRUE(alerts.requests.empty());
+}
+
+TEST(DependentVariables, ConstructionStopsAtAMissingResultsFile) {
+    const PlantModel model;
+    ResultsFixture fixture;
+    RecordingAlerts alerts;
+    LogCapture log;
+    const ResultsFileReader reader(fixture.missing());
+    EXPECT_THROW(constructDependentVariables(model.topLevel(), 1, reader, alerts),
+                 FileNotFoundException);
+    EXPECT_EQ(alerts.requests.size(), 1u);
+}
+
+TEST(DependentVariables, APortWithoutIdStillGetsTheDefaults) {
+    auto level = component("L");
+    ModelNode* c = addComponent(*level, "C");
+    c->group("outputs")->appendChild(std::make_unique<ModelNode>(
+        QVariantMap{{"class", "QXOUTPUT"}, {"name", "p"}, {"recordp", "1"}}));
+    const auto recorders = collectRecorders({level.get()});
+    ASSERT_EQ(recorders.size(), 1u);
+    EXPECT_TRUE(recorders[0].id().isEmpty());
+    EXPECT_EQ(recorders[0].scale(), 1.0f);
+    EXPECT_FALSE(recorders[0].includep());
+}
