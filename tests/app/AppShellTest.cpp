@@ -1,0 +1,261 @@
+#include "app/AppController.h"
+#include "app/DocumentController.h"
+#include "app/ExampleDocument.h"
+#include "app/PreferencesPanel.h"
+#include "app/RecentDocuments.h"
+#include "app/ReleaseNotesWindow.h"
+#include "app/StartWindow.h"
+#include "document/AlertService.h"
+#include "document/DocumentWindow.h"
+#include "document/MyDocument.h"
+#include "document/OutlineModel.h"
+#include "document/ScriptedAlertPresenter.h"
+#include "document/SetupTableModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+namespace sorvane::test {
+namespace {
+
+enum Answer { Save = 0, Cancel = 1, DontSave = 2 };
+
+QString examples() {
+    return QStringLiteral(SORVANE_EXAMPLES_DIR);
+}
+
+void copyInto(const QString& folder, const QStringList& names) {
+    for (const QString& name : names)
+        ASSERT_TRUE(QFile::copy(QDir(examples()).filePath(name), QDir(folder).filePath(name)));
+}
+
+void touch(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QFileInfo(path).lastModified().addSecs(30),
+                                 QFileDevice::FileModificationTime));
+}
+
+// Lets documents that were closed go, as the event loop would.
+void processDeletions() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class AppShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        RecentDocuments::clear();
+        copyInto(folder.path(),
+                 {"pump.sorvane", "pump-model.xml", "plant.sorvane", "plant-model.xml"});
+        documents().setQuitFunction([this] { ++quits; });
+    }
+    void TearDown() override {
+        for (MyDocument* document : documents().documents())
+            document->undoStack().setClean();
+        alerts.answerWith(DontSave);
+        documents().quit();
+        processDeletions();
+    }
+
+    DocumentController& documents() { return app.documentController(); }
+    QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
+
+    QTemporaryDir folder;
+    ScriptedAlertPresenter alerts{Cancel};
+    AlertService::ScopedPresenter installed{&alerts};
+    AppController app;
+    int quits = 0;
+};
+
+TEST_F(AppShellTest, StartingWithNothingToOpenShowsOnlyTheStartWindow) {
+    app.start({});
+    EXPECT_TRUE(documents().documents().empty());
+    ASSERT_NE(app.startWindow(), nullptr);
+    EXPECT_TRUE(app.startWindow()->isVisible());
+    EXPECT_FALSE(app.applicationShouldOpenUntitledFile());
+
+    documents().newDocument();
+    EXPECT_EQ(documents().documents().size(), 1u);
+    EXPECT_FALSE(app.startWindow()->isVisible());
+}
+
+TEST_F(AppShellTest, DocumentsNamedOnTheCommandLineAreOpened) {
+    app.start({path("pump.sorvane"), path("plant.sorvane")});
+    ASSERT_EQ(documents().documents().size(), 2u);
+    EXPECT_EQ(app.startWindow(), nullptr);
+    MyDocument* pump = documents().documents()[0];
+    EXPECT_EQ(pump->fileName(), path("pump.sorvane"));
+    EXPECT_TRUE(pump->window()->isVisible());
+    EXPECT_EQ(pump->window()->windowTitle(), "pump.sorvane[*]");
+    EXPECT_EQ(pump->outlineController().rowCount(), 1);
+    // Opening it again brings the same document forward.
+    EXPECT_EQ(documents().openDocument(path("pump.sorvane")), pump);
+    EXPECT_EQ(documents().documents().size(), 2u);
+    // The most recent first.
+    EXPECT_EQ(RecentDocuments::paths(), (QStringList{path("plant.sorvane"), path("pump.sorvane")}));
+}
+
+TEST_F(AppShellTest, ADocumentThatFailsToOpenIsReportedWithItsNameAndReason) {
+    QFile broken(path("broken.sorvane"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<Simulation><ModelPath>x</ModelPath></Simulation>");
+    broken.close();
+    app.start({path("broken.sorvane"), path("absent.sorvane")});
+    EXPECT_TRUE(documents().documents().empty());
+    ASSERT_EQ(alerts.requests().size(), 2);
+    for (const AlertRequest& request : alerts.requests()) {
+        EXPECT_EQ(request.modality, AlertModality::Application);
+        EXPECT_FALSE(request.informativeText.isEmpty());
+    }
+    EXPECT_TRUE(alerts.requests()[0].messageText.contains("broken.sorvane"));
+    EXPECT_TRUE(alerts.requests()[1].messageText.contains("absent.sorvane"));
+    // With nothing opened, the start window stands in.
+    ASSERT_NE(app.startWindow(), nullptr);
+    EXPECT_TRUE(app.startWindow()->isVisible());
+}
+
+TEST_F(AppShellTest, BecomingActiveRebuildsExactlyTheDocumentsWhoseModelChanged) {
+    QTemporaryDir other;
+    copyInto(other.path(), {"pump.sorvane", "pump-model.xml"});
+    app.start(
+        {path("pump.sorvane"), path("plant.sorvane"), QDir(other.path()).filePath("pump.sorvane")});
+    ASSERT_EQ(documents().documents().size(), 3u);
+    std::vector<int> builds;
+    for (MyDocument* document : documents().documents())
+        builds.push_back(document->modelTreeBuildCount());
+
+    app.applicationDidBecomeActive();
+    for (size_t i = 0; i < builds.size(); ++i)
+        EXPECT_EQ(documents().documents()[i]->modelTreeBuildCount(), builds[i]);
+
+    touch(path("pump-model.xml"));
+    app.applicationDidBecomeActive();
+    const auto open = documents().documents();
+    EXPECT_EQ(open[0]->modelTreeBuildCount(), builds[0] + 1);
+    EXPECT_EQ(open[1]->modelTreeBuildCount(), builds[1]);
+    EXPECT_EQ(open[2]->modelTreeBuildCount(), builds[2]);
+    EXPECT_EQ(open[0]->outlineController().rowCount(), 1);
+}
+
+TEST_F(AppShellTest, ClosingAnEditedDocumentAsksAndFollowsTheAnswer) {
+    MyDocument* document = documents().openDocument(path("pump.sorvane"));
+    ASSERT_NE(document, nullptr);
+    document->theDictionary()->setValue("runLength", QStringLiteral("7"));
+    ASSERT_TRUE(document->window()->isWindowModified());
+
+    alerts.answerWith(Cancel);
+    EXPECT_FALSE(documents().closeDocument(*document));
+    ASSERT_EQ(alerts.requests().size(), 1);
+    const AlertRequest& question = alerts.requests().first();
+    EXPECT_EQ(question.buttons, (QStringList{"Save", "Cancel", "Don't Save"}));
+    EXPECT_EQ(question.modality, AlertModality::Application);
+    EXPECT_TRUE(question.messageText.contains("pump.sorvane"));
+    EXPECT_EQ(documents().documents().size(), 1u);
+    EXPECT_TRUE(document->window()->isVisible());
+
+    // Save writes the change and closes; reopening shows it.
+    alerts.answerWith(Save);
+    EXPECT_TRUE(documents().closeDocument(*document));
+    processDeletions();
+    EXPECT_TRUE(documents().documents().empty());
+    MyDocument* reopened = documents().openDocument(path("pump.sorvane"));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->theDictionary()->text("runLength"), "7");
+
+    // Don't Save closes and drops the change.
+    reopened->theDictionary()->setValue("runLength", QStringLiteral("8"));
+    alerts.answerWith(DontSave);
+    EXPECT_TRUE(documents().closeDocument(*reopened));
+    processDeletions();
+    MyDocument* again = documents().openDocument(path("pump.sorvane"));
+    EXPECT_EQ(again->theDictionary()->text("runLength"), "7");
+
+    // An unedited document closes without a question.
+    alerts.clear();
+    EXPECT_TRUE(documents().closeDocument(*again));
+    EXPECT_TRUE(alerts.requests().isEmpty());
+}
+
+TEST_F(AppShellTest, QuitAsksForEveryEditedDocumentAndStopsAtCancel) {
+    app.start({path("pump.sorvane"), path("plant.sorvane")});
+    for (MyDocument* document : documents().documents())
+        document->theDictionary()->setValue("reportStep", QStringLiteral("5"));
+
+    alerts.answerWith(DontSave);
+    alerts.answerWith(Cancel);
+    EXPECT_FALSE(documents().quit());
+    EXPECT_EQ(alerts.requests().size(), 2);
+    EXPECT_EQ(quits, 0);
+    processDeletions();
+    ASSERT_EQ(documents().documents().size(), 1u);
+    EXPECT_EQ(documents().documents()[0]->fileName(), path("plant.sorvane"));
+
+    alerts.answerWith(DontSave);
+    EXPECT_TRUE(documents().quit());
+    EXPECT_EQ(quits, 1);
+    processDeletions();
+    EXPECT_TRUE(documents().documents().empty());
+}
+
+TEST_F(AppShellTest, SavingAnUntitledDocumentAsksWhereAndRevertRestoresTheFile) {
+    const QString target = path("new.sorvane");
+    documents().setSavePathChooser([&](MyDocument&) { return target; });
+    MyDocument* document = documents().newDocument();
+    EXPECT_EQ(document->window()->windowTitle(), "Untitled[*]");
+    EXPECT_EQ(documents().newDocument()->displayName(), "Untitled 2");
+    document->addOrRemoveInitialization(0);
+    ASSERT_TRUE(documents().saveDocument(*document));
+    EXPECT_EQ(document->fileName(), target);
+    EXPECT_EQ(document->window()->windowTitle(), "new.sorvane[*]");
+    EXPECT_FALSE(document->window()->isWindowModified());
+
+    document->addOrRemoveInitialization(0);
+    alerts.answerWith(0); // Revert
+    ASSERT_TRUE(documents().revertDocument(*document));
+    EXPECT_EQ(document->initController().rowCount(), 1);
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    // A save that cannot be written is reported and leaves the document edited.
+    document->addOrRemoveInitialization(0);
+    alerts.clear();
+    EXPECT_FALSE(documents().saveDocumentTo(*document, path("no/such/folder/x.sorvane")));
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_TRUE(document->isDocumentEdited());
+}
+
+TEST_F(AppShellTest, ReleaseNotesOpenANewWindowEachTime) {
+    std::unique_ptr<ReleaseNotesWindow> first(app.showReleaseNotes());
+    std::unique_ptr<ReleaseNotesWindow> second(app.showReleaseNotes());
+    ASSERT_NE(first.get(), second.get());
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(first->browser()->source(), QUrl(ReleaseNotesWindow::pageUrl()));
+    EXPECT_TRUE(first->browser()->toPlainText().contains("Release Notes"));
+}
+
+TEST_F(AppShellTest, PreferencesShowOnePanel) {
+    app.preferences();
+    PreferencesPanel* panel = app.preferencesPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    app.preferences();
+    EXPECT_EQ(app.preferencesPanel(), panel);
+}
+
+TEST_F(AppShellTest, TheExampleDocumentIsFoundAndOpens) {
+    const QString example = exampleDocumentPath();
+    ASSERT_FALSE(example.isEmpty());
+    EXPECT_TRUE(example.endsWith("pump.sorvane"));
+    MyDocument* document = documents().openDocument(example);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->outlineController().rowCount(), 1);
+}
+
+} // namespace
+} // namespace sorvane::test
