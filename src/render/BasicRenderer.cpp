@@ -9,11 +9,15 @@ namespace sorvane {
 void BasicRenderer::prepareOpenGL() {
     // The swap interval is part of the host's surface format.
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    blendOverOpaque();
     glShadeModel(GL_FLAT);
     glPolygonOffset(1.0f, 1.0f);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     shapeSize_ = kPreparedShapeSize;
+}
+
+void BasicRenderer::blendOverOpaque() {
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
 }
 
 void BasicRenderer::updateProjection() {

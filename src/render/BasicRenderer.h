@@ -37,6 +37,10 @@ public:
     // Resize check, model view, clear, scene; the host presents the frame.
     void drawRect(double boundsWidth, double boundsHeight);
 
+    // Colours blend by the source alpha; the frame's own alpha stays at the cleared 1, so the
+    // picture is opaque wherever it is shown or saved.
+    static void blendOverOpaque();
+
     virtual void updateModelView() {}
     virtual void drawObjects() {}
 

@@ -43,7 +43,7 @@ void PlotRenderer::prepareOpenGL() {
     glLineWidth(3.0f);
     glEnable(GL_LINE_SMOOTH);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    blendOverOpaque();
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
 
     const GLfloat specular[] = {0.4f, 0.4f, 0.4f, 1.0f};

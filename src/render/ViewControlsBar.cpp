@@ -75,20 +75,11 @@ int ViewControlsBar::sliderFromLight(float height) const {
 
 void ViewControlsBar::attach(ViewControls* controls) {
     controls_ = controls;
-    using Setter = void (ViewControls::*)(float);
-    const std::array<Setter, 3> eyeSetters{&ViewControls::setEyeXPos, &ViewControls::setEyeYPos,
-                                           &ViewControls::setEyeZPos};
-    const std::array<Setter, 3> targetSetters{&ViewControls::setEyeXDir, &ViewControls::setEyeYDir,
-                                              &ViewControls::setEyeZDir};
     for (int axis = 0; axis < 3; ++axis) {
         connect(eye_[axis], &QDoubleSpinBox::valueChanged, this,
-                [this, setter = eyeSetters[axis]](double v) {
-                    (controls_->*setter)(static_cast<float>(v));
-                });
+                [this, axis](double v) { setEye(axis, static_cast<float>(v)); });
         connect(target_[axis], &QDoubleSpinBox::valueChanged, this,
-                [this, setter = targetSetters[axis]](double v) {
-                    (controls_->*setter)(static_cast<float>(v));
-                });
+                [this, axis](double v) { setTarget(axis, static_cast<float>(v)); });
     }
     connect(light_, &QSlider::valueChanged, this,
             [this](int position) { controls_->setLightHeight(lightFromSlider(position)); });
@@ -103,6 +94,24 @@ void ViewControlsBar::attach(ViewControls* controls) {
     connect(controls_, &ViewControls::cameraChanged, this, &ViewControlsBar::refresh);
     connect(controls_, &ViewControls::rotationChanged, this, &ViewControlsBar::refresh);
     refresh();
+}
+
+void ViewControlsBar::setEye(int axis, float value) {
+    if (axis == 0)
+        controls_->setEyeXPos(value);
+    else if (axis == 1)
+        controls_->setEyeYPos(value);
+    else
+        controls_->setEyeZPos(value);
+}
+
+void ViewControlsBar::setTarget(int axis, float value) {
+    if (axis == 0)
+        controls_->setEyeXDir(value);
+    else if (axis == 1)
+        controls_->setEyeYDir(value);
+    else
+        controls_->setEyeZDir(value);
 }
 
 void ViewControlsBar::refresh() {

@@ -36,6 +36,8 @@ public:
     void refresh();
 
 private:
+    void setEye(int axis, float value);
+    void setTarget(int axis, float value);
     float lightFromSlider(int position) const;
     int sliderFromLight(float height) const;
 

@@ -1,0 +1,197 @@
+// Drawing the 3-D frame of a 200 × 200 grid with 4 lit translucent surfaces (about 320,000
+// triangles) with labels and axes, against drawing the same triangles from the same buffer with
+// no lighting, blending or labels, in the same run. Needs a display (xvfb-run -a).
+// The GL entry points first: Qt's own GL header hides the buffer-object prototypes otherwise.
+#include "render/GLHeaders.h"
+
+#include "render/BasicOpenGLView.h"
+#include "render/PlotRenderer.h"
+#include "render/ViewMath.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+using namespace sorvane;
+
+namespace {
+
+constexpr int kEdges = 200;
+constexpr int kSurfaces = 4;
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+float height(int surface, int i, int k) {
+    return 0.2f * surface + 0.15f * std::sin(0.05f * i) * std::cos(0.07f * k) + 0.2f;
+}
+
+// Flat-shaded triangles in the normal-then-position layout, two a quad.
+std::vector<float> surfaces() {
+    std::vector<float> data;
+    const int quads = kEdges - 1;
+    data.reserve(size_t{kSurfaces} * quads * quads * 36);
+    const auto coordinate = [quads](int i) { return i / (quads * 0.5f) - 1.0f; };
+    const auto addTriangle = [&data](const float* p, const float* q, const float* r) {
+        const float a[3] = {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
+        const float b[3] = {q[0] - r[0], q[1] - r[1], q[2] - r[2]};
+        float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                      a[0] * b[1] - a[1] * b[0]};
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (float& c : n)
+            c /= length;
+        for (const float* v : {p, q, r})
+            data.insert(data.end(), {n[0], n[1], n[2], v[0], v[1], v[2]});
+    };
+    for (int s = 0; s < kSurfaces; ++s) {
+        for (int i = 0; i < quads; ++i) {
+            for (int k = 0; k < quads; ++k) {
+                const float p00[3] = {coordinate(i), height(s, i, k), coordinate(k)};
+                const float p01[3] = {coordinate(i), height(s, i, k + 1), coordinate(k + 1)};
+                const float p11[3] = {coordinate(i + 1), height(s, i + 1, k + 1),
+                                      coordinate(k + 1)};
+                const float p10[3] = {coordinate(i + 1), height(s, i + 1, k), coordinate(k)};
+                addTriangle(p00, p01, p11);
+                addTriangle(p00, p11, p10);
+            }
+        }
+    }
+    return data;
+}
+
+struct Scene {
+    QOpenGLContext context;
+    QOffscreenSurface surface;
+    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+    PlotRenderer renderer;
+    uint32_t verticesPerSurface = 0;
+    bool ready = false;
+
+    Scene() {
+        context.setFormat(BasicOpenGLView::basicPixelFormat());
+        if (!context.create())
+            return;
+        surface.setFormat(context.format());
+        surface.create();
+        if (!context.makeCurrent(&surface))
+            return;
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::Depth);
+        fbo = std::make_unique<QOpenGLFramebufferObject>(kWidth, kHeight, format);
+        fbo->bind();
+        renderer.prepareOpenGL();
+        renderer.camera() = standardCamera();
+        renderer.setYRotation(30.0f);
+        renderer.setLightHeight(2.0f);
+        renderer.setDimensions(3);
+        renderer.setLabels({QStringLiteral("day"), QStringLiteral("/Field/rate")});
+        const std::vector<float> data = surfaces();
+        verticesPerSurface = static_cast<uint32_t>(data.size() / 6 / kSurfaces);
+        std::vector<SurfaceRange> ranges;
+        for (uint32_t s = 0; s < kSurfaces; ++s)
+            ranges.push_back({s * verticesPerSurface, verticesPerSurface});
+        renderer.setSurfaces(data.data(), static_cast<uint32_t>(data.size()), ranges);
+        renderer.setColors({{1, 0, 0, 0.9f}, {1, 1, 0, 0.9f}, {0, 1, 0, 0.9f}, {0, 1, 1, 0.9f}});
+        ready = true;
+    }
+
+    ~Scene() {
+        context.makeCurrent(&surface);
+        renderer.releaseResources();
+        fbo.reset();
+        context.doneCurrent();
+    }
+
+    // The same triangles, plain: positions only, one colour, no light, no blending, no labels.
+    void drawBare() {
+        renderer.resizeGL(kWidth, kHeight);
+        renderer.updateModelView();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderer.updateProjection();
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glColor3f(1.0f, 0.0f, 0.0f);
+        glBindBuffer(GL_ARRAY_BUFFER, renderer.bufferName());
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 6 * sizeof(float),
+                        reinterpret_cast<const void*>(3 * sizeof(float)));
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verticesPerSurface * kSurfaces));
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glEnable(GL_BLEND);
+    }
+
+    void drawFull() { renderer.drawRect(kWidth, kHeight); }
+};
+
+Scene* scene = nullptr;
+double bareSeconds = 0;
+double fullSeconds = 0;
+
+void BM_BareTriangles(benchmark::State& state) {
+    for (auto _ : state) {
+        scene->drawBare();
+        glFinish();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_FullFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        scene->drawFull();
+        glFinish();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const double seconds = run.GetAdjustedRealTime() / 1e3; // reported in ms
+            const std::string name = run.benchmark_name();
+            if (name.rfind("BM_BareTriangles", 0) == 0)
+                bareSeconds = seconds;
+            else if (name.rfind("BM_FullFrame", 0) == 0)
+                fullSeconds = seconds;
+        }
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_BareTriangles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_BareTriangles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Scene s;
+    if (!s.ready) {
+        std::fprintf(stderr, "No OpenGL context (run under xvfb-run -a).\n");
+        return 1;
+    }
+    scene = &s;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double triangles = double(s.verticesPerSurface) * kSurfaces / 3;
+    if (bareSeconds > 0 && fullSeconds > 0) {
+        std::printf("3-D frame, %.0f triangles at %d x %d: full %.1f fps, bare %.1f fps; "
+                    "full / bare: %.2f (target 1.3)\n",
+                    triangles, kWidth, kHeight, 1.0 / fullSeconds, 1.0 / bareSeconds,
+                    fullSeconds / bareSeconds);
+    }
+    scene = nullptr;
+    return 0;
+}
