@@ -1,7 +1,7 @@
 #pragma once
 
 #include "render/CameraRecord.h"
-#include "render/SurfaceRange.h"
+#include "results/SurfaceRange.h"
 
 #include <QImage>
 #include <QSize>

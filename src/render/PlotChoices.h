@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/SurfaceRange.h"
+#include "results/SurfaceRange.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "render/BasicRenderer.h"
-#include "render/SurfaceRange.h"
+#include "results/SurfaceRange.h"
 #include "render/TextureString.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/SurfaceRange.h" // PlotColor, a plain value type shared with the plot view
+#include "results/SurfaceRange.h" // PlotColor, a plain value type shared with the plot view
 
 #include <QString>
 

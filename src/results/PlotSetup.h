@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/SurfaceRange.h" // plain value types shared with the plot view
+#include "results/SurfaceRange.h" // plain value types shared with the plot view
 #include "results/IndependentVariable.h"
 #include "results/PlotGeometry.h"
 
