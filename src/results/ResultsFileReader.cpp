@@ -9,8 +9,10 @@
 #include "results/ResultsDataReader.h"
 
 #include <QDir>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 
@@ -43,6 +45,16 @@ uint64_t afterFirstLine(const ReadOnlyFile& file) {
         offset += static_cast<uint64_t>(n);
     }
     return file.size();
+}
+
+// A large data array is zeroed page by page, and on small pages the faults alone can cost more
+// than reading the whole file; large pages make them few.
+void adviseLargePages(const float* data, std::size_t bytes) {
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+    if (bytes >= (std::size_t(8) << 20) && end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -126,7 +138,9 @@ std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t lead
     data.nRowsOfData = rows;
     data.nColumns = columns;
     try {
-        data.values.assign(static_cast<std::size_t>(count), 0.0f);
+        data.values.reserve(static_cast<std::size_t>(count));
+        adviseLargePages(data.values.data(), static_cast<std::size_t>(count) * sizeof(float));
+        data.values.resize(static_cast<std::size_t>(count));
         data.yMax.assign(columns, SimulationData::noMaximum);
     } catch (const std::bad_alloc&) {
         setError(error, QStringLiteral("There is not enough memory for %1 values.").arg(count));
