@@ -158,6 +158,11 @@ std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t lead
         setError(error, QStringLiteral("The data file, %1, could not be read.").arg(path_));
         return std::nullopt;
     }
+    if (!data.isComplete())
+        logLine(QStringLiteral("The data file, %1, holds %2 of the %3 rows of the run.")
+                    .arg(path_)
+                    .arg(data.rowsRead)
+                    .arg(rows));
     return data;
 }
 

@@ -5,7 +5,10 @@
 #include "ResultsTestSupport.h"
 #include "support/LogCapture.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,32 @@ TEST(ResultsHeader, ADirectoryIsNotAResultsFile) {
 
 TEST(ResultsHeader, DefaultPathIsTheResultsFileOfThePrivateDirectory) {
     EXPECT_EQ(ResultsFileReader().path(), *PrivateDirectory::resultsPath());
+}
+
+TEST(ResultsHeader, ARefusedPrivateDirectoryIsNeverRead) {
+    // A results file planted behind a symbolic link where the private directory should be.
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString elsewhere = scratch.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QFile planted(elsewhere + "/Tarnel.txt");
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write("a\tb\tplanted\n1 1\t5\n");
+    planted.close();
+    ASSERT_TRUE(
+        QFile::link(elsewhere, scratch.filePath(QStringLiteral("sorvane-%1").arg(::geteuid()))));
+
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(scratch.path()));
+    LogCapture log;
+    const ResultsFileReader reader;
+    qputenv("TMPDIR", savedTmp);
+
+    RecordingAlerts alerts;
+    EXPECT_THROW(reader.readHeader(2, 1, alerts), FileNotFoundException);
+    ASSERT_EQ(alerts.requests.size(), 1u);
+    EXPECT_EQ(alerts.requests[0].messageText, QStringLiteral("File Not Found"));
+    EXPECT_FALSE(reader.getSimulationData(2, 1, 1));
 }
 
 namespace {
@@ -216,6 +245,7 @@ TEST(ResultsData, ReadsFieldsAsTheFormatDescribes) {
         {"no columns", "1 1\n1 1\n", 2, 2, 0, {}, {}, 2},
         {"three leading fields", "1 2 3\t7\n", 3, 1, 1, {7}, {7}, 1},
     };
+    LogCapture quiet;
     for (const auto& c : cases) {
         const SimulationData data = readData("header\n" + c.data, c.leading, c.rows, c.columns);
         expectSameFloats(data.values, c.values, c.what);
@@ -234,6 +264,7 @@ TEST(ResultsData, NoRowsReadsNothing) {
 }
 
 TEST(ResultsData, EmptyFileOrHeaderOnly) {
+    LogCapture quiet;
     for (const QByteArray& bytes : {QByteArray(), QByteArray("a\tb\tc"), QByteArray("a\n")}) {
         const SimulationData data = readData(bytes, 2, 4, 2);
         EXPECT_EQ(data.values, std::vector<float>(8, 0.0f));
@@ -241,6 +272,12 @@ TEST(ResultsData, EmptyFileOrHeaderOnly) {
         EXPECT_EQ(data.rowsRead, 0u);
         EXPECT_FALSE(data.isComplete());
     }
+}
+
+TEST(ResultsData, AShortFileIsLogged) {
+    LogCapture log;
+    readData("h\n1 1\t5\n", 2, 3, 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("holds 1 of the 3 rows")));
 }
 
 TEST(ResultsData, DefaultRunOfHundredRows) {
