@@ -7,6 +7,7 @@
 #include "document/ModelTreeBuilder.h"
 #include "document/SimulationFile.h"
 #include "engine/RecordedOutputs.h"
+#include "results/DependentVariableList.h"
 #include "results/IndependentVariableList.h"
 #include "results/ResultsFileReader.h"
 
@@ -65,13 +66,18 @@ TEST(ExampleResults, EveryExampleRunsAndReadsBackLinedUp) {
         ASSERT_FALSE(recorded.empty());
 
         const auto leading = uint32_t(independent->variables.size() + 1);
-        const auto columns = uint32_t(recorded.size());
         NoAlerts alerts;
         const ResultsFileReader reader;
-        const QStringList labels = reader.readHeader(leading, columns, alerts);
-        ASSERT_EQ(labels.size(), qsizetype(columns));
-        for (uint32_t j = 0; j < columns; ++j)
-            EXPECT_EQ(labels[j], recorded[j].label);
+        const DependentVariableList dependent = constructDependentVariables(
+            tree.tree.topLevelNodes(), uint32_t(independent->variables.size()), reader, alerts);
+        // One column per recorded output, each label naming the output of its column.
+        const auto columns = uint32_t(dependent.variables.size());
+        ASSERT_EQ(columns, recorded.size());
+        ASSERT_EQ(dependent.responseVariableLabels.size(), qsizetype(columns));
+        for (uint32_t j = 0; j < columns; ++j) {
+            EXPECT_EQ(dependent.responseVariableLabels[j], recorded[j].label);
+            EXPECT_EQ(dependent.variables[j].id(), recorded[j].id);
+        }
 
         QString error;
         const auto data =
