@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -54,10 +56,16 @@ uint64_t ResultsDataReader::nextLineStart(uint64_t from) const {
     return file_.size();
 }
 
-void ResultsDataReader::planChunks(uint64_t dataStart, std::vector<Chunk>& chunks) const {
+void ResultsDataReader::planChunks(uint64_t dataStart, uint32_t columns,
+                                   std::vector<Chunk>& chunks) const {
     const uint64_t size = file_.size();
     const uint64_t length = size > dataStart ? size - dataStart : 0;
-    const unsigned parts = length < parallelThreshold_ ? 1u : threads_;
+    // Each stretch keeps its own maxima; very wide files are split less so that they stay small.
+    const uint64_t widthBound =
+        std::max<uint64_t>(1, (uint64_t(16) << 20) / (uint64_t(columns) * sizeof(float) + 1));
+    const unsigned parts = length < parallelThreshold_
+                               ? 1u
+                               : static_cast<unsigned>(std::min<uint64_t>(threads_, widthBound));
     uint64_t begin = dataStart;
     for (unsigned i = 1; i <= parts && begin < size; ++i) {
         uint64_t end = size;
@@ -137,15 +145,22 @@ void ResultsDataReader::parseChunk(Chunk& chunk, bool first, uint32_t columns,
 
 namespace {
 
-template <typename Work> void runAll(std::vector<Work>& work) {
+// Runs every piece of work, each on its own thread where one can be had, and on the calling
+// thread otherwise.
+void runAll(std::vector<std::function<void()>>& work) {
     if (work.size() == 1) {
         work.front()();
         return;
     }
     std::vector<std::thread> threads;
     threads.reserve(work.size());
-    for (auto& w : work)
-        threads.emplace_back(std::ref(w));
+    for (auto& w : work) {
+        try {
+            threads.emplace_back(std::ref(w));
+        } catch (const std::system_error&) {
+            w();
+        }
+    }
     for (auto& t : threads)
         t.join();
 }
@@ -156,12 +171,18 @@ bool ResultsDataReader::read(uint64_t dataStart, SimulationData& data, QString* 
     const uint32_t rows = data.nRowsOfData;
     const uint32_t columns = data.nColumns;
     std::vector<Chunk> chunks;
-    planChunks(dataStart, chunks);
+    planChunks(dataStart, columns, chunks);
 
     {
         std::vector<std::function<void()>> work;
         for (auto& chunk : chunks)
-            work.emplace_back([this, &chunk] { countRows(chunk, chunk.begin); });
+            work.emplace_back([this, &chunk] {
+                try {
+                    countRows(chunk, chunk.begin);
+                } catch (const std::bad_alloc&) {
+                    chunk.failed = true;
+                }
+            });
         runAll(work);
     }
 
@@ -200,7 +221,11 @@ bool ResultsDataReader::read(uint64_t dataStart, SimulationData& data, QString* 
             Chunk& chunk = chunks[i];
             const bool first = chunk.rowOffset == 0;
             work.emplace_back([this, &chunk, first, columns, &data] {
-                parseChunk(chunk, first, columns, data.values.data());
+                try {
+                    parseChunk(chunk, first, columns, data.values.data());
+                } catch (const std::bad_alloc&) {
+                    chunk.failed = true;
+                }
             });
         }
         if (!work.empty())

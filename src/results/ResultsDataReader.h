@@ -23,7 +23,7 @@ public:
 
 private:
     struct Chunk;
-    void planChunks(uint64_t dataStart, std::vector<Chunk>& chunks) const;
+    void planChunks(uint64_t dataStart, uint32_t columns, std::vector<Chunk>& chunks) const;
     void countRows(Chunk& chunk, uint64_t start) const;
     void parseChunk(Chunk& chunk, bool first, uint32_t columns, float* values) const;
     uint64_t nextLineStart(uint64_t from) const;

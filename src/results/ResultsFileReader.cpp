@@ -154,7 +154,13 @@ std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t lead
         threads = std::max(1u, std::thread::hardware_concurrency());
     ResultsDataReader reader(file, leadingFields, threads, options.blockSize,
                              options.parallelThreshold);
-    if (!reader.read(afterFirstLine(file), data, error)) {
+    bool read = false;
+    try {
+        read = reader.read(afterFirstLine(file), data, error);
+    } catch (const std::bad_alloc&) {
+        read = false;
+    }
+    if (!read) {
         setError(error, QStringLiteral("The data file, %1, could not be read.").arg(path_));
         return std::nullopt;
     }
