@@ -306,7 +306,7 @@ TEST(DocumentWindowTest, ADropEventOnTheViewLandsOnOrAboveARow) {
     document->showWindows();
     document->tabView()->setCurrentIndex(1);
     QTableView* view = document->outputTable();
-    QTest::qWaitForWindowExposed(document->window());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(document->window()));
     const QRect second = view->visualRect(view->model()->index(1, 0));
     ASSERT_TRUE(second.isValid());
     const auto drop = [&](QPoint at) {
