@@ -23,394 +23,376 @@
 
 namespace sorvane {
 
-MyDocument::MyDocument(QObject *parent) : QObject(parent) {
-  outlineController_ = std::make_unique<OutlineModel>();
-  for (auto kind : {SetupTableKind::Initializations, SetupTableKind::Outputs,
-                    SetupTableKind::Steppers})
-    tables_[static_cast<int>(kind)] = std::make_unique<SetupTableModel>(
-        kind, settings_, editor_, undoStack_, documentId_);
-  connect(&settings_, &SimulationSettings::changeDone, this,
-          &MyDocument::changeDone);
-  connect(&undoStack_, &QUndoStack::cleanChanged, this,
-          &MyDocument::refreshEdited);
-  connect(&undoStack_, &QUndoStack::indexChanged, this,
-          &MyDocument::refreshEdited);
+MyDocument::MyDocument(QObject* parent) : QObject(parent) {
+    outlineController_ = std::make_unique<OutlineModel>();
+    for (auto kind :
+         {SetupTableKind::Initializations, SetupTableKind::Outputs, SetupTableKind::Steppers})
+        tables_[static_cast<int>(kind)] =
+            std::make_unique<SetupTableModel>(kind, settings_, editor_, undoStack_, documentId_);
+    connect(&settings_, &SimulationSettings::changeDone, this, &MyDocument::changeDone);
+    connect(&undoStack_, &QUndoStack::cleanChanged, this, &MyDocument::refreshEdited);
+    connect(&undoStack_, &QUndoStack::indexChanged, this, &MyDocument::refreshEdited);
 }
 
 MyDocument::~MyDocument() {
-  timer_.stop();
-  // The views go before the models they show; the undo steps before the record
-  // they change.
-  settingsControls_.reset();
-  window_.reset();
-  undoStack_.clear();
+    timer_.stop();
+    // The views go before the models they show; the undo steps before the record they change.
+    settingsControls_.reset();
+    window_.reset();
+    undoStack_.clear();
 }
 
 // ---- Making, reading and writing ----
 
 void MyDocument::initWithType() {
-  settings_.initWithType();
-  undoStack_.clear();
-  changedOutsideUndo_ = false;
-  refreshEdited();
+    settings_.initWithType();
+    undoStack_.clear();
+    changedOutsideUndo_ = false;
+    refreshEdited();
 }
 
-bool MyDocument::readFromFile(const QString &path, QString *error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error)
-      *error = file.errorString();
-    return false;
-  }
-  if (!settings_.loadDataRepresentation(file.readAll(), error))
-    return false;
-  fileName_ = QFileInfo(path).absoluteFilePath();
-  undoStack_.clear();
-  changedOutsideUndo_ = false;
-  refreshEdited();
-  updateWindowTitle();
-  emit fileNameChanged(fileName_);
-  return true;
-}
-
-bool MyDocument::writeToFile(const QString &path, QString *error) {
-  const auto record = theDictionary();
-  if (!record) {
-    if (error)
-      *error = tr("The document holds no settings.");
-    return false;
-  }
-  if (!SimulationFile::writeToURL(*record, path, fileName_, error))
-    return false;
-  const QString written = QFileInfo(path).absoluteFilePath();
-  const bool renamed = written != fileName_;
-  fileName_ = written;
-  undoStack_.setClean();
-  changedOutsideUndo_ = false;
-  refreshEdited();
-  if (renamed) {
+bool MyDocument::readFromFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (!settings_.loadDataRepresentation(file.readAll(), error))
+        return false;
+    fileName_ = QFileInfo(path).absoluteFilePath();
+    undoStack_.clear();
+    changedOutsideUndo_ = false;
+    refreshEdited();
     updateWindowTitle();
     emit fileNameChanged(fileName_);
-  }
-  return true;
+    return true;
 }
 
-bool MyDocument::revertToSaved(QString *error) {
-  if (fileName_.isEmpty()) {
-    if (error)
-      *error = tr("The document has never been saved.");
-    return false;
-  }
-  if (!readFromFile(fileName_, error))
-    return false;
-  if (window_)
-    setUpModelTree();
-  return true;
+bool MyDocument::writeToFile(const QString& path, QString* error) {
+    const auto record = theDictionary();
+    if (!record) {
+        if (error)
+            *error = tr("The document holds no settings.");
+        return false;
+    }
+    if (!SimulationFile::writeToURL(*record, path, fileName_, error))
+        return false;
+    const QString written = QFileInfo(path).absoluteFilePath();
+    const bool renamed = written != fileName_;
+    fileName_ = written;
+    undoStack_.setClean();
+    changedOutsideUndo_ = false;
+    refreshEdited();
+    if (renamed) {
+        updateWindowTitle();
+        emit fileNameChanged(fileName_);
+    }
+    return true;
+}
+
+bool MyDocument::revertToSaved(QString* error) {
+    if (fileName_.isEmpty()) {
+        if (error)
+            *error = tr("The document has never been saved.");
+        return false;
+    }
+    if (!readFromFile(fileName_, error))
+        return false;
+    if (window_)
+        setUpModelTree();
+    return true;
 }
 
 QString MyDocument::displayName() const {
-  if (!fileName_.isEmpty())
-    return QFileInfo(fileName_).fileName();
-  return untitledName_.isEmpty() ? tr("Untitled") : untitledName_;
+    if (!fileName_.isEmpty())
+        return QFileInfo(fileName_).fileName();
+    return untitledName_.isEmpty() ? tr("Untitled") : untitledName_;
 }
 
-void MyDocument::setUntitledName(const QString &name) {
-  untitledName_ = name;
-  updateWindowTitle();
+void MyDocument::setUntitledName(const QString& name) {
+    untitledName_ = name;
+    updateWindowTitle();
 }
 
 // ---- Changes ----
 
 bool MyDocument::isDocumentEdited() const {
-  return changedOutsideUndo_ || !undoStack_.isClean();
+    return changedOutsideUndo_ || !undoStack_.isClean();
 }
 
 void MyDocument::changeDone() {
-  // Changes made by the undo commands are counted by the stack's clean state.
-  if (!editor_.isWriting())
-    changedOutsideUndo_ = true;
-  refreshEdited();
+    // Changes made by the undo commands are counted by the stack's clean state.
+    if (!editor_.isWriting())
+        changedOutsideUndo_ = true;
+    refreshEdited();
 }
 
 void MyDocument::refreshEdited() {
-  const bool edited = isDocumentEdited();
-  if (window_)
-    window_->setWindowModified(edited);
-  if (edited != lastEdited_) {
-    lastEdited_ = edited;
-    emit editedChanged(edited);
-  }
+    const bool edited = isDocumentEdited();
+    if (window_)
+        window_->setWindowModified(edited);
+    if (edited != lastEdited_) {
+        lastEdited_ = edited;
+        emit editedChanged(edited);
+    }
 }
 
 void MyDocument::updateWindowTitle() {
-  if (!window_)
-    return;
-  window_->setWindowTitle(displayName() + QStringLiteral("[*]"));
-  window_->setWindowFilePath(fileName_);
+    if (!window_)
+        return;
+    window_->setWindowTitle(displayName() + QStringLiteral("[*]"));
+    window_->setWindowFilePath(fileName_);
 }
 
 // ---- The window ----
 
 void MyDocument::makeWindowControllers() {
-  if (window_)
-    return;
-  window_ = std::make_unique<DocumentWindow>();
-  auto &ui = window_->ui();
-  ui.outlineView->setModel(outlineController_.get());
-  ui.outlineView->header()->setSectionResizeMode(0,
-                                                 QHeaderView::ResizeToContents);
-  for (auto kind : {SetupTableKind::Initializations, SetupTableKind::Outputs,
-                    SetupTableKind::Steppers})
-    connectTable(kind);
-  settingsControls_ =
-      std::make_unique<SettingsControls>(ui, settings_, editor_, undoStack_);
-  connect(ui.selectModelButton, &QPushButton::clicked, this,
-          &MyDocument::selectModel);
-  connect(ui.outputAddButton, &QToolButton::clicked, this,
-          [this] { addOrRemoveOutput(0); });
-  connect(ui.outputRemoveButton, &QToolButton::clicked, this,
-          [this] { addOrRemoveOutput(1); });
-  connect(ui.inputAddButton, &QToolButton::clicked, this,
-          [this] { addOrRemoveInitialization(0); });
-  connect(ui.inputRemoveButton, &QToolButton::clicked, this,
-          [this] { addOrRemoveInitialization(1); });
-  connect(ui.stepperAddButton, &QToolButton::clicked, this,
-          [this] { addOrRemoveStepper(0); });
-  connect(ui.stepperRemoveButton, &QToolButton::clicked, this,
-          [this] { addOrRemoveStepper(1); });
-  updateWindowTitle();
-  refreshEdited();
-  awakeFromNib();
+    if (window_)
+        return;
+    window_ = std::make_unique<DocumentWindow>();
+    auto& ui = window_->ui();
+    ui.outlineView->setModel(outlineController_.get());
+    ui.outlineView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    for (auto kind :
+         {SetupTableKind::Initializations, SetupTableKind::Outputs, SetupTableKind::Steppers})
+        connectTable(kind);
+    settingsControls_ = std::make_unique<SettingsControls>(ui, settings_, editor_, undoStack_);
+    connect(ui.selectModelButton, &QPushButton::clicked, this, &MyDocument::selectModel);
+    connect(ui.outputAddButton, &QToolButton::clicked, this, [this] { addOrRemoveOutput(0); });
+    connect(ui.outputRemoveButton, &QToolButton::clicked, this, [this] { addOrRemoveOutput(1); });
+    connect(ui.inputAddButton, &QToolButton::clicked, this,
+            [this] { addOrRemoveInitialization(0); });
+    connect(ui.inputRemoveButton, &QToolButton::clicked, this,
+            [this] { addOrRemoveInitialization(1); });
+    connect(ui.stepperAddButton, &QToolButton::clicked, this, [this] { addOrRemoveStepper(0); });
+    connect(ui.stepperRemoveButton, &QToolButton::clicked, this, [this] { addOrRemoveStepper(1); });
+    updateWindowTitle();
+    refreshEdited();
+    awakeFromNib();
 }
 
 void MyDocument::connectTable(SetupTableKind kind) {
-  QTableView *view = tableView(kind);
-  SetupTableModel &model = tableModel(kind);
-  view->setModel(&model);
-  view->setWordWrap(false);
-  view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  view->horizontalHeader()->setStretchLastSection(false);
-  const auto &columns = model.table().columns;
-  for (int c = 0; c < columns.size(); ++c) {
-    if (columns[c].numeric)
-      view->setItemDelegateForColumn(c, new SequenceFormatterDelegate(view));
-  }
-  connect(&model, &SetupTableModel::selectionIndexesRequested, view,
-          [view](const QList<int> &rows) {
-            QItemSelection selection;
-            const int lastColumn = view->model()->columnCount() - 1;
-            for (int row : rows) {
-              if (row >= 0 && row < view->model()->rowCount())
-                selection.select(view->model()->index(row, 0),
-                                 view->model()->index(row, lastColumn));
-            }
-            view->selectionModel()->select(selection,
-                                           QItemSelectionModel::ClearAndSelect);
-          });
+    QTableView* view = tableView(kind);
+    SetupTableModel& model = tableModel(kind);
+    view->setModel(&model);
+    view->setWordWrap(false);
+    view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    view->horizontalHeader()->setStretchLastSection(false);
+    const auto& columns = model.table().columns;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].numeric)
+            view->setItemDelegateForColumn(c, new SequenceFormatterDelegate(view));
+    }
+    connect(&model, &SetupTableModel::selectionIndexesRequested, view,
+            [view](const QList<int>& rows) {
+                QItemSelection selection;
+                const int lastColumn = view->model()->columnCount() - 1;
+                for (int row : rows) {
+                    if (row >= 0 && row < view->model()->rowCount())
+                        selection.select(view->model()->index(row, 0),
+                                         view->model()->index(row, lastColumn));
+                }
+                view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+            });
 }
 
 void MyDocument::showWindows() {
-  makeWindowControllers();
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
+    makeWindowControllers();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
 }
 
 void MyDocument::close() {
-  timer_.stop();
-  if (window_) {
-    window_->setCloseHandler({});
-    window_->hide();
-  }
+    timer_.stop();
+    if (window_) {
+        window_->setCloseHandler({});
+        window_->hide();
+    }
 }
 
-QTreeView *MyDocument::outlineView() const {
-  return window_ ? window_->ui().outlineView : nullptr;
+QTreeView* MyDocument::outlineView() const {
+    return window_ ? window_->ui().outlineView : nullptr;
 }
-QTableView *MyDocument::inputTable() const {
-  return window_ ? window_->ui().inputTable : nullptr;
+QTableView* MyDocument::inputTable() const {
+    return window_ ? window_->ui().inputTable : nullptr;
 }
-QTableView *MyDocument::outputTable() const {
-  return window_ ? window_->ui().outputTable : nullptr;
+QTableView* MyDocument::outputTable() const {
+    return window_ ? window_->ui().outputTable : nullptr;
 }
-QTableView *MyDocument::stepperTable() const {
-  return window_ ? window_->ui().stepperTable : nullptr;
+QTableView* MyDocument::stepperTable() const {
+    return window_ ? window_->ui().stepperTable : nullptr;
 }
-QTabWidget *MyDocument::tabView() const {
-  return window_ ? window_->ui().tabView : nullptr;
+QTabWidget* MyDocument::tabView() const {
+    return window_ ? window_->ui().tabView : nullptr;
 }
-QWidget *MyDocument::plotTab() const {
-  return window_ ? window_->ui().plotTab : nullptr;
+QWidget* MyDocument::plotTab() const {
+    return window_ ? window_->ui().plotTab : nullptr;
 }
-QPlainTextEdit *MyDocument::statusView() const {
-  return window_ ? window_->ui().statusView : nullptr;
+QPlainTextEdit* MyDocument::statusView() const {
+    return window_ ? window_->ui().statusView : nullptr;
 }
-QProgressBar *MyDocument::progressIndicator() const {
-  return window_ ? window_->ui().progressIndicator : nullptr;
+QProgressBar* MyDocument::progressIndicator() const {
+    return window_ ? window_->ui().progressIndicator : nullptr;
 }
-QPushButton *MyDocument::startStopButton() const {
-  return window_ ? window_->ui().startStopButton : nullptr;
+QPushButton* MyDocument::startStopButton() const {
+    return window_ ? window_->ui().startStopButton : nullptr;
 }
 
 // ---- Window set-up ----
 
 void MyDocument::awakeFromNib() {
-  // A model that cannot be built leaves the outline empty; the rest of the
-  // set-up still runs.
-  setUpModelTree();
-  installToolbar();
-  registerDragTypes();
-  startTimer();
-  setUpViewControls();
+    // A model that cannot be built leaves the outline empty; the rest of the set-up still runs.
+    setUpModelTree();
+    installToolbar();
+    registerDragTypes();
+    startTimer();
+    setUpViewControls();
 }
 
 void MyDocument::setUpModelTree() {
-  const auto record = theDictionary();
-  if (!record || record->text(QStringLiteral("modelPath")).isEmpty()) {
-    makeModelTree(QString());
-    modelModification_.reset();
-    return;
-  }
-  const QString path = resolvedModelPath();
-  if (makeModelTree(path))
-    modelModification_ = modelFileModification(path);
+    const auto record = theDictionary();
+    if (!record || record->text(QStringLiteral("modelPath")).isEmpty()) {
+        makeModelTree(QString());
+        modelModification_.reset();
+        return;
+    }
+    const QString path = resolvedModelPath();
+    if (makeModelTree(path))
+        modelModification_ = modelFileModification(path);
 }
 
 void MyDocument::installToolbar() {
-  // The toolbar's items are the run commands, added by the command
-  // availability.
-  toolbar_ = window_->addToolBar(tr("Standard"));
-  toolbar_->setObjectName(QStringLiteral("standard"));
-  toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  toolbar_->setMovable(false);
+    // The toolbar's items are the run commands, added by the command availability.
+    toolbar_ = window_->addToolBar(tr("Standard"));
+    toolbar_->setObjectName(QStringLiteral("standard"));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setMovable(false);
 }
 
 void MyDocument::registerDragTypes() {
-  for (auto kind : {SetupTableKind::Initializations, SetupTableKind::Outputs,
-                    SetupTableKind::Steppers}) {
-    QTableView *view = tableView(kind);
-    view->setDragEnabled(true);
-    view->setAcceptDrops(true);
-    view->setDropIndicatorShown(true);
-    // Overwrite mode would let a move clear the dragged cells after the drop.
-    view->setDragDropOverwriteMode(false);
-    view->setDragDropMode(QAbstractItemView::DragDrop);
-    view->setDefaultDropAction(Qt::MoveAction);
-  }
-  QTreeView *outline = outlineView();
-  outline->setDragEnabled(true);
-  outline->setDragDropMode(QAbstractItemView::DragOnly);
-  outline->setDefaultDropAction(Qt::CopyAction);
+    for (auto kind :
+         {SetupTableKind::Initializations, SetupTableKind::Outputs, SetupTableKind::Steppers}) {
+        QTableView* view = tableView(kind);
+        view->setDragEnabled(true);
+        view->setAcceptDrops(true);
+        view->setDropIndicatorShown(true);
+        // Overwrite mode would let a move clear the dragged cells after the drop.
+        view->setDragDropOverwriteMode(false);
+        view->setDragDropMode(QAbstractItemView::DragDrop);
+        view->setDefaultDropAction(Qt::MoveAction);
+    }
+    QTreeView* outline = outlineView();
+    outline->setDragEnabled(true);
+    outline->setDragDropMode(QAbstractItemView::DragOnly);
+    outline->setDefaultDropAction(Qt::CopyAction);
 }
 
 void MyDocument::startTimer() {
-  // Sixty ticks a second, also while a control is being dragged (Qt timers keep
-  // firing then).
-  const float interval = 1.0f / 60.0f;
-  timer_.setTimerType(Qt::PreciseTimer);
-  timer_.setInterval(
-      std::chrono::milliseconds(std::lround(interval * 1000.0f)));
-  connect(&timer_, &QTimer::timeout, this, &MyDocument::animationTimer,
-          Qt::UniqueConnection);
-  timer_.start();
+    // Sixty ticks a second, also while a control is being dragged (Qt timers keep firing then).
+    const float interval = 1.0f / 60.0f;
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(std::chrono::milliseconds(std::lround(interval * 1000.0f)));
+    connect(&timer_, &QTimer::timeout, this, &MyDocument::animationTimer, Qt::UniqueConnection);
+    timer_.start();
 }
 
 void MyDocument::setUpViewControls() {
-  // The plot's view controls reset the camera and set the light range (−5 … 20)
-  // here.
+    // The plot's view controls reset the camera and set the light range (−5 … 20) here.
 }
 
-void MyDocument::animationTimer() { emit animationTick(); }
+void MyDocument::animationTimer() {
+    emit animationTick();
+}
 
 // ---- Model tree ----
 
 QString MyDocument::resolvedModelPath() const {
-  const auto record = theDictionary();
-  if (!record)
-    return {};
-  return resolveModelPath(record->text(QStringLiteral("modelPath")), fileName_);
+    const auto record = theDictionary();
+    if (!record)
+        return {};
+    return resolveModelPath(record->text(QStringLiteral("modelPath")), fileName_);
 }
 
-bool MyDocument::makeModelTree(const QString &path) {
-  ModelTreeBuild build = buildModelTree(path);
-  if (build.failed())
-    return false;
-  ++modelTreeBuilds_;
-  outlineController_->setContent(build.built() ? std::move(build.tree)
-                                               : ModelTree());
-  if (QTreeView *outline = outlineView())
-    outline->expandAll();
-  return true;
+bool MyDocument::makeModelTree(const QString& path) {
+    ModelTreeBuild build = buildModelTree(path);
+    if (build.failed())
+        return false;
+    ++modelTreeBuilds_;
+    outlineController_->setContent(build.built() ? std::move(build.tree) : ModelTree());
+    if (QTreeView* outline = outlineView())
+        outline->expandAll();
+    return true;
 }
 
 void MyDocument::updateModelTree() {
-  const auto record = theDictionary();
-  if (!record || record->text(QStringLiteral("modelPath")).isEmpty())
-    return;
-  const QString path = resolvedModelPath();
-  const auto date = modelTreeRebuildTime(path, modelModification_);
-  if (date && makeModelTree(path))
-    modelModification_ = date;
+    const auto record = theDictionary();
+    if (!record || record->text(QStringLiteral("modelPath")).isEmpty())
+        return;
+    const QString path = resolvedModelPath();
+    const auto date = modelTreeRebuildTime(path, modelModification_);
+    if (date && makeModelTree(path))
+        modelModification_ = date;
 }
 
 void MyDocument::selectModel() {
-  auto *dialog = new QFileDialog(window_.get(), tr("Choose Model"));
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setNameFilters({tr("Model documents (*.xml *.quilletxmldoc)")});
-  dialog->setWindowModality(Qt::WindowModal);
-  connect(dialog, &QFileDialog::fileSelected, this,
-          &MyDocument::modelWasChosen);
-  dialog->open();
+    auto* dialog = new QFileDialog(window_.get(), tr("Choose Model"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters({tr("Model documents (*.xml *.quilletxmldoc)")});
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QFileDialog::fileSelected, this, &MyDocument::modelWasChosen);
+    dialog->open();
 }
 
-void MyDocument::modelWasChosen(const QString &path) {
-  auto *command = new SetSettingCommand(
-      editor_, QStringLiteral("modelPath"),
-      editor_.read(QStringLiteral("modelPath")), path, tr("Choose Model"));
-  command->setAfterChange([this] { setUpModelTree(); });
-  undoStack_.push(command);
+void MyDocument::modelWasChosen(const QString& path) {
+    auto* command =
+        new SetSettingCommand(editor_, QStringLiteral("modelPath"),
+                              editor_.read(QStringLiteral("modelPath")), path, tr("Choose Model"));
+    command->setAfterChange([this] { setUpModelTree(); });
+    undoStack_.push(command);
 }
 
 // ---- Set-up tables ----
 
-SetupTableModel &MyDocument::tableModel(SetupTableKind kind) {
-  return *tables_[static_cast<int>(kind)];
+SetupTableModel& MyDocument::tableModel(SetupTableKind kind) {
+    return *tables_[static_cast<int>(kind)];
 }
 
-QTableView *MyDocument::tableView(SetupTableKind kind) const {
-  switch (kind) {
-  case SetupTableKind::Initializations:
-    return inputTable();
-  case SetupTableKind::Outputs:
-    return outputTable();
-  case SetupTableKind::Steppers:
-    break;
-  }
-  return stepperTable();
+QTableView* MyDocument::tableView(SetupTableKind kind) const {
+    switch (kind) {
+    case SetupTableKind::Initializations:
+        return inputTable();
+    case SetupTableKind::Outputs:
+        return outputTable();
+    case SetupTableKind::Steppers:
+        break;
+    }
+    return stepperTable();
 }
 
 void MyDocument::addOrRemoveOutput(int segment) {
-  addOrRemove(SetupTableKind::Outputs, segment);
+    addOrRemove(SetupTableKind::Outputs, segment);
 }
 
 void MyDocument::addOrRemoveInitialization(int segment) {
-  addOrRemove(SetupTableKind::Initializations, segment);
+    addOrRemove(SetupTableKind::Initializations, segment);
 }
 
 void MyDocument::addOrRemoveStepper(int segment) {
-  addOrRemove(SetupTableKind::Steppers, segment);
+    addOrRemove(SetupTableKind::Steppers, segment);
 }
 
 void MyDocument::addOrRemove(SetupTableKind kind, int segment) {
-  QList<int> selected;
-  if (QTableView *view = tableView(kind)) {
-    for (const QModelIndex &index : view->selectionModel()->selectedIndexes()) {
-      if (!selected.contains(index.row()))
-        selected.append(index.row());
+    QList<int> selected;
+    if (QTableView* view = tableView(kind)) {
+        for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) {
+            if (!selected.contains(index.row()))
+                selected.append(index.row());
+        }
     }
-  }
-  tableModel(kind).addOrRemove(segment, selected);
+    tableModel(kind).addOrRemove(segment, selected);
 }
 
 } // namespace sorvane
