@@ -10,6 +10,7 @@
 #include "document/SettingsControls.h"
 #include "document/SetupTableModel.h"
 #include "document/SimulationFile.h"
+#include "run/DocumentRun.h"
 #include "ui_MyDocument.h"
 
 #include <QFile>
@@ -32,10 +33,13 @@ MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     connect(&settings_, &SimulationSettings::changeDone, this, &MyDocument::changeDone);
     connect(&undoStack_, &QUndoStack::cleanChanged, this, &MyDocument::refreshEdited);
     connect(&undoStack_, &QUndoStack::indexChanged, this, &MyDocument::refreshEdited);
+    run_ = std::make_unique<DocumentRun>(*this);
 }
 
 MyDocument::~MyDocument() {
     timer_.stop();
+    // A running engine is terminated without calling back into a document that is going.
+    run_.reset();
     // The views go before the models they show; the undo steps before the record they change.
     settingsControls_.reset();
     window_.reset();
@@ -269,6 +273,7 @@ void MyDocument::installToolbar() {
     toolbar_->setObjectName(QStringLiteral("standard"));
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar_->setMovable(false);
+    run_->attachWindow(*toolbar_);
 }
 
 void MyDocument::registerDragTypes() {
@@ -300,6 +305,33 @@ void MyDocument::startTimer() {
 
 void MyDocument::setUpViewControls() {
     // The plot's view controls reset the camera and set the light range (−5 … 20) here.
+}
+
+// ---- Running the simulation ----
+
+void MyDocument::runSimulation() {
+    run_->control().runSimulation();
+}
+void MyDocument::simulationStartOrAbort() {
+    run_->control().simulationStartOrAbort();
+}
+void MyDocument::abortSimulation() {
+    run_->control().abortSimulation();
+}
+void MyDocument::didSave(bool saved) {
+    run_->control().didSave(saved);
+}
+void MyDocument::checkForDirtyModelDocument() {
+    run_->control().checkForDirtyModelDocument();
+}
+void MyDocument::doRun() {
+    run_->control().doRun();
+}
+void MyDocument::saveToOstra() {
+    run_->saveToOstra();
+}
+bool MyDocument::validateTag(int32_t tag) const {
+    return run_->validateTag(tag);
 }
 
 void MyDocument::animationTimer() {

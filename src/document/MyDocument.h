@@ -12,6 +12,8 @@
 #include <QUndoStack>
 #include <QUuid>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,6 +28,7 @@ class QWidget;
 
 namespace sorvane {
 
+class DocumentRun;
 class DocumentWindow;
 class OutlineModel;
 class SettingsControls;
@@ -119,6 +122,22 @@ public:
     void addOrRemoveInitialization(int segment);
     void addOrRemoveStepper(int segment);
 
+    // ---- Running the simulation (the logic lives in src/run) ----
+    void runSimulation();
+    void simulationStartOrAbort();
+    void abortSimulation();
+    void didSave(bool saved);
+    void checkForDirtyModelDocument();
+    void doRun();
+    void saveToOstra();
+    bool validateTag(int32_t tag) const;
+    DocumentRun& run() { return *run_; }
+    // How Run saves the document (the document controller's Save, which asks where for an
+    // untitled one); without one, a document with a file is written to it.
+    using SaveHandler = std::function<bool(MyDocument& document)>;
+    void setSaveHandler(SaveHandler handler) { saveHandler_ = std::move(handler); }
+    const SaveHandler& saveHandler() const { return saveHandler_; }
+
     // ---- Animation (the view controls act on each tick) ----
     void animationTimer();
 
@@ -158,6 +177,9 @@ private:
     std::unique_ptr<SettingsControls> settingsControls_;
     QPointer<QToolBar> toolbar_;
     QTimer timer_;
+    SaveHandler saveHandler_;
+    // Last, so a running engine is stopped before anything else of the document goes.
+    std::unique_ptr<DocumentRun> run_;
 };
 
 } // namespace sorvane

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolBar>
 #include <QWidget>
@@ -63,11 +64,13 @@ QAction* RunToolbar::itemForItemIdentifier(const QString& identifier) {
     auto* item = new QAction(this);
     item->setObjectName(identifier);
     if (identifier == runIdentifier()) {
-        item->setIcon(QIcon(QStringLiteral(":/hernix.jpg")));
+        item->setIcon(QIcon(QPixmap(QStringLiteral(":/hernix.jpg"))));
         item->setText(QStringLiteral("Run"));
         item->setProperty(tagProperty, int(RunSimulationTag));
     } else if (identifier == ostraIdentifier()) {
-        item->setIcon(QIcon(QStringLiteral(":/ostra.tif")));
+        // One picture each; reading the file as an icon set makes the TIFF reader look past its
+        // end.
+        item->setIcon(QIcon(QPixmap(QStringLiteral(":/ostra.tif"))));
         item->setText(QStringLiteral("Send To Ostra"));
         item->setProperty(tagProperty, int(ToOstraTag));
     }

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/Alerts.h"
+#include "run/RunControl.h"
+#include "run/RunDocument.h"
+#include "run/RunResults.h"
+#include "run/RunToolbar.h"
+#include "run/RunWindowView.h"
+
+#include <QObject>
+
+#include <cstdint>
+
+class QToolBar;
+
+namespace sorvane {
+
+class MyDocument;
+
+// Everything of one document's runs: the run control, the results of the latest run, the
+// window's run controls and the two commands' toolbar and menu. The document owns one and
+// forwards its run operations to it.
+class DocumentRun : public QObject, public RunDocument {
+    Q_OBJECT
+public:
+    explicit DocumentRun(MyDocument& document);
+    ~DocumentRun() override;
+
+    // Once the window exists: fills the toolbar, adds the menu and takes the run's controls.
+    void attachWindow(QToolBar& toolbar);
+
+    RunControl& control() { return control_; }
+    RunResults& results() { return results_; }
+    RunToolbar& commands() { return commands_; }
+    RunWindowView& view() { return view_; }
+
+    // The Send To Ostra command, with its alerts as sheets on the window.
+    void saveToOstra();
+    bool validateTag(int32_t tag) const { return commands_.validateTag(tag); }
+
+    bool isDocumentEdited() const override;
+    void saveDocumentWithDelegate(std::function<void(bool saved)> didSave) override;
+    QString documentPath() const override;
+
+private:
+    // Shows alerts through whatever presenter the application has installed at the time.
+    class CurrentAlerts : public AlertPresenter {
+    public:
+        int present(const AlertRequest& request) override;
+    };
+
+    MyDocument& document_;
+    CurrentAlerts alerts_;
+    RunWindowView view_;
+    RunResults results_;
+    RunControl control_;
+    RunToolbar commands_;
+};
+
+} // namespace sorvane

@@ -1,0 +1,379 @@
+#include "run/RunToolbar.h"
+
+#include "common/PrivateDirectory.h"
+#include "document/AlertService.h"
+#include "document/DocumentWindow.h"
+#include "document/MyDocument.h"
+#include "document/ScriptedAlertPresenter.h"
+#include "run/CommandAvailability.h"
+#include "run/DocumentRun.h"
+#include "run/OstraClient.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolBar>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+
+using namespace sorvane;
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& done, int ms = 20000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QString touch(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    return path;
+}
+
+Row outputRow(const QString& outputPath) {
+    Row row;
+    row.insert(QStringLiteral("portPath"), QStringLiteral("/World/Plant/level"));
+    if (!outputPath.isNull())
+        row.insert(QStringLiteral("outputPath"), outputPath);
+    return row;
+}
+
+TEST(RunToolbarTest, AvailabilityTable) {
+    QTemporaryDir dir;
+    const QString results = dir.filePath(QStringLiteral("Tarnel.txt"));
+    const QString a = touch(dir.filePath(QStringLiteral("a.txt")));
+    const QString b = touch(dir.filePath(QStringLiteral("b.txt")));
+    const QString gone = dir.filePath(QStringLiteral("gone.txt"));
+    struct Case {
+        const char* name;
+        bool hasModelPath;
+        QString dimensions;
+        QStringList outputPaths; // a null entry: a row without "outputPath"
+        bool resultsExist;
+        bool run;
+        bool ostra;
+    };
+    const QList<Case> cases = {
+        {"new document", false, "{ 1, 1 }", {}, false, false, false},
+        {"model chosen", true, "{ 1, 1 }", {}, false, true, false},
+        {"{ 1, 1 } with results file", true, "{ 1, 1 }", {}, true, true, true},
+        {"{ 1, 1 } ignores outputs", true, "{1,1}", {gone}, true, true, true},
+        {"{ 1, 1 } without results file", true, "{ 1, 1 }", {a, b}, false, true, false},
+        {"other pair, no outputs", true, "{ 2, 1 }", {}, true, true, false},
+        {"other pair, one of three missing", true, "{ 2, 3 }", {a, gone, b}, true, true, false},
+        {"other pair, all present", true, "{ 2, 3 }", {a, b}, false, true, true},
+        {"other pair, row without outputPath", true, "{ 2, 3 }", {a, QString()}, true, true, false},
+        {"empty model path still counts", true, "{ 1, 1 }", {}, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = std::make_shared<SettingsRecord>();
+        if (c.hasModelPath)
+            record->setValue(QStringLiteral("modelPath"),
+                             QString::fromLatin1(c.name).startsWith("empty") ? QString("")
+                                                                             : QString("m.xml"));
+        record->setValue(QStringLiteral("dimensions"), c.dimensions);
+        RowList rows;
+        for (const QString& path : c.outputPaths)
+            rows.append(outputRow(path));
+        record->setValue(QStringLiteral("outputs"), rows);
+        QFile::remove(results);
+        if (c.resultsExist)
+            touch(results);
+
+        RunToolbar commands([record] { return record; });
+        commands.setResultsPathSource([results] { return results; });
+        QPushButton button;
+        commands.setStartStopButton(&button);
+        EXPECT_EQ(commands.validateTag(RunSimulationTag), c.run);
+        EXPECT_EQ(commands.validateTag(ToOstraTag), c.ostra);
+        EXPECT_EQ(commands.validateToolbarItem(commands.runAction()), c.run);
+        EXPECT_EQ(commands.validateMenuItem(commands.ostraAction()), c.ostra);
+        EXPECT_EQ(commands.runAction()->isEnabled(), c.run);
+        EXPECT_EQ(commands.ostraAction()->isEnabled(), c.ostra);
+        EXPECT_EQ(button.isEnabled(), c.run); // the button follows Run, whatever came last
+        EXPECT_FALSE(commands.validateTag(3));
+        QAction other;
+        other.setProperty("commandTag", 7);
+        EXPECT_TRUE(commands.validateMenuItem(&other));
+    }
+}
+
+TEST(RunToolbarTest, ItemsForIdentifiers) {
+    auto record = std::make_shared<SettingsRecord>();
+    RunToolbar commands([record] { return record; });
+    EXPECT_EQ(RunToolbar::toolbarAllowedItemIdentifiers(),
+              QStringList({"Run Simulation", "To Ostra"}));
+    EXPECT_EQ(RunToolbar::toolbarDefaultItemIdentifiers(),
+              RunToolbar::toolbarAllowedItemIdentifiers());
+    QAction* run = commands.itemForItemIdentifier(QStringLiteral("Run Simulation"));
+    EXPECT_EQ(run->text(), QStringLiteral("Run"));
+    EXPECT_EQ(RunToolbar::tagOf(run), RunSimulationTag);
+    EXPECT_FALSE(run->icon().pixmap(32, 32).isNull());
+    QAction* ostra = commands.itemForItemIdentifier(QStringLiteral("To Ostra"));
+    EXPECT_EQ(ostra->text(), QStringLiteral("Send To Ostra"));
+    EXPECT_EQ(RunToolbar::tagOf(ostra), ToOstraTag);
+    EXPECT_FALSE(ostra->icon().pixmap(32, 32).isNull()) << "the TIFF picture must load";
+    QAction* bare = commands.itemForItemIdentifier(QStringLiteral("Other"));
+    EXPECT_TRUE(bare->text().isEmpty());
+    EXPECT_TRUE(bare->icon().isNull());
+    EXPECT_EQ(RunToolbar::tagOf(bare), 0);
+}
+
+// A document window with the real engine beside the test binary.
+class RunWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        document = std::make_unique<MyDocument>();
+    }
+    void openExample(const QString& name, const QString& model) {
+        const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
+        for (const QString& file : {name, model})
+            ASSERT_TRUE(QFile::copy(examples.filePath(file), dir.filePath(file)));
+        QString error;
+        ASSERT_TRUE(document->readFromFile(dir.filePath(name), &error)) << error.toStdString();
+        document->makeWindowControllers();
+    }
+    RunToolbar& commands() { return document->run().commands(); }
+    bool runEnds() {
+        return spinUntil([this] {
+            return !document->run().control().isRunning() && !document->run().view().isAnimating();
+        });
+    }
+
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    AlertService::ScopedPresenter scoped{&alerts};
+    std::unique_ptr<MyDocument> document;
+};
+
+TEST_F(RunWindowTest, ToolbarAndMenuShareTheCommands) {
+    document->initWithType();
+    document->makeWindowControllers();
+    QToolBar* toolbar = document->toolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->objectName(), QStringLiteral("standard"));
+    EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    ASSERT_EQ(toolbar->actions().size(), 2);
+    EXPECT_EQ(toolbar->actions()[0]->objectName(), QStringLiteral("Run Simulation"));
+    EXPECT_EQ(toolbar->actions()[1]->objectName(), QStringLiteral("To Ostra"));
+    QMenu* menu = commands().menu();
+    EXPECT_EQ(menu->actions(), toolbar->actions());
+    EXPECT_TRUE(document->window()->menuBar()->actions().contains(menu->menuAction()));
+
+    // A new document has no model: Run and the button are off until one is chosen.
+    EXPECT_FALSE(toolbar->actions()[0]->isEnabled());
+    EXPECT_FALSE(document->startStopButton()->isEnabled());
+    EXPECT_FALSE(document->validateTag(RunSimulationTag));
+    document->theDictionary()->setValue(QStringLiteral("modelPath"), QStringLiteral("m.xml"));
+    EXPECT_TRUE(toolbar->actions()[0]->isEnabled());
+    EXPECT_TRUE(document->startStopButton()->isEnabled());
+
+    // Menus added later keep Simulation before Help.
+    QMenuBar* bar = document->window()->menuBar();
+    bar->addMenu(QStringLiteral("&File"));
+    bar->addMenu(QStringLiteral("&Help"));
+    const auto actions = bar->actions();
+    EXPECT_EQ(actions.indexOf(menu->menuAction()), actions.size() - 2);
+}
+
+TEST_F(RunWindowTest, RunFromTheWindowShowsOutputAndBuildsResults) {
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    QAction* run = document->toolbar()->actions()[0];
+    ASSERT_TRUE(run->isEnabled());
+    run->trigger();
+    QPushButton* button = document->startStopButton();
+    EXPECT_TRUE(button->isChecked());
+    ASSERT_TRUE(runEnds());
+    document->run().view().flush();
+    EXPECT_TRUE(
+        document->statusView()->toPlainText().endsWith(QStringLiteral("Processing output\u2026")));
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(document->progressIndicator()->maximum(), 1); // stopped
+    EXPECT_TRUE(document->run().results().simulationData().has_value());
+    EXPECT_TRUE(alerts.requests().isEmpty());
+    // The run left the results file: Send To Ostra is available for { 1, 1 }.
+    EXPECT_TRUE(document->toolbar()->actions()[1]->isEnabled());
+}
+
+TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    const QString slow = dir.filePath(QStringLiteral("slow"));
+    QFile script(slow);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho started\nexec sleep 30\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
+    QPushButton* button = document->startStopButton();
+    button->click();
+    EXPECT_TRUE(button->isChecked());
+    ASSERT_TRUE(spinUntil([&] { return document->run().view().statusText().contains("started"); }));
+    button->click();
+    EXPECT_FALSE(document->run().control().isRunning());
+    EXPECT_EQ(document->run().view().statusText(), QStringLiteral("started\nAborted"));
+    EXPECT_FALSE(button->isChecked());
+}
+
+TEST_F(RunWindowTest, ChattyEngineKeepsTheWholeLogScrollable) {
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    const QString chatty = dir.filePath(QStringLiteral("chatty"));
+    QFile script(chatty);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ni=0\nwhile [ $i -lt 20000 ]; do echo \"line $i\"; i=$((i+1)); done\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    document->run().control().setEngineLocator(
+        [chatty]() -> std::optional<QString> { return chatty; });
+    document->runSimulation();
+    ASSERT_TRUE(runEnds());
+    document->run().view().flush();
+    QPlainTextEdit* status = document->statusView();
+    const QString text = status->toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("line 0\nline 1\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nline 19999\nProcessing output\u2026")));
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 20000);
+    EXPECT_GE(status->blockCount(), 20001);
+    EXPECT_GT(status->verticalScrollBar()->maximum(), 0);
+}
+
+// A stand-in for Ostra on its own thread (the client waits for the reply synchronously).
+class OstraStandIn {
+public:
+    explicit OstraStandIn(const QString& path) {
+        std::promise<bool> listening;
+        auto ready = listening.get_future();
+        thread_.reset(QThread::create([this, path, &listening] {
+            QLocalServer::removeServer(path);
+            QLocalServer server;
+            listening.set_value(server.listen(path));
+            if (!server.isListening() || !server.waitForNewConnection(5000))
+                return;
+            std::unique_ptr<QLocalSocket> socket(server.nextPendingConnection());
+            QByteArray bytes;
+            while (socket->waitForReadyRead(3000)) {
+                bytes += socket->readAll();
+                if (bytes.size() >= 4 &&
+                    bytes.size() >= 4 + qFromBigEndian<quint32>(bytes.constData()))
+                    break;
+            }
+            const QJsonObject request = QJsonDocument::fromJson(bytes.mid(4)).object();
+            operation = request.value("operation").toString();
+            for (const QJsonValue& value : request.value("paths").toArray())
+                paths << value.toString();
+            const QByteArray reply =
+                QJsonDocument(QJsonObject{{"status", "ok"}}).toJson(QJsonDocument::Compact);
+            QByteArray frame(4, '\0');
+            qToBigEndian<quint32>(quint32(reply.size()), frame.data());
+            socket->write(frame + reply);
+            socket->waitForBytesWritten(2000);
+            socket->disconnectFromServer();
+        }));
+        thread_->start();
+        ok_ = ready.get();
+    }
+    ~OstraStandIn() { thread_->wait(); }
+    bool listening() const { return ok_; }
+    void wait() { thread_->wait(); }
+    QString operation;
+    QStringList paths;
+
+private:
+    std::unique_ptr<QThread> thread_;
+    bool ok_ = false;
+};
+
+TEST_F(RunWindowTest, SendToOstraHandsTheExpectedPaths) {
+    document->initWithType();
+    document->makeWindowControllers();
+    const auto server = OstraClient::serverPath();
+    ASSERT_TRUE(server.has_value());
+    struct Case {
+        const char* name;
+        QString dimensions;
+        QStringList outputPaths;
+        QStringList expected;
+    };
+    const QString results = PrivateDirectory::resultsPath().value();
+    // The command is only available when every file it would name exists.
+    touch(results);
+    const QString a = touch(dir.filePath(QStringLiteral("first output.txt")));
+    const QString b = touch(dir.filePath(QStringLiteral("second.txt")));
+    const QList<Case> cases = {
+        {"{ 1, 1 }: the results file", "{ 1, 1 }", {a, b}, {results}},
+        {"other pair: the outputs in order", "{ 2, 1 }", {b, a}, {b, a}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        document->theDictionary()->setValue(QStringLiteral("dimensions"), c.dimensions);
+        RowList rows;
+        for (const QString& path : c.outputPaths)
+            rows.append(outputRow(path));
+        document->theDictionary()->setValue(QStringLiteral("outputs"), rows);
+        OstraStandIn ostra(*server);
+        ASSERT_TRUE(ostra.listening());
+        QAction* send = document->toolbar()->actions()[1];
+        ASSERT_TRUE(send->isEnabled());
+        send->trigger();
+        ostra.wait();
+        EXPECT_EQ(ostra.operation, QStringLiteral("importWaves"));
+        EXPECT_EQ(ostra.paths, c.expected);
+    }
+    EXPECT_TRUE(alerts.requests().isEmpty());
+}
+
+TEST_F(RunWindowTest, SendToOstraWithoutOstraGivesTheSheet) {
+    document->initWithType();
+    document->makeWindowControllers();
+    QLocalServer::removeServer(OstraClient::serverPath().value());
+    document->saveToOstra();
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_EQ(alerts.requests().first().messageText,
+              QStringLiteral("Could not open communication with Ostra."));
+    EXPECT_EQ(alerts.requests().first().informativeText,
+              QStringLiteral("Please start Ostra if it is not already running."));
+    EXPECT_EQ(alerts.requests().first().modality, AlertModality::Sheet);
+}
+
+TEST_F(RunWindowTest, RunAsksToSaveAndSavesThroughTheDocument) {
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    document->theDictionary()->setValue(QStringLiteral("runLength"), QStringLiteral("7"));
+    document->updateChangeCount();
+    ASSERT_TRUE(document->isDocumentEdited());
+    alerts.answerWith(QStringLiteral("Save"));
+    document->runSimulation();
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_EQ(alerts.requests().first().messageText,
+              QStringLiteral("The Sorvane Document has unsaved changes."));
+    EXPECT_FALSE(document->isDocumentEdited());
+    ASSERT_TRUE(runEnds());
+    // The engine read the saved document: 7 days of results, all of them in the file.
+    const auto& independent = document->run().results().independentVariables();
+    ASSERT_TRUE(independent.has_value());
+    const IndependentVariable& day = independent->variables.back();
+    EXPECT_EQ(day.stop() - day.start(), 6.0f);
+    EXPECT_TRUE(document->run().results().simulationData()->isComplete());
+}
+
+} // namespace
