@@ -242,8 +242,10 @@ bool ResultsDataReader::read(uint64_t dataStart, SimulationData& data, QString* 
             rowsRead = static_cast<uint32_t>(chunk.rowOffset + chunk.rowsToParse);
             continue;
         }
-        if (chunk.failed)
+        if (chunk.failed) {
             failed = true;
+            break;
+        }
         const std::size_t first = static_cast<std::size_t>(chunk.rowOffset) * columns;
         if (chunk.repeatedLead > 0 && first > 0) {
             const float carried = data.values[first - 1];
