@@ -86,6 +86,8 @@ MyDocument* DocumentController::adopt(std::unique_ptr<MyDocument> owned) {
     document->makeWindowControllers();
     DocumentWindow* window = document->window();
     window->setCloseHandler([this, document] { return canCloseDocument(*document); });
+    // A run saves first, the way Save does (asking where for an untitled document).
+    document->setSaveHandler([this](MyDocument& saving) { return saveDocument(saving); });
     connect(window, &DocumentWindow::closed, this, [this, document] { forget(document); });
     emit documentWindowMade(document);
     document->showWindows();

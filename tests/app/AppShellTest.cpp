@@ -210,7 +210,9 @@ TEST_F(AppShellTest, SavingAnUntitledDocumentAsksWhereAndRevertRestoresTheFile) 
     EXPECT_EQ(document->window()->windowTitle(), "Untitled[*]");
     EXPECT_EQ(documents().newDocument()->displayName(), "Untitled 2");
     document->addOrRemoveInitialization(0);
-    ASSERT_TRUE(documents().saveDocument(*document));
+    // A run saves the way Save does.
+    ASSERT_TRUE(document->saveHandler());
+    ASSERT_TRUE(document->saveHandler()(*document));
     EXPECT_EQ(document->fileName(), target);
     EXPECT_EQ(document->window()->windowTitle(), "new.sorvane[*]");
     EXPECT_FALSE(document->window()->isWindowModified());
