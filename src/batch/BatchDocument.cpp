@@ -1,0 +1,90 @@
+#include "batch/BatchDocument.h"
+
+#include "common/XmlDocument.h"
+#include "document/ModelPaths.h"
+#include "document/ModelTreeBuilder.h"
+#include "document/SimulationFile.h"
+
+#include <QFileInfo>
+
+namespace sorvane {
+
+namespace {
+
+bool fail(QString* error, const QString& why) {
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool checkReadableFile(const QString& path, QString* error) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(error, QStringLiteral("%1: no such file").arg(path));
+    if (!info.isFile())
+        return fail(error, QStringLiteral("%1: not a file").arg(path));
+    if (!info.isReadable())
+        return fail(error, QStringLiteral("%1: not readable").arg(path));
+    return true;
+}
+
+} // namespace
+
+std::optional<ModelTree> readModelTree(const QString& path, QString* error) {
+    if (!checkReadableFile(path, error))
+        return std::nullopt;
+    ModelTreeBuild build = buildModelTree(path);
+    if (build.built())
+        return std::move(build.tree);
+    if (build.failed())
+        fail(error,
+             QStringLiteral("%1: not a usable model document (%2)").arg(path, build.failure));
+    else
+        fail(error, QStringLiteral("%1: the model document cannot be read").arg(path));
+    return std::nullopt;
+}
+
+std::optional<BatchDocument> openBatchDocument(const QString& path, QString* error) {
+    if (!checkReadableFile(path, error))
+        return std::nullopt;
+    BatchDocument document;
+    document.path = QFileInfo(path).absoluteFilePath();
+    QString why;
+    document.record = SimulationFile::readFile(document.path, &why);
+    if (!document.record) {
+        fail(error, QStringLiteral("%1: not a simulation document (%2)").arg(path, why));
+        return std::nullopt;
+    }
+    const QString modelPath = document.record->text(QStringLiteral("modelPath"));
+    if (modelPath.isEmpty()) {
+        fail(error, QStringLiteral("%1: the document names no model").arg(path));
+        return std::nullopt;
+    }
+    document.modelPath = resolveModelPath(modelPath, document.path);
+    auto tree = readModelTree(document.modelPath, &why);
+    if (!tree) {
+        fail(error, QStringLiteral("%1: its model %2").arg(path, why));
+        return std::nullopt;
+    }
+    document.tree = std::move(*tree);
+    return document;
+}
+
+std::optional<ModelTree> modelTreeForFile(const QString& path, QString* error) {
+    if (!checkReadableFile(path, error))
+        return std::nullopt;
+    QString why;
+    const XmlDocument xml = XmlDocument::parseFile(path, &why);
+    if (xml.isNull()) {
+        fail(error, QStringLiteral("%1: not an XML document (%2)").arg(path, why));
+        return std::nullopt;
+    }
+    if (XmlDocument::name(xml.root()) != QLatin1String("Simulation"))
+        return readModelTree(path, error);
+    auto document = openBatchDocument(path, error);
+    if (!document)
+        return std::nullopt;
+    return std::move(document->tree);
+}
+
+} // namespace sorvane

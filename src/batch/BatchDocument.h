@@ -1,0 +1,34 @@
+#pragma once
+
+#include "document/ModelTree.h"
+#include "document/SettingsRecord.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace sorvane {
+
+// A simulation document opened from disk together with its model's tree, as the window holds
+// them once the document is open.
+struct BatchDocument {
+    QString path; // absolute
+    SettingsRecordPtr record;
+    QString modelPath; // "modelPath", a relative one taken against the document's folder
+    ModelTree tree;
+};
+
+// Opens the simulation document at `path` and builds the tree of the model it names. Nothing,
+// with a reason naming the file, when the document is missing or cannot be read, or when its
+// model cannot be read or built.
+std::optional<BatchDocument> openBatchDocument(const QString& path, QString* error);
+
+// The model tree of a file that is either a simulation document (the tree of the model it names)
+// or a model document (its own tree). Nothing, with a reason, as above.
+std::optional<ModelTree> modelTreeForFile(const QString& path, QString* error);
+
+// The tree of the model document at `path`; nothing, with a reason, when it cannot be read or
+// its objects do not make a tree.
+std::optional<ModelTree> readModelTree(const QString& path, QString* error);
+
+} // namespace sorvane

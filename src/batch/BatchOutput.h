@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace sorvane {
+
+// Exit statuses of the batch commands.
+enum BatchExit : int { BatchSucceeded = 0, BatchFailed = 1, BatchUsageError = 2 };
+
+// Writes to standard output or standard error at once, so that output interleaves with the
+// engine's in the order it happened.
+void writeStandardOutput(const QByteArray& bytes);
+void writeStandardOutput(const QString& text);
+void writeStandardError(const QString& text);
+
+// One line "sorvane-batch: <message>" on standard error; returns `status`.
+int reportFailure(const QString& message, int status = BatchFailed);
+
+} // namespace sorvane

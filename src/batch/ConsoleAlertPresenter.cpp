@@ -1,0 +1,16 @@
+#include "batch/ConsoleAlertPresenter.h"
+
+#include "batch/BatchOutput.h"
+
+namespace sorvane {
+
+int ConsoleAlertPresenter::present(const AlertRequest& request) {
+    ++alertCount_;
+    QString line = request.messageText;
+    if (!request.informativeText.isEmpty())
+        line += (line.isEmpty() ? QString() : QStringLiteral(": ")) + request.informativeText;
+    reportFailure(line);
+    return 0;
+}
+
+} // namespace sorvane

@@ -1,0 +1,67 @@
+#include "batch/ExportCommand.h"
+
+#include "batch/BatchDocument.h"
+#include "batch/BatchOutput.h"
+#include "batch/BatchResults.h"
+#include "batch/CommandLine.h"
+#include "batch/ConsoleAlertPresenter.h"
+#include "batch/ResultsCsv.h"
+#include "batch/RunCommand.h"
+
+#include <QSaveFile>
+
+namespace sorvane {
+
+int exportCommand(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("Writes the results to FILE as CSV (required)."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption run(QStringLiteral("run"),
+                                 QStringLiteral("Runs the document first, streaming the engine's "
+                                                "output to standard output."));
+    parser.addOption(csv);
+    parser.addOption(run);
+    const CommandHelp help{
+        QStringLiteral("export"),
+        QStringLiteral("DOC --csv FILE [--run]"),
+        QStringLiteral("Writes the results of the document's last run (or, with --run, of a new "
+                       "run) as CSV: a header of the independent variables' names and the "
+                       "dependent variables' names, then one line per data row. Numbers are "
+                       "written in the shortest form that reads back as exactly the same "
+                       "single-precision value."),
+        {QStringLiteral("DOC")},
+        {QStringLiteral("The simulation document whose results are exported.")},
+    };
+    if (const auto done = parseCommandLine(parser, arguments, help))
+        return *done;
+    const QString csvPath = parser.value(csv);
+    if (csvPath.isEmpty())
+        return reportFailure(
+            QStringLiteral("export: --csv FILE is required (see sorvane-batch export --help)"),
+            BatchUsageError);
+
+    QString error;
+    const auto document = openBatchDocument(parser.positionalArguments().constFirst(), &error);
+    if (!document)
+        return reportFailure(error);
+    ConsoleAlertPresenter alerts;
+    BatchResults results(*document, alerts);
+    const bool read = parser.isSet(run) ? runDocument(*document, results, alerts, stdout, &error)
+                                        : results.readExistingResults(&error);
+    if (!read)
+        return reportFailure(QStringLiteral("%1: %2").arg(document->path, error));
+
+    QSaveFile file(csvPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return reportFailure(QStringLiteral("%1: %2").arg(csvPath, file.errorString()));
+    if (!writeResultsCsv(results, file, &error) || !file.commit())
+        return reportFailure(
+            QStringLiteral("%1: %2").arg(csvPath, error.isEmpty() ? file.errorString() : error));
+    writeStandardOutput(QStringLiteral("Wrote %1 rows to %2\n")
+                            .arg(results.simulationData().nRowsOfData)
+                            .arg(csvPath));
+    return BatchSucceeded;
+}
+
+} // namespace sorvane

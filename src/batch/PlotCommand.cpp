@@ -1,0 +1,148 @@
+#include "batch/PlotCommand.h"
+
+#include "batch/BatchDocument.h"
+#include "batch/BatchOutput.h"
+#include "batch/BatchResults.h"
+#include "batch/CommandLine.h"
+#include "batch/ConsoleAlertPresenter.h"
+#include "batch/PlotRequest.h"
+#include "common/NumberText.h"
+#include "render/ViewMath.h"
+
+#include <QImage>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace sorvane {
+
+PlotInputs plotInputsFor(const PlotSetup& setup, float rotation) {
+    PlotInputs inputs = defaultPlotInputs();
+    inputs.dimensions = setup.dimensions;
+    inputs.data = setup.geometry.vertices;
+    inputs.ranges = setup.geometry.ranges;
+    inputs.colors = setup.colors;
+    inputs.labels = setup.labels;
+    inputs.yRotation = rotation;
+    inputs.lightHeight = CameraResetValues().lightHeight;
+    return inputs;
+}
+
+QString plotPlatformProblem() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return QStringLiteral("plot: no display to draw with; run it under xvfb-run -a "
+                              "(for example: xvfb-run -a sorvane-batch plot …)");
+    return {};
+}
+
+namespace {
+
+bool saveImage(const QImage& image, const QString& path, QString* error) {
+    QSaveFile file(path);
+    // Opaque, as the window's export writes its frame.
+    if (file.open(QIODevice::WriteOnly) &&
+        image.convertToFormat(QImage::Format_RGB32).save(&file, "PNG") && file.commit())
+        return true;
+    if (error)
+        *error =
+            QStringLiteral("%1: the image could not be written (%2)").arg(path, file.errorString());
+    return false;
+}
+
+} // namespace
+
+int plotCommand(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption axis(QStringLiteral("axis"),
+                                  QStringLiteral("An independent variable to plot along an axis: "
+                                                 "once for curves, twice for surfaces (the "
+                                                 "earlier variable in the document runs "
+                                                 "horizontally)."),
+                                  QStringLiteral("NAME"));
+    const QCommandLineOption hold(QStringLiteral("hold"),
+                                  QStringLiteral("Holds an independent variable that is not an "
+                                                 "axis at VALUE (default: the middle of its "
+                                                 "range)."),
+                                  QStringLiteral("NAME=VALUE"));
+    const QCommandLineOption include(QStringLiteral("include"),
+                                     QStringLiteral("Plots a dependent variable, its values "
+                                                    "multiplied by SCALE (default 1). Without "
+                                                    "--include every dependent variable is "
+                                                    "plotted."),
+                                     QStringLiteral("NAME[:SCALE]"));
+    const QCommandLineOption size(QStringLiteral("size"),
+                                  QStringLiteral("The image size in pixels (default 800x600)."),
+                                  QStringLiteral("WxH"), QStringLiteral("800x600"));
+    const QCommandLineOption rotation(QStringLiteral("rotation"),
+                                      QStringLiteral("Turns the plot about its vertical axis by "
+                                                     "DEG degrees (default 0)."),
+                                      QStringLiteral("DEG"), QStringLiteral("0"));
+    const QCommandLineOption png(QStringLiteral("png"),
+                                 QStringLiteral("Writes the plot to FILE as PNG (required)."),
+                                 QStringLiteral("FILE"));
+    parser.addOptions({axis, hold, include, size, rotation, png});
+    const CommandHelp help{
+        QStringLiteral("plot"),
+        QStringLiteral("DOC --axis NAME [--axis NAME] [--hold NAME=VALUE ...] "
+                       "[--include NAME[:SCALE] ...] [--size WxH] [--rotation DEG] --png FILE"),
+        QStringLiteral("Draws the plot the window would show for these choices from the results "
+                       "of the document's last run, offscreen with the plot view's own drawing, "
+                       "and writes it as PNG. Variables are named as the run summary names them "
+                       "(the day is \"day\", a stepper its port path); a unique last path "
+                       "component is enough. Needs a display: without one, run it under "
+                       "xvfb-run -a."),
+        {QStringLiteral("DOC")},
+        {QStringLiteral("The simulation document whose results are plotted.")},
+    };
+    if (const auto done = parseCommandLine(parser, arguments, help))
+        return *done;
+
+    QString error;
+    const QString pngPath = parser.value(png);
+    if (pngPath.isEmpty())
+        return reportFailure(
+            QStringLiteral("plot: --png FILE is required (see sorvane-batch plot --help)"),
+            BatchUsageError);
+    const auto imageSize = parseImageSize(parser.value(size), &error);
+    if (!imageSize)
+        return reportFailure(QStringLiteral("plot: %1").arg(error), BatchUsageError);
+    const auto degrees = parseWholeFloat(parser.value(rotation));
+    if (!degrees || !std::isfinite(*degrees))
+        return reportFailure(
+            QStringLiteral("plot: --rotation \"%1\" is not a number").arg(parser.value(rotation)),
+            BatchUsageError);
+
+    const auto document = openBatchDocument(parser.positionalArguments().constFirst(), &error);
+    if (!document)
+        return reportFailure(error);
+    ConsoleAlertPresenter alerts;
+    BatchResults results(*document, alerts);
+    if (!results.readExistingResults(&error))
+        return reportFailure(QStringLiteral("%1: %2").arg(document->path, error));
+
+    const PlotRequest request{parser.values(axis), parser.values(hold), parser.values(include)};
+    const auto selection =
+        selectPlot(request, results.independentVariables(), results.dependentVariables(), &error);
+    if (!selection)
+        return reportFailure(QStringLiteral("plot: %1").arg(error));
+
+    const PlotSetupInput input{selection->independent, selection->dependent,
+                               &results.simulationData()};
+    const PlotSetup setup = computePlotSetup(input);
+    if (setup.clearPlot)
+        return reportFailure(
+            QStringLiteral("plot: nothing to draw%1")
+                .arg(setup.note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(setup.note)));
+
+    const QImage image = renderPlotImage(plotInputsFor(setup, *degrees), *imageSize, &error);
+    if (image.isNull())
+        return reportFailure(QStringLiteral("plot: %1").arg(error));
+    if (!saveImage(image, pngPath, &error))
+        return reportFailure(error);
+    writeStandardOutput(QStringLiteral("Wrote the plot of %1 to %2\n")
+                            .arg(setup.labels.join(QStringLiteral(" × ")), pngPath));
+    return BatchSucceeded;
+}
+
+} // namespace sorvane

@@ -1,0 +1,205 @@
+#include "batch/PlotRequest.h"
+
+#include "common/NumberText.h"
+#include "results/CurrentIndexSet.h"
+#include "results/DependentVariableList.h"
+#include "results/FunctionChoice.h"
+#include "results/IndependentVariableList.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvane {
+
+namespace {
+
+QString withoutLeadingSlash(const QString& name) {
+    return name.startsWith(QLatin1Char('/')) ? name.mid(1) : name;
+}
+
+QString lastComponent(const QString& name) {
+    return name.section(QLatin1Char('/'), -1);
+}
+
+bool fail(QString* error, const QString& why) {
+    if (error)
+        *error = why;
+    return false;
+}
+
+QString unknownName(const QString& kind, const QString& name, const QStringList& names) {
+    return QStringLiteral("unknown %1 variable \"%2\" (the %1 variables are: %3)")
+        .arg(kind, name, names.join(QStringLiteral(", ")));
+}
+
+QStringList independentNames(const std::vector<IndependentVariable>& variables) {
+    QStringList names;
+    for (const IndependentVariable& variable : variables)
+        names << variable.name();
+    return names;
+}
+
+// The values a held variable can take: from its start to the larger of its stop and its last
+// value.
+std::pair<float, float> heldRange(const IndependentVariable& variable) {
+    const uint32_t count = variable.stridesPerCycle();
+    const float last = count > 0 ? variable.value(count - 1) : variable.start();
+    return {variable.start(), std::max(variable.stop(), last)};
+}
+
+bool chooseAxes(const QStringList& axes, std::vector<IndependentVariable>& variables,
+                QString* error) {
+    if (axes.isEmpty())
+        return fail(error,
+                    QStringLiteral("no --axis given: name one or two independent variables"));
+    if (axes.size() > 2)
+        return fail(error, QStringLiteral("at most two --axis variables can be plotted"));
+    const QStringList names = independentNames(variables);
+    std::vector<qsizetype> chosen;
+    for (const QString& axis : axes) {
+        const qsizetype index = findVariable(names, axis);
+        if (index < 0)
+            return fail(error, unknownName(QStringLiteral("independent"), axis, names));
+        if (std::find(chosen.begin(), chosen.end(), index) != chosen.end())
+            return fail(error, QStringLiteral("%1 is given as an axis twice").arg(names[index]));
+        chosen.push_back(index);
+    }
+    // As the function chooser would: the first choice takes slot 1, the second slot 2.
+    uint32_t code = FirstAxisFunction;
+    for (qsizetype index : chosen) {
+        variables[static_cast<size_t>(index)].setFunction(code++);
+        applyFunctionChoice(variables, static_cast<size_t>(index));
+    }
+    return true;
+}
+
+bool holdValues(const QStringList& holds, std::vector<IndependentVariable>& variables,
+                QString* error) {
+    const QStringList names = independentNames(variables);
+    std::vector<qsizetype> held;
+    for (const QString& hold : holds) {
+        const qsizetype equals = hold.lastIndexOf(QLatin1Char('='));
+        if (equals <= 0)
+            return fail(error, QStringLiteral("--hold \"%1\" is not NAME=VALUE").arg(hold));
+        const QString name = hold.left(equals);
+        const qsizetype index = findVariable(names, name);
+        if (index < 0)
+            return fail(error, unknownName(QStringLiteral("independent"), name, names));
+        IndependentVariable& variable = variables[static_cast<size_t>(index)];
+        if (isAxisFunction(variable.function()))
+            return fail(error,
+                        QStringLiteral("%1 is an axis and cannot be held").arg(variable.name()));
+        if (std::find(held.begin(), held.end(), index) != held.end())
+            return fail(error, QStringLiteral("%1 is held twice").arg(variable.name()));
+        held.push_back(index);
+        const auto value = parseWholeFloat(QStringView(hold).mid(equals + 1));
+        if (!value || !std::isfinite(*value))
+            return fail(error, QStringLiteral("the value \"%1\" for %2 is not a number")
+                                   .arg(hold.mid(equals + 1), variable.name()));
+        const auto [low, high] = heldRange(variable);
+        if (*value < low || *value > high)
+            return fail(
+                error,
+                QStringLiteral("the value %1 lies outside the range of %2 (%3 to %4)")
+                    .arg(floatText(*value), variable.name(), floatText(low), floatText(high)));
+        variable.setConstant(*value);
+    }
+    return true;
+}
+
+bool includeVariables(const QStringList& includes, std::vector<PlotSurfaceChoice>& choices,
+                      QString* error) {
+    if (includes.isEmpty()) {
+        for (PlotSurfaceChoice& choice : choices)
+            choice.included = true;
+        return true;
+    }
+    QStringList names;
+    for (const PlotSurfaceChoice& choice : choices)
+        names << choice.name;
+    for (const QString& include : includes) {
+        QString name = include;
+        float scale = 1.0f;
+        // A scale is what follows the last colon when it reads as a number; a name may itself
+        // hold a colon.
+        const qsizetype colon = include.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0 && findVariable(names, include) < 0) {
+            const auto value = parseWholeFloat(QStringView(include).mid(colon + 1));
+            if (!value || !std::isfinite(*value))
+                return fail(error, QStringLiteral("the scale \"%1\" in --include \"%2\" is not a "
+                                                  "number")
+                                       .arg(include.mid(colon + 1), include));
+            name = include.left(colon);
+            scale = *value;
+        }
+        const qsizetype index = findVariable(names, name);
+        if (index < 0)
+            return fail(error, unknownName(QStringLiteral("dependent"), name, names));
+        // A record listed twice (two equal labels) is one variable to the user.
+        for (PlotSurfaceChoice& choice : choices) {
+            if (choice.name == names[index]) {
+                choice.included = true;
+                choice.scale = scale;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+qsizetype findVariable(const QStringList& names, const QString& name) {
+    if (name.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i] == name || withoutLeadingSlash(names[i]) == withoutLeadingSlash(name))
+            return i;
+    }
+    if (name.contains(QLatin1Char('/')))
+        return -1;
+    // By the last component alone only when no other variable shares it.
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (lastComponent(names[i]) != name)
+            continue;
+        if (found < 0)
+            found = i;
+        else if (names[found] != names[i])
+            return -1;
+    }
+    return found;
+}
+
+std::optional<PlotSelection> selectPlot(const PlotRequest& request,
+                                        const IndependentVariableList& independent,
+                                        const DependentVariableList& dependent, QString* error) {
+    PlotSelection selection;
+    selection.independent = independent.variables;
+    for (const DependentVariable& variable : dependent.variables)
+        selection.dependent.push_back({variable.name(), false, 1.0f, variable.color()});
+    if (!chooseAxes(request.axes, selection.independent, error) ||
+        !holdValues(request.holds, selection.independent, error) ||
+        !includeVariables(request.includes, selection.dependent, error))
+        return std::nullopt;
+    return selection;
+}
+
+std::optional<QSize> parseImageSize(const QString& text, QString* error) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(\\d{1,9})\\s*[xX×]\\s*(\\d{1,9})\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (match.hasMatch()) {
+        const int width = match.captured(1).toInt();
+        const int height = match.captured(2).toInt();
+        if (width >= 1 && height >= 1 && width <= maxImageSide && height <= maxImageSide)
+            return QSize(width, height);
+    }
+    fail(error, QStringLiteral("--size \"%1\" is not WxH with sides from 1 to %2")
+                    .arg(text)
+                    .arg(maxImageSide));
+    return std::nullopt;
+}
+
+} // namespace sorvane

@@ -1,0 +1,67 @@
+#include "batch/ResultsCsv.h"
+
+#include "batch/BatchResults.h"
+#include "common/NumberText.h"
+
+#include <QIODevice>
+
+namespace sorvane {
+
+namespace {
+
+constexpr qsizetype flushSize = qsizetype(1) << 20;
+
+bool writeOut(QIODevice& device, QByteArray& buffer, QString* error) {
+    if (device.write(buffer) != buffer.size()) {
+        if (error)
+            *error = device.errorString();
+        return false;
+    }
+    buffer.clear();
+    return true;
+}
+
+} // namespace
+
+QString csvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+bool writeResultsCsv(const BatchResults& results, QIODevice& device, QString* error) {
+    const auto& independent = results.independentVariables().variables;
+    const auto& dependent = results.dependentVariables().variables;
+    const SimulationData& data = results.simulationData();
+
+    QStringList header;
+    for (const IndependentVariable& variable : independent)
+        header << csvField(variable.name());
+    for (const DependentVariable& variable : dependent)
+        header << csvField(variable.name());
+    QByteArray buffer = header.join(QLatin1Char(',')).toUtf8() + '\n';
+
+    const uint32_t columns = data.nColumns;
+    for (uint32_t row = 0; row < data.nRowsOfData; ++row) {
+        bool first = true;
+        auto field = [&](float value) {
+            if (!first)
+                buffer += ',';
+            first = false;
+            buffer += floatText(value).toLatin1();
+        };
+        for (const IndependentVariable& variable : independent)
+            field(variable.value(variable.valueIndex(row)));
+        for (uint32_t column = 0; column < columns; ++column)
+            field(data.value(row, column));
+        buffer += '\n';
+        if (buffer.size() >= flushSize && !writeOut(device, buffer, error))
+            return false;
+    }
+    return writeOut(device, buffer, error);
+}
+
+} // namespace sorvane
