@@ -15,10 +15,20 @@
 namespace sorvane::DocumentMenus {
 namespace {
 
-QAction* addAction(QMenu* menu, const QString& text, QKeySequence shortcut,
+// The desktop's keys for a standard command, and always the usual ones too (some desktops bind
+// none, or others only).
+QList<QKeySequence> keys(QKeySequence::StandardKey key, const char* usual) {
+    QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
+    const QKeySequence usualKeys(QString::fromLatin1(usual));
+    if (!bindings.contains(usualKeys))
+        bindings.append(usualKeys);
+    return bindings;
+}
+
+QAction* addAction(QMenu* menu, const QString& text, const QList<QKeySequence>& shortcuts,
                    std::function<void()> slot) {
     QAction* action = menu->addAction(text);
-    action->setShortcut(shortcut);
+    action->setShortcuts(shortcuts);
     QObject::connect(action, &QAction::triggered, menu, std::move(slot));
     return action;
 }
@@ -26,9 +36,9 @@ QAction* addAction(QMenu* menu, const QString& text, QKeySequence shortcut,
 void addFileMenu(QMainWindow& window, AppController& app, MyDocument* document) {
     DocumentController& documents = app.documentController();
     QMenu* file = window.menuBar()->addMenu(QObject::tr("&File"));
-    addAction(file, QObject::tr("&New"), QKeySequence::New,
+    addAction(file, QObject::tr("&New"), keys(QKeySequence::New, "Ctrl+N"),
               [&documents] { documents.newDocument(); });
-    addAction(file, QObject::tr("&Open…"), QKeySequence::Open,
+    addAction(file, QObject::tr("&Open…"), keys(QKeySequence::Open, "Ctrl+O"),
               [&documents, &window] { documents.openDocumentDialog(&window); });
     QMenu* recent = file->addMenu(QObject::tr("Open &Recent"));
     QObject::connect(recent, &QMenu::aboutToShow, recent,
@@ -37,23 +47,25 @@ void addFileMenu(QMainWindow& window, AppController& app, MyDocument* document) 
     file->addSeparator();
     if (document) {
         QPointer<MyDocument> doc(document);
-        addAction(file, QObject::tr("&Close"), QKeySequence::Close, [&documents, doc] {
+        addAction(file, QObject::tr("&Close"), keys(QKeySequence::Close, "Ctrl+W"),
+                  [&documents, doc] {
+                      if (doc)
+                          documents.closeDocument(*doc);
+                  });
+        addAction(file, QObject::tr("&Save"), keys(QKeySequence::Save, "Ctrl+S"),
+                  [&documents, doc] {
+                      if (doc)
+                          documents.saveDocument(*doc);
+                  });
+        addAction(file, QObject::tr("Save &As…"), keys(QKeySequence::SaveAs, "Ctrl+Shift+S"),
+                  [&documents, doc] {
+                      if (doc)
+                          documents.saveDocumentAs(*doc);
+                  });
+        QAction* revert = addAction(file, QObject::tr("Re&vert to Saved"), {}, [&documents, doc] {
             if (doc)
-                documents.closeDocument(*doc);
+                documents.revertDocument(*doc);
         });
-        addAction(file, QObject::tr("&Save"), QKeySequence::Save, [&documents, doc] {
-            if (doc)
-                documents.saveDocument(*doc);
-        });
-        addAction(file, QObject::tr("Save &As…"), QKeySequence::SaveAs, [&documents, doc] {
-            if (doc)
-                documents.saveDocumentAs(*doc);
-        });
-        QAction* revert =
-            addAction(file, QObject::tr("Re&vert to Saved"), QKeySequence(), [&documents, doc] {
-                if (doc)
-                    documents.revertDocument(*doc);
-            });
         auto updateRevert = [revert, doc] {
             revert->setEnabled(doc && !doc->fileName().isEmpty() && doc->isDocumentEdited());
         };
@@ -62,7 +74,8 @@ void addFileMenu(QMainWindow& window, AppController& app, MyDocument* document) 
         updateRevert();
         file->addSeparator();
     }
-    addAction(file, QObject::tr("&Quit"), QKeySequence::Quit, [&documents] { documents.quit(); });
+    addAction(file, QObject::tr("&Quit"), keys(QKeySequence::Quit, "Ctrl+Q"),
+              [&documents] { documents.quit(); });
 }
 
 void addEditMenu(QMainWindow& window, AppController& app, MyDocument* document) {
@@ -75,22 +88,21 @@ void addEditMenu(QMainWindow& window, AppController& app, MyDocument* document) 
         edit->addAction(undo);
         edit->addAction(redo);
         edit->addSeparator();
-        addAction(edit, QObject::tr("Choose &Model…"), QKeySequence(),
-                  [doc = QPointer<MyDocument>(document)] {
-                      if (doc)
-                          doc->selectModel();
-                  });
+        addAction(edit, QObject::tr("Choose &Model…"), {}, [doc = QPointer<MyDocument>(document)] {
+            if (doc)
+                doc->selectModel();
+        });
         edit->addSeparator();
     }
-    QAction* preferences = addAction(edit, QObject::tr("&Preferences…"), QKeySequence::Preferences,
-                                     [&app] { app.preferences(); });
+    QAction* preferences =
+        addAction(edit, QObject::tr("&Preferences…"), keys(QKeySequence::Preferences, "Ctrl+,"),
+                  [&app] { app.preferences(); });
     preferences->setMenuRole(QAction::PreferencesRole);
 }
 
 void addHelpMenu(QMainWindow& window, AppController& app) {
     QMenu* help = window.menuBar()->addMenu(QObject::tr("&Help"));
-    addAction(help, QObject::tr("&Release Notes"), QKeySequence(),
-              [&app] { app.showReleaseNotes(); });
+    addAction(help, QObject::tr("&Release Notes"), {}, [&app] { app.showReleaseNotes(); });
 }
 
 } // namespace

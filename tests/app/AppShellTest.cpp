@@ -12,9 +12,11 @@
 #include "document/ScriptedAlertPresenter.h"
 #include "document/SetupTableModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -229,6 +231,38 @@ TEST_F(AppShellTest, SavingAnUntitledDocumentAsksWhereAndRevertRestoresTheFile) 
     EXPECT_FALSE(documents().saveDocumentTo(*document, path("no/such/folder/x.sorvane")));
     ASSERT_EQ(alerts.requests().size(), 1);
     EXPECT_TRUE(document->isDocumentEdited());
+}
+
+QAction* actionWithShortcut(QWidget& window, const QKeySequence& sequence) {
+    for (QAction* action : window.findChildren<QAction*>()) {
+        if (!sequence.isEmpty() && action->shortcuts().contains(sequence))
+            return action;
+    }
+    return nullptr;
+}
+
+TEST_F(AppShellTest, TheEditMenuUndoesAndRedoesWithTheUsualShortcuts) {
+    MyDocument* document = documents().newDocument();
+    DocumentWindow& window = *document->window();
+    QStringList menus;
+    for (QAction* menu : window.menuBar()->actions())
+        menus << menu->text();
+    EXPECT_TRUE(menus.contains("&File") && menus.contains("&Edit") && menus.contains("&Help"));
+
+    document->addOrRemoveStepper(0);
+    QAction* undo = actionWithShortcut(window, QKeySequence(QKeySequence::Undo));
+    QAction* redo = actionWithShortcut(window, QKeySequence(QKeySequence::Redo));
+    ASSERT_TRUE(undo && redo);
+    EXPECT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(document->stepperController().rowCount(), 0);
+    EXPECT_FALSE(window.isWindowModified());
+    redo->trigger();
+    EXPECT_EQ(document->stepperController().rowCount(), 1);
+    EXPECT_TRUE(window.isWindowModified());
+    for (const char* keys : {"Ctrl+N", "Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "Ctrl+W", "Ctrl+Q"})
+        EXPECT_NE(actionWithShortcut(window, QKeySequence(QString::fromLatin1(keys))), nullptr)
+            << keys;
 }
 
 TEST_F(AppShellTest, ReleaseNotesOpenANewWindowEachTime) {
