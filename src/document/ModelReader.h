@@ -6,9 +6,9 @@
 
 #include <optional>
 
-namespace sorvane {
+#include "common/XmlDocument.h"
 
-class XmlDocument;
+namespace sorvane {
 
 // One object of a model document, as read and not yet interpreted:
 //   "class"         the object's "type" text (for example "QXLEVEL")
@@ -28,6 +28,11 @@ using ObjectDictionaries = QList<ObjectDictionary>;
 // "Error opening XML document <path>". A "relationship" element without a "name" is skipped:
 // nothing could ever look it up. Reading never touches the network, a DTD or an outside entity.
 std::optional<ObjectDictionaries> dictionariesFromModelDocument(const QString& path);
+
+// The model document at `path`, parsed the safe way; a null document for an empty path (no
+// message) and for a file that cannot be read or parsed, which logs
+// "Error opening XML document <path>".
+XmlDocument openModelDocument(const QString& path);
 
 // The objects of an already parsed model document; empty when it holds none.
 ObjectDictionaries dictionariesFromXml(const XmlDocument& document);

@@ -1,6 +1,7 @@
 #include "document/ModelTreeBuilder.h"
 
 #include "common/Log.h"
+#include "document/ModelObjectReader.h"
 #include "document/ModelPaths.h"
 
 #include <QStringList>
@@ -49,6 +50,11 @@ QStringList targets(const QVariantMap& relationships, const QString& name) {
     return it->toMap().value(kTargets).toStringList();
 }
 
+void defaultName(QVariantMap& object) {
+    if (!object.contains(kName))
+        object.insert(kName, object.value(kClass));
+}
+
 // Makes the dictionary the node's object: each attribute's value under the attribute's name (a
 // later one wins; one without a name has no key to go under), "name" defaulting to the class,
 // and no "attributes" or "relationships", which are returned.
@@ -61,8 +67,7 @@ QVariantMap reshape(ObjectDictionary& dictionary) {
         if (nameIt != entry.cend())
             dictionary.insert(nameIt->toString(), entry.value(kValue));
     }
-    if (!dictionary.contains(kName))
-        dictionary.insert(kName, dictionary.value(kClass));
+    defaultName(dictionary);
     return relationships;
 }
 
@@ -97,9 +102,39 @@ public:
             delete node;
     }
 
-    ModelTreeBuild run(ObjectDictionaries& objects) {
-        if (!makeNodes(objects))
-            return failure();
+    enum class Admission { Skip, Take, Fail };
+
+    // First pass, one object at a time: templates are skipped, unknown classes end the build.
+    Admission admit(const QString& classText, int& classIndex) {
+        if (classText == QLatin1String("QXTEMPLATE"))
+            return Admission::Skip;
+        classIndex = modelClassIndex(classText);
+        if (classIndex >= 0)
+            return Admission::Take;
+        failure_ = QStringLiteral("Couldn't find class for %1").arg(classText);
+        return Admission::Fail;
+    }
+
+    void reserve(size_t objects) {
+        made_.reserve(objects);
+        byId_.reserve(static_cast<qsizetype>(objects));
+    }
+
+    void add(int classIndex, const QString& id, QVariantMap object, QVariantMap relationships) {
+        const bool rootLike =
+            classIndex == kLevelIndex && targets(relationships, kParent).isEmpty();
+        made_.push_back({new ModelNode(std::move(object)), std::move(relationships)});
+        ModelNode* node = made_.back().node;
+        byId_.insert(id, node);
+        if (rootLike) {
+            haveRoot_ = true;
+            rootId_ = id;
+            root_ = node;
+        }
+    }
+
+    // Second pass, once every object is made.
+    ModelTreeBuild complete() {
         if (!haveRoot_) {
             failure_ = QStringLiteral("No root");
             return failure();
@@ -109,39 +144,19 @@ public:
         return finish();
     }
 
+    ModelTreeBuild failure() {
+        logLine(failure_);
+        ModelTreeBuild result;
+        result.outcome = ModelTreeBuild::Outcome::Failed;
+        result.failure = failure_;
+        return result;
+    }
+
 private:
     struct Made {
         ModelNode* node;
         QVariantMap relationships;
     };
-
-    bool makeNodes(ObjectDictionaries& objects) {
-        made_.reserve(static_cast<size_t>(objects.size()));
-        byId_.reserve(objects.size());
-        for (ObjectDictionary& dictionary : objects) {
-            const QString classText = dictionary.value(kClass).toString();
-            if (classText == QLatin1String("QXTEMPLATE"))
-                continue;
-            const int classIndex = modelClassIndex(classText);
-            if (classIndex < 0) {
-                failure_ = QStringLiteral("Couldn't find class for %1").arg(classText);
-                return false;
-            }
-            const QString id = dictionary.value(kId).toString();
-            QVariantMap relationships = reshape(dictionary);
-            const bool rootLike =
-                classIndex == kLevelIndex && targets(relationships, kParent).isEmpty();
-            made_.push_back({new ModelNode(std::move(dictionary)), std::move(relationships)});
-            ModelNode* node = made_.back().node;
-            byId_.insert(id, node);
-            if (rootLike) {
-                haveRoot_ = true;
-                rootId_ = id;
-                root_ = node;
-            }
-        }
-        return true;
-    }
 
     bool linkNodes() {
         for (Made& made : made_) {
@@ -197,14 +212,6 @@ private:
         return true;
     }
 
-    ModelTreeBuild failure() {
-        logLine(failure_);
-        ModelTreeBuild result;
-        result.outcome = ModelTreeBuild::Outcome::Failed;
-        result.failure = failure_;
-        return result;
-    }
-
     ModelTreeBuild finish() {
         ModelTreeBuild result;
         result.outcome = ModelTreeBuild::Outcome::Built;
@@ -241,11 +248,56 @@ ModelTreeBuilder::nodesFromDictionaries(std::optional<ObjectDictionaries>&& obje
         return {};
     ObjectDictionaries consumed = std::move(*objects);
     objects.reset();
-    return Build().run(consumed);
+    Build build;
+    build.reserve(static_cast<size_t>(consumed.size()));
+    for (ObjectDictionary& dictionary : consumed) {
+        int classIndex = -1;
+        switch (build.admit(dictionary.value(kClass).toString(), classIndex)) {
+        case Build::Admission::Skip:
+            continue;
+        case Build::Admission::Fail:
+            return build.failure();
+        case Build::Admission::Take:
+            break;
+        }
+        const QString id = dictionary.value(kId).toString();
+        QVariantMap relationships = reshape(dictionary);
+        build.add(classIndex, id, std::move(dictionary), std::move(relationships));
+    }
+    return build.complete();
 }
 
-ModelTreeBuild buildModelTree(const QString& path) {
-    return nodesFromDictionaries(dictionariesFromModelDocument(path));
+ModelTreeBuild ModelTreeBuilder::fromModelDocument(const QString& path) {
+    // The document is released only after the build: freeing its many small pieces first would
+    // make the build's few large allocations sweep them all up.
+    const XmlDocument document = openModelDocument(path);
+    if (!document)
+        return {};
+    const auto objects = document.query(QStringLiteral("database/object"));
+    ModelObjectReader reader;
+    Build build;
+    build.reserve(objects.size());
+    for (XmlDocument::Node element : objects) {
+        int classIndex = -1;
+        const QString classText = reader.className(element);
+        switch (build.admit(classText, classIndex)) {
+        case Build::Admission::Skip:
+            continue;
+        case Build::Admission::Fail:
+            return build.failure();
+        case Build::Admission::Take:
+            break;
+        }
+        const QString id = reader.id(element);
+        QVariantMap object;
+        object.insert(kClass, classText);
+        if (!id.isNull())
+            object.insert(kId, id);
+        reader.flattenAttributes(element, object);
+        defaultName(object);
+        build.add(classIndex, id, std::move(object), reader.relationships(element));
+    }
+    return build.complete();
 }
 
 } // namespace sorvane

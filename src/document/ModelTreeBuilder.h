@@ -39,6 +39,10 @@ public:
     // The same, using up the dictionaries (they become the nodes' objects, without copies).
     static ModelTreeBuild nodesFromDictionaries(std::optional<ObjectDictionaries>&& objects);
 
+    // Reads the model document at `path` and builds its tree, exactly as nodesFromDictionaries
+    // over dictionariesFromModelDocument would, without making the dictionaries first.
+    static ModelTreeBuild fromModelDocument(const QString& path);
+
 private:
     class Build;
 };
@@ -51,7 +55,9 @@ inline ModelTreeBuild nodesFromDictionaries(std::optional<ObjectDictionaries>&& 
 }
 
 // Reads the model document at `path` and builds its tree: the core of the document's
-// makeModelTree. Nothing readable gives GivenNothing.
-ModelTreeBuild buildModelTree(const QString& path);
+// makeModelTree. An empty path or an unreadable file (logged by the reader) gives GivenNothing.
+inline ModelTreeBuild buildModelTree(const QString& path) {
+    return ModelTreeBuilder::fromModelDocument(path);
+}
 
 } // namespace sorvane

@@ -4,6 +4,9 @@
 #include "ModelTestSupport.h"
 #include "support/LogCapture.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace sorvane;
@@ -185,4 +188,58 @@ TEST(ModelTree, FailureLeavesNothingBuiltAndThrowsNothing) {
     EXPECT_NO_THROW(build = nodesFromDictionaries(objects));
     EXPECT_TRUE(build.failed());
     EXPECT_EQ(log.lines(), QStringList{"Couldn't find class for QXWIDGET"});
+}
+
+namespace {
+
+void expectSameNodes(const ModelNode* a, const ModelNode* b, const QString& where) {
+    ASSERT_EQ(a == nullptr, b == nullptr) << where.toStdString();
+    if (!a)
+        return;
+    EXPECT_EQ(a->representedObject(), b->representedObject()) << where.toStdString();
+    ASSERT_EQ(a->childCount(), b->childCount()) << where.toStdString();
+    for (int i = 0; i < a->childCount(); ++i)
+        expectSameNodes(a->child(i), b->child(i), where + QLatin1Char('/') + a->child(i)->name());
+}
+
+} // namespace
+
+// Reading straight into the tree must give exactly what building from the dictionaries gives.
+TEST(ModelTree, DirectReadingMatchesTheDictionaries) {
+    QStringList paths{example("pump-model.xml"), example("plant-model.xml")};
+    for (const QFileInfo& file : QDir(modelFixture("")).entryInfoList({"*.xml"}, QDir::Files))
+        paths << file.filePath();
+    ASSERT_GT(paths.size(), 10);
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        LogCapture directLog;
+        const ModelTreeBuild direct = buildModelTree(path);
+        const QStringList directLines = directLog.lines();
+        directLog.clear();
+        const auto dictionaries = dictionariesFromModelDocument(path);
+        const ModelTreeBuild viaDictionaries = nodesFromDictionaries(dictionaries);
+        EXPECT_EQ(directLines, directLog.lines());
+        ASSERT_EQ(direct.outcome, viaDictionaries.outcome);
+        EXPECT_EQ(direct.failure, viaDictionaries.failure);
+        ASSERT_EQ(direct.tree.topLevelNodes().size(), viaDictionaries.tree.topLevelNodes().size());
+        for (size_t i = 0; i < direct.tree.topLevelNodes().size(); ++i)
+            expectSameNodes(direct.tree.topLevelNodes()[i], viaDictionaries.tree.topLevelNodes()[i],
+                            "top");
+        expectSameNodes(direct.tree.rootNode(), viaDictionaries.tree.rootNode(), "root");
+        for (const ObjectDictionary& object : dictionaries.value_or(ObjectDictionaries{})) {
+            const QString id = object.value("id").toString();
+            expectSameNodes(direct.tree.nodeWithId(id), viaDictionaries.tree.nodeWithId(id), id);
+        }
+    }
+}
+
+// The dictionaries a caller hands in stay as they were.
+TEST(ModelTree, LeavesTheCallersDictionariesAlone) {
+    const auto dictionaries = dictionariesFromModelDocument(example("pump-model.xml"));
+    ASSERT_TRUE(dictionaries);
+    const ObjectDictionaries before = *dictionaries;
+    const ModelTreeBuild build = nodesFromDictionaries(dictionaries);
+    ASSERT_TRUE(build.built());
+    EXPECT_EQ(*dictionaries, before);
+    EXPECT_TRUE(dictionaries->at(1).contains("attributes"));
 }
