@@ -1,0 +1,71 @@
+#include "BatchTestSupport.h"
+
+#include "common/MacRoman.h"
+#include "common/PrivateDirectory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace sorvane::test {
+
+QString batchProgram() {
+    return QStringLiteral(SORVANE_BIN_DIR "/sorvane-batch");
+}
+
+BatchRun runBatch(const QStringList& arguments, const QString& program) {
+    QProcess process;
+    process.start(program, arguments);
+    BatchRun run;
+    if (!process.waitForStarted(20000) || !process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        run.crashed = true;
+        return run;
+    }
+    run.crashed = process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+ExampleCopy::ExampleCopy() {
+    const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
+    for (const QString& name : examples.entryList(QDir::Files))
+        QFile::copy(examples.filePath(name), dir_.filePath(name));
+}
+
+QString ExampleCopy::write(const QString& name, const QByteArray& bytes) const {
+    QFile file(path(name));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return file.fileName();
+}
+
+std::vector<QStringList> engineResults() {
+    std::vector<QStringList> lines;
+    const auto path = PrivateDirectory::resultsPath();
+    if (!path)
+        return lines;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    const QString text = decodeMacRoman(file.readAll());
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines.push_back(line.split(QLatin1Char('\t')));
+    return lines;
+}
+
+std::vector<QStringList> csvLines(const QString& path) {
+    std::vector<QStringList> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QString& line :
+         QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines.push_back(line.split(QLatin1Char(',')));
+    return lines;
+}
+
+} // namespace sorvane::test

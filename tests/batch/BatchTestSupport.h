@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <vector>
+
+namespace sorvane::test {
+
+struct BatchRun {
+    int exitCode = -1;
+    bool crashed = false;
+    QString out;
+    QString err;
+};
+
+// The built sorvane-batch.
+QString batchProgram();
+
+// Runs a sorvane-batch (the built one unless given) with these arguments and waits for it.
+BatchRun runBatch(const QStringList& arguments, const QString& program = batchProgram());
+
+// A scratch copy of the example documents, so that runs never write beside the originals.
+class ExampleCopy {
+public:
+    ExampleCopy();
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString write(const QString& name, const QByteArray& bytes) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The engine's results file, split at tabs, one list per line; empty when there is none.
+std::vector<QStringList> engineResults();
+
+// The comma-separated lines of a CSV file without quoted fields.
+std::vector<QStringList> csvLines(const QString& path);
+
+} // namespace sorvane::test
