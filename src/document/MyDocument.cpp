@@ -10,6 +10,7 @@
 #include "document/SettingsControls.h"
 #include "document/SetupTableModel.h"
 #include "document/SimulationFile.h"
+#include "render/PlotTabController.h"
 #include "run/DocumentRun.h"
 #include "ui_MyDocument.h"
 
@@ -17,6 +18,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QToolBar>
 
 #include <chrono>
@@ -38,6 +41,8 @@ MyDocument::MyDocument(QObject* parent) : QObject(parent) {
 
 MyDocument::~MyDocument() {
     timer_.stop();
+    // The plot goes first: it reads the run's results.
+    plot_.reset();
     // A running engine is terminated without calling back into a document that is going.
     run_.reset();
     // The views go before the models they show; the undo steps before the record they change.
@@ -163,6 +168,14 @@ void MyDocument::makeWindowControllers() {
         connectTable(kind);
     settingsControls_ = std::make_unique<SettingsControls>(ui, settings_, editor_, undoStack_);
     connect(ui.selectModelButton, &QPushButton::clicked, this, &MyDocument::selectModel);
+    plot_ = std::make_unique<PlotTabController>(run_->results(), *ui.plotTab);
+    plot_->setNoteSink([window = window_.get()](const QString& note) {
+        if (note.isEmpty())
+            window->statusBar()->clearMessage();
+        else
+            window->statusBar()->showMessage(note);
+    });
+    connect(ui.tabView, &QTabWidget::currentChanged, this, &MyDocument::didSelectTabViewItem);
     connect(ui.outputAddButton, &QToolButton::clicked, this, [this] { addOrRemoveOutput(0); });
     connect(ui.outputRemoveButton, &QToolButton::clicked, this, [this] { addOrRemoveOutput(1); });
     connect(ui.inputAddButton, &QToolButton::clicked, this,
@@ -210,6 +223,8 @@ void MyDocument::showWindows() {
 
 void MyDocument::close() {
     timer_.stop();
+    if (plot_)
+        plot_->stopAnimation();
     if (window_) {
         window_->setCloseHandler({});
         window_->hide();
@@ -304,7 +319,9 @@ void MyDocument::startTimer() {
 }
 
 void MyDocument::setUpViewControls() {
-    // The plot's view controls reset the camera and set the light range (−5 … 20) here.
+    // The camera's standard position, then the light range (−5 … 20).
+    if (plot_)
+        plot_->setUpViewControls();
 }
 
 // ---- Running the simulation ----
@@ -335,7 +352,29 @@ bool MyDocument::validateTag(int32_t tag) const {
 }
 
 void MyDocument::animationTimer() {
+    if (plot_)
+        plot_->animationTimer();
     emit animationTick();
+}
+
+// ---- The plot tab ----
+
+void MyDocument::setupPlotView() {
+    if (plot_)
+        plot_->setupPlotView();
+}
+void MyDocument::updatePlot(int index, bool fromFunctionChooser) {
+    if (plot_)
+        plot_->updatePlot(index, fromFunctionChooser);
+}
+void MyDocument::updateScale() {
+    if (plot_)
+        plot_->updateScale();
+}
+void MyDocument::didSelectTabViewItem(int index) {
+    QTabWidget* tabs = tabView();
+    if (plot_ && tabs)
+        plot_->didSelectTabViewItem(tabs->widget(index));
 }
 
 // ---- Model tree ----

@@ -31,6 +31,7 @@ namespace sorvane {
 class DocumentRun;
 class DocumentWindow;
 class OutlineModel;
+class PlotTabController;
 class SettingsControls;
 class SetupTableModel;
 
@@ -138,6 +139,15 @@ public:
     void setSaveHandler(SaveHandler handler) { saveHandler_ = std::move(handler); }
     const SaveHandler& saveHandler() const { return saveHandler_; }
 
+    // ---- The plot tab (the logic lives in src/render) ----
+    void setupPlotView();
+    // A control of independent variable `index` changed; the function chooser's rule has run.
+    void updatePlot(int index, bool fromFunctionChooser);
+    void updateScale();
+    void didSelectTabViewItem(int index);
+    // None before the window exists.
+    PlotTabController* plot() const { return plot_.get(); }
+
     // ---- Animation (the view controls act on each tick) ----
     void animationTimer();
 
@@ -175,6 +185,7 @@ private:
 
     std::unique_ptr<DocumentWindow> window_;
     std::unique_ptr<SettingsControls> settingsControls_;
+    std::unique_ptr<PlotTabController> plot_;
     QPointer<QToolBar> toolbar_;
     QTimer timer_;
     SaveHandler saveHandler_;

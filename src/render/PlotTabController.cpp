@@ -1,0 +1,169 @@
+#include "render/PlotTabController.h"
+
+#include "render/IndependentVariableItem.h"
+#include "render/OpenGLPlotView.h"
+#include "render/PlotPanel.h"
+#include "render/ViewControls.h"
+#include "render/ViewControlsBar.h"
+#include "run/RunResults.h"
+
+#include <QLayout>
+#include <QVBoxLayout>
+
+namespace sorvane {
+
+namespace {
+
+std::vector<IndependentVariableChoice> itemChoices(const std::vector<IndependentVariable>& vars) {
+    std::vector<IndependentVariableChoice> choices;
+    choices.reserve(vars.size());
+    for (const IndependentVariable& v : vars)
+        choices.push_back({v.name(), v.start(), v.step(), v.stridesPerCycle(),
+                           static_cast<int>(v.function()), v.constant()});
+    return choices;
+}
+
+std::vector<DependentVariableChoice> itemChoices(const std::vector<PlotSurfaceChoice>& vars) {
+    std::vector<DependentVariableChoice> choices;
+    choices.reserve(vars.size());
+    for (const PlotSurfaceChoice& d : vars)
+        choices.push_back({d.name, d.color, d.included, d.scale});
+    return choices;
+}
+
+PlotPicture pictureOf(const PlotSetup& setup) {
+    PlotPicture picture;
+    picture.dimensions = setup.dimensions;
+    picture.data = setup.geometry.vertices;
+    picture.ranges = setup.geometry.ranges;
+    picture.colors = setup.colors;
+    picture.labels = setup.labels;
+    picture.legendNames = setup.legendNames;
+    picture.resetCamera = setup.resetCamera;
+    return picture;
+}
+
+} // namespace
+
+PlotTabController::PlotTabController(RunResults& results, QWidget& plotTab, QObject* parent)
+    : QObject(parent), results_(results), plotTab_(&plotTab), panel_(new PlotPanel(&plotTab)) {
+    QLayout* layout = plotTab.layout();
+    if (!layout)
+        layout = new QVBoxLayout(&plotTab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panel_);
+    // The document's timer drives the animation, so closing the document stops it.
+    panel_->stopAnimationTimer();
+
+    connect(&results_, &RunResults::resultsChanged, this, &PlotTabController::refreshVariables);
+    connect(panel_, &PlotPanel::functionChosen, this, &PlotTabController::functionChosen);
+    connect(panel_, &PlotPanel::heldValueChanged, this,
+            [this](int index, float) { heldValueChanged(index); });
+    connect(panel_, &PlotPanel::includeChanged, this, [this](int index, bool include) {
+        selection_.setIncluded(static_cast<size_t>(index), include);
+        updateScale();
+    });
+    connect(panel_, &PlotPanel::scaleChanged, this, [this](int index, float scale) {
+        selection_.setScale(static_cast<size_t>(index), scale);
+        updateScale();
+    });
+    refreshVariables();
+}
+
+PlotTabController::~PlotTabController() {
+    // The panel belongs to the tab, which may go before or after the controller.
+    delete panel_.data();
+}
+
+void PlotTabController::refreshVariables() {
+    if (!panel_)
+        return;
+    std::vector<IndependentVariable> independent;
+    if (const auto& list = results_.independentVariables())
+        independent = list->variables;
+    selection_.setVariables(std::move(independent),
+                            PlotSelection::surfaceChoices(results_.dependentVariables()));
+    panel_->setVariables(itemChoices(selection_.independentVariables()),
+                         itemChoices(selection_.dependentVariables()));
+    // The items show each held value on one of the variable's values; plot exactly that one.
+    for (int i = 0; i < panel_->independentCount(); ++i)
+        selection_.holdAt(static_cast<size_t>(i), panel_->independentItem(i)->heldIndex());
+}
+
+void PlotTabController::setupPlotView() {
+    if (!panel_)
+        return;
+    const auto& data = results_.simulationData();
+    const PlotSetup& setup = selection_.setupPlotView(data ? &*data : nullptr);
+    if (setup.clearPlot)
+        panel_->clearPlot();
+    else
+        panel_->showPlot(pictureOf(setup));
+    showNote(setup.note);
+}
+
+void PlotTabController::functionChosen(int index, int code) {
+    if (!panel_ || index < 0 || code < 0)
+        return;
+    const auto changes =
+        selection_.chooseFunction(static_cast<size_t>(index), static_cast<uint32_t>(code));
+    // The items follow the variables' codes, which also switches their value controls.
+    const auto& variables = selection_.independentVariables();
+    for (const ValueControlsChange& change : changes)
+        panel_->setFunction(static_cast<int>(change.item),
+                            static_cast<int>(variables[change.item].function()));
+    updatePlot(index, true);
+}
+
+void PlotTabController::updatePlot(int index, bool fromFunctionChooser) {
+    Q_UNUSED(index);
+    Q_UNUSED(fromFunctionChooser); // the chooser's rule has run by the time it gets here
+    setupPlotView();
+}
+
+void PlotTabController::heldValueChanged(int index) {
+    if (!panel_)
+        return;
+    if (IndependentVariableItem* item = panel_->independentItem(index))
+        selection_.holdAt(static_cast<size_t>(index), item->heldIndex());
+    updatePlot(index, false);
+}
+
+void PlotTabController::updateScale() {
+    setupPlotView();
+}
+
+void PlotTabController::didSelectTabViewItem(QWidget* page) {
+    if (panel_ && page && page == plotTab_)
+        panel_->view()->setNeedsDisplay();
+}
+
+void PlotTabController::setUpViewControls() {
+    if (!panel_)
+        return;
+    ViewControls* controls = panel_->controls();
+    controls->resetCamera();
+    controls->setLightSliderMax(20.0f);
+    controls->setLightSliderMin(-5.0f);
+    panel_->controlsBar()->refresh();
+}
+
+void PlotTabController::animationTimer() {
+    if (!stopped_ && panel_)
+        panel_->controls()->animationTimer();
+}
+
+void PlotTabController::stopAnimation() {
+    stopped_ = true;
+    if (panel_)
+        panel_->stopAnimationTimer();
+}
+
+void PlotTabController::showNote(const QString& note) {
+    if (!noteSink_ || (note.isEmpty() && !noteShown_))
+        return;
+    noteSink_(note);
+    noteShown_ = !note.isEmpty();
+}
+
+} // namespace sorvane

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "render/PlotPanel.h"
+#include "results/PlotSelection.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QTabWidget;
+class QWidget;
+
+namespace sorvane {
+
+class RunResults;
+
+// The plot tab of one document window: puts a plot panel into the tab, keeps its variable items
+// in step with the latest run's results, turns the user's choices into plot set-ups and hands
+// them to the view. The document owns one and forwards its plot operations to it.
+class PlotTabController : public QObject {
+    Q_OBJECT
+public:
+    // `results` and `plotTab` (whose layout receives the panel) must outlive the controller.
+    PlotTabController(RunResults& results, QWidget& plotTab, QObject* parent = nullptr);
+    ~PlotTabController() override;
+
+    PlotPanel& panel() const { return *panel_; }
+    const PlotSelection& selection() const { return selection_; }
+
+    // Where a note on why nothing is drawn goes (the window's status line); an empty text takes
+    // back a note shown before.
+    void setNoteSink(std::function<void(const QString&)> sink) { noteSink_ = std::move(sink); }
+
+    // Rebuilds the variable items from the latest results; the plot on screen stays until the
+    // user's next change.
+    void refreshVariables();
+    // Builds the plot for the current choices and shows it, or clears it.
+    void setupPlotView();
+    // A control of independent variable `index` changed: the function chooser first applies the
+    // rule that keeps the two axis slots apart; every change then re-plots.
+    void updatePlot(int index, bool fromFunctionChooser);
+    // The dependent variables' settings ask for a re-plot.
+    void updateScale();
+    // The tab view switched to `page`; the plot tab redraws.
+    void didSelectTabViewItem(QWidget* page);
+
+    // Window set-up: the camera to its standard position, then the light range.
+    void setUpViewControls();
+    // One tick of the document's animation timer.
+    void animationTimer();
+    // The document is closing: no tick may reach the view again.
+    void stopAnimation();
+
+private:
+    void functionChosen(int index, int code);
+    void heldValueChanged(int index);
+    void showNote(const QString& note);
+
+    RunResults& results_;
+    QPointer<QWidget> plotTab_;
+    // Owned by the tab; gone with the window.
+    QPointer<PlotPanel> panel_;
+    PlotSelection selection_;
+    std::function<void(const QString&)> noteSink_;
+    bool noteShown_ = false;
+    bool stopped_ = false;
+};
+
+} // namespace sorvane

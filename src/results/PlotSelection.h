@@ -1,0 +1,55 @@
+#pragma once
+
+#include "results/DependentVariable.h"
+#include "results/FunctionChoice.h"
+#include "results/IndependentVariable.h"
+#include "results/PlotSetup.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace sorvane {
+
+struct SimulationData;
+
+// The user's plot choices over the latest results: each independent variable's function code and
+// held value, each dependent variable's inclusion and scale, and the set-up they last led to. The
+// set-up is kept from one change to the next so that a rebuild of the same size reuses its vertex
+// storage.
+class PlotSelection {
+public:
+    // A finished run's variables, with every choice as they bring it.
+    void setVariables(std::vector<IndependentVariable> independent,
+                      std::vector<PlotSurfaceChoice> dependent);
+    static std::vector<PlotSurfaceChoice>
+    surfaceChoices(const std::vector<DependentVariable>& dependent);
+
+    const std::vector<IndependentVariable>& independentVariables() const { return independent_; }
+    const std::vector<PlotSurfaceChoice>& dependentVariables() const { return dependent_; }
+
+    // The function chooser of variable `index` chose `code` (0 held, 1 or 2 axis). Another
+    // variable with the same axis code goes back to held. Returns the value-control changes to
+    // make, in order; nothing for an unknown variable or code.
+    std::vector<ValueControlsChange> chooseFunction(size_t index, uint32_t code);
+    // Holds variable `index` at its value number `valueIndex`; false for an unknown variable.
+    bool holdAt(size_t index, uint32_t valueIndex);
+    bool setIncluded(size_t index, bool included);
+    bool setScale(size_t index, float scale);
+
+    // Works out the plot for the current choices over `data` (none before the first reading).
+    const PlotSetup& setupPlotView(const SimulationData* data);
+    const PlotSetup& setup() const { return setup_; }
+
+private:
+    std::vector<IndependentVariable> independent_;
+    std::vector<PlotSurfaceChoice> dependent_;
+    PlotSetup setup_;
+};
+
+// A held value that selects exactly value number `valueIndex` of `variable`: start + index × step,
+// raised by the least amount needed where rounding would let the truncating slice step back to
+// the value before.
+float heldValueFor(const IndependentVariable& variable, uint32_t valueIndex);
+
+} // namespace sorvane
