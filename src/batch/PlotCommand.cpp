@@ -122,14 +122,13 @@ int plotCommand(const QStringList& arguments) {
         return reportFailure(QStringLiteral("%1: %2").arg(document->path, error));
 
     const PlotRequest request{parser.values(axis), parser.values(hold), parser.values(include)};
-    const auto selection =
-        selectPlot(request, results.independentVariables(), results.dependentVariables(), &error);
-    if (!selection)
+    PlotSelection selection;
+    if (!selectPlot(request, results.independentVariables(), results.dependentVariables(),
+                    selection, &error))
         return reportFailure(QStringLiteral("plot: %1").arg(error));
 
-    const PlotSetupInput input{selection->independent, selection->dependent,
-                               &results.simulationData()};
-    const PlotSetup setup = computePlotSetup(input);
+    // The set-up the window computes for the same choices.
+    const PlotSetup& setup = selection.setupPlotView(&results.simulationData());
     if (setup.clearPlot)
         return reportFailure(
             QStringLiteral("plot: nothing to draw%1")
@@ -137,7 +136,9 @@ int plotCommand(const QStringList& arguments) {
 
     const QImage image = renderPlotImage(plotInputsFor(setup, *degrees), *imageSize, &error);
     if (image.isNull())
-        return reportFailure(QStringLiteral("plot: %1").arg(error));
+        return reportFailure(QStringLiteral("plot: %1 (the plot needs a display with OpenGL; "
+                                            "without one, run it under xvfb-run -a)")
+                                 .arg(error));
     if (!saveImage(image, pngPath, &error))
         return reportFailure(error);
     writeStandardOutput(QStringLiteral("Wrote the plot of %1 to %2\n")

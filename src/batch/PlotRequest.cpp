@@ -49,14 +49,13 @@ std::pair<float, float> heldRange(const IndependentVariable& variable) {
     return {variable.start(), std::max(variable.stop(), last)};
 }
 
-bool chooseAxes(const QStringList& axes, std::vector<IndependentVariable>& variables,
-                QString* error) {
+bool chooseAxes(const QStringList& axes, PlotSelection& selection, QString* error) {
     if (axes.isEmpty())
         return fail(error,
                     QStringLiteral("no --axis given: name one or two independent variables"));
     if (axes.size() > 2)
         return fail(error, QStringLiteral("at most two --axis variables can be plotted"));
-    const QStringList names = independentNames(variables);
+    const QStringList names = independentNames(selection.independentVariables());
     std::vector<qsizetype> chosen;
     for (const QString& axis : axes) {
         const qsizetype index = findVariable(names, axis);
@@ -66,18 +65,15 @@ bool chooseAxes(const QStringList& axes, std::vector<IndependentVariable>& varia
             return fail(error, QStringLiteral("%1 is given as an axis twice").arg(names[index]));
         chosen.push_back(index);
     }
-    // As the function chooser would: the first choice takes slot 1, the second slot 2.
+    // As in the window's function choosers: the first choice takes slot 1, the second slot 2.
     uint32_t code = FirstAxisFunction;
-    for (qsizetype index : chosen) {
-        variables[static_cast<size_t>(index)].setFunction(code++);
-        applyFunctionChoice(variables, static_cast<size_t>(index));
-    }
+    for (qsizetype index : chosen)
+        selection.chooseFunction(static_cast<size_t>(index), code++);
     return true;
 }
 
-bool holdValues(const QStringList& holds, std::vector<IndependentVariable>& variables,
-                QString* error) {
-    const QStringList names = independentNames(variables);
+bool holdValues(const QStringList& holds, PlotSelection& selection, QString* error) {
+    const QStringList names = independentNames(selection.independentVariables());
     std::vector<qsizetype> held;
     for (const QString& hold : holds) {
         const qsizetype equals = hold.lastIndexOf(QLatin1Char('='));
@@ -87,7 +83,8 @@ bool holdValues(const QStringList& holds, std::vector<IndependentVariable>& vari
         const qsizetype index = findVariable(names, name);
         if (index < 0)
             return fail(error, unknownName(QStringLiteral("independent"), name, names));
-        IndependentVariable& variable = variables[static_cast<size_t>(index)];
+        const IndependentVariable& variable =
+            selection.independentVariables()[static_cast<size_t>(index)];
         if (isAxisFunction(variable.function()))
             return fail(error,
                         QStringLiteral("%1 is an axis and cannot be held").arg(variable.name()));
@@ -104,16 +101,17 @@ bool holdValues(const QStringList& holds, std::vector<IndependentVariable>& vari
                 error,
                 QStringLiteral("the value %1 lies outside the range of %2 (%3 to %4)")
                     .arg(floatText(*value), variable.name(), floatText(low), floatText(high)));
-        variable.setConstant(*value);
+        // The window's value controls hold a variable at one of its values.
+        selection.holdAt(static_cast<size_t>(index), nearestValueIndex(variable, *value));
     }
     return true;
 }
 
-bool includeVariables(const QStringList& includes, std::vector<PlotSurfaceChoice>& choices,
-                      QString* error) {
+bool includeVariables(const QStringList& includes, PlotSelection& selection, QString* error) {
+    const auto& choices = selection.dependentVariables();
     if (includes.isEmpty()) {
-        for (PlotSurfaceChoice& choice : choices)
-            choice.included = true;
+        for (size_t j = 0; j < choices.size(); ++j)
+            selection.setIncluded(j, true);
         return true;
     }
     QStringList names;
@@ -138,10 +136,10 @@ bool includeVariables(const QStringList& includes, std::vector<PlotSurfaceChoice
         if (index < 0)
             return fail(error, unknownName(QStringLiteral("dependent"), name, names));
         // A record listed twice (two equal labels) is one variable to the user.
-        for (PlotSurfaceChoice& choice : choices) {
-            if (choice.name == names[index]) {
-                choice.included = true;
-                choice.scale = scale;
+        for (size_t j = 0; j < choices.size(); ++j) {
+            if (choices[j].name == names[index]) {
+                selection.setIncluded(j, true);
+                selection.setScale(j, scale);
             }
         }
     }
@@ -172,18 +170,24 @@ qsizetype findVariable(const QStringList& names, const QString& name) {
     return found;
 }
 
-std::optional<PlotSelection> selectPlot(const PlotRequest& request,
-                                        const IndependentVariableList& independent,
-                                        const DependentVariableList& dependent, QString* error) {
-    PlotSelection selection;
-    selection.independent = independent.variables;
-    for (const DependentVariable& variable : dependent.variables)
-        selection.dependent.push_back({variable.name(), false, 1.0f, variable.color()});
-    if (!chooseAxes(request.axes, selection.independent, error) ||
-        !holdValues(request.holds, selection.independent, error) ||
-        !includeVariables(request.includes, selection.dependent, error))
-        return std::nullopt;
-    return selection;
+uint32_t nearestValueIndex(const IndependentVariable& variable, float value) {
+    const uint32_t count = variable.stridesPerCycle();
+    if (count == 0 || !(variable.step() > 0.0f))
+        return 0;
+    const double position =
+        (static_cast<double>(value) - variable.start()) / static_cast<double>(variable.step());
+    const double nearest = std::clamp(std::round(position), 0.0, static_cast<double>(count - 1));
+    return static_cast<uint32_t>(nearest);
+}
+
+bool selectPlot(const PlotRequest& request, const IndependentVariableList& independent,
+                const std::vector<DependentVariable>& dependent, PlotSelection& selection,
+                QString* error) {
+    // Every choice as a finished run brings it: all held, nothing included.
+    selection.setVariables(independent.variables, PlotSelection::surfaceChoices(dependent));
+    return chooseAxes(request.axes, selection, error) &&
+           holdValues(request.holds, selection, error) &&
+           includeVariables(request.includes, selection, error);
 }
 
 std::optional<QSize> parseImageSize(const QString& text, QString* error) {

@@ -34,7 +34,7 @@ QString csvField(const QString& text) {
 
 bool writeResultsCsv(const BatchResults& results, QIODevice& device, QString* error) {
     const auto& independent = results.independentVariables().variables;
-    const auto& dependent = results.dependentVariables().variables;
+    const auto& dependent = results.dependentVariables();
     const SimulationData& data = results.simulationData();
 
     QStringList header;

@@ -43,7 +43,7 @@ QString colorText(float red, float green, float blue) {
 
 QString summaryText(const BatchResults& results) {
     const IndependentVariableList& independent = results.independentVariables();
-    const auto& dependent = results.dependentVariables().variables;
+    const auto& dependent = results.dependentVariables();
     const SimulationData& data = results.simulationData();
     QString text;
     text += QStringLiteral("Independent variables: %1\n").arg(independent.variables.size());
@@ -69,7 +69,7 @@ QString summaryText(const BatchResults& results) {
 
 QByteArray summaryJson(const BatchResults& results) {
     const IndependentVariableList& independent = results.independentVariables();
-    const auto& dependent = results.dependentVariables().variables;
+    const auto& dependent = results.dependentVariables();
     const SimulationData& data = results.simulationData();
 
     QJsonArray independentArray;

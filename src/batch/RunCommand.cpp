@@ -18,7 +18,7 @@ bool runDocument(const BatchDocument& document, BatchResults& results, AlertPres
                  std::FILE* output, QString* error) {
     SavedDocument saved(document.path);
     ConsoleRunView view(output);
-    RunControl control(saved, view, results, alerts);
+    RunControl control(saved, view, results.runResults(), alerts);
     QEventLoop loop;
     bool ended = false;
     bool built = false;

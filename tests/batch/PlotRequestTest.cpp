@@ -1,6 +1,7 @@
 // The plot choices of the command line applied to a run's variables, and the small parsers.
 #include "batch/PlotRequest.h"
 #include "batch/ResultsCsv.h"
+#include "results/CurrentIndexSet.h"
 #include "results/DependentVariableList.h"
 #include "results/IndependentVariableList.h"
 
@@ -32,17 +33,24 @@ IndependentVariableList runVariables() {
     return list;
 }
 
-DependentVariableList runOutputs() {
-    DependentVariableList list;
-    list.variables = {DependentVariable("World/Crop/Growth/biomass", "1"),
-                      DependentVariable("World/Crop/Growth/leafArea", "2"),
-                      DependentVariable("World/Other/biomass", "3")};
-    colorByHue(list.variables);
+std::vector<DependentVariable> runOutputs() {
+    std::vector<DependentVariable> list = {DependentVariable("World/Crop/Growth/biomass", "1"),
+                                           DependentVariable("World/Crop/Growth/leafArea", "2"),
+                                           DependentVariable("World/Other/biomass", "3")};
+    colorByHue(list);
     return list;
 }
 
 std::optional<PlotSelection> select(const PlotRequest& request, QString* error = nullptr) {
-    return selectPlot(request, runVariables(), runOutputs(), error);
+    PlotSelection selection;
+    if (!selectPlot(request, runVariables(), runOutputs(), selection, error))
+        return std::nullopt;
+    return selection;
+}
+
+// The value index the slice selects for a held variable.
+uint32_t selectedIndex(const IndependentVariable& v) {
+    return heldIndex(v.start(), v.step(), v.constant(), v.stridesPerCycle());
 }
 
 TEST(FindVariable, NamesByFullNamePortPathOrUniqueLastComponent) {
@@ -61,19 +69,26 @@ TEST(FindVariable, NamesByFullNamePortPathOrUniqueLastComponent) {
 TEST(SelectPlot, AxesTakeTheSlotsInTheOrderGiven) {
     const auto selection = select({{"day", "rate"}, {}, {}});
     ASSERT_TRUE(selection);
-    EXPECT_EQ(selection->independent[0].function(), 2u); // rate: given second
-    EXPECT_EQ(selection->independent[1].function(), 0u);
-    EXPECT_EQ(selection->independent[2].function(), 1u);
+    EXPECT_EQ(selection->independentVariables()[0].function(), 2u); // rate: given second
+    EXPECT_EQ(selection->independentVariables()[1].function(), 0u);
+    EXPECT_EQ(selection->independentVariables()[2].function(), 1u);
 }
 
 TEST(SelectPlot, HeldValuesAndTheirRange) {
     const auto selection = select({{"day"}, {"capacity=75", "rate=0.2"}, {}});
     ASSERT_TRUE(selection);
-    EXPECT_EQ(selection->independent[1].constant(), 75.0f);
-    EXPECT_EQ(selection->independent[0].constant(), 0.2f);
+    EXPECT_EQ(selection->independentVariables()[1].constant(), 75.0f);
+    EXPECT_EQ(selectedIndex(selection->independentVariables()[1]), 1u);
+    // 0.2 is not exactly 0.05 + 3 × 0.05 in single precision; the fourth value is still the one.
+    EXPECT_EQ(selectedIndex(selection->independentVariables()[0]), 3u);
+    // Between two values the nearer one is held.
+    const auto between = select({{"day"}, {"rate=0.14", "capacity=60"}, {}});
+    ASSERT_TRUE(between);
+    EXPECT_EQ(selectedIndex(between->independentVariables()[0]), 2u);
+    EXPECT_EQ(selectedIndex(between->independentVariables()[1]), 0u);
     // Unheld variables stay at the middle of their range, as a new run leaves them.
     const auto defaults = select({{"day"}, {}, {}});
-    EXPECT_EQ(defaults->independent[1].constant(), 75.0f);
+    EXPECT_EQ(defaults->independentVariables()[1].constant(), 75.0f);
 
     struct Case {
         const char* hold;
@@ -110,19 +125,19 @@ TEST(SelectPlot, AxisMistakes) {
 TEST(SelectPlot, IncludedVariablesAndScales) {
     const auto all = select({{"day"}, {}, {}});
     ASSERT_TRUE(all);
-    for (const PlotSurfaceChoice& choice : all->dependent) {
+    for (const PlotSurfaceChoice& choice : all->dependentVariables()) {
         EXPECT_TRUE(choice.included);
         EXPECT_EQ(choice.scale, 1.0f);
     }
     const auto some = select({{"day"}, {}, {"leafArea:2.5", "World/Other/biomass"}});
     ASSERT_TRUE(some);
-    EXPECT_FALSE(some->dependent[0].included);
-    EXPECT_TRUE(some->dependent[1].included);
-    EXPECT_EQ(some->dependent[1].scale, 2.5f);
-    EXPECT_TRUE(some->dependent[2].included);
-    EXPECT_EQ(some->dependent[2].scale, 1.0f);
+    EXPECT_FALSE(some->dependentVariables()[0].included);
+    EXPECT_TRUE(some->dependentVariables()[1].included);
+    EXPECT_EQ(some->dependentVariables()[1].scale, 2.5f);
+    EXPECT_TRUE(some->dependentVariables()[2].included);
+    EXPECT_EQ(some->dependentVariables()[2].scale, 1.0f);
     // Colours come from the run, not from the choices.
-    EXPECT_EQ(some->dependent[0].color, runOutputs().variables[0].color());
+    EXPECT_EQ(some->dependentVariables()[0].color, runOutputs()[0].color());
 
     for (const char* include : {"biomass", "height", "leafArea:wide"}) {
         QString error;
