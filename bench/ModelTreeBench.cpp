@@ -1,5 +1,7 @@
 // Reading a model document of 100,000 objects and building its tree, against libxml2 parsing the
-// same file with the same safe options and nothing else.
+// same file with the same safe options and nothing else. Each side's result (the tree, the parsed
+// document) is released outside the measured time; the document the reading parses and releases
+// on its way is measured.
 #include "document/ModelTreeBuilder.h"
 
 #include <QFile>
@@ -110,9 +112,10 @@ void BM_LibxmlParse(benchmark::State& state) {
     for (auto _ : state) {
         // From a descriptor, so the parse does not depend on the entity loader the project sets.
         const int fd = open(path.constData(), O_RDONLY);
-        xmlDocPtr doc = fd < 0 ? nullptr
-                               : xmlReadFd(fd, nullptr, nullptr,
-                                           XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
+        xmlDocPtr doc = fd < 0
+                            ? nullptr
+                            : xmlReadFd(fd, nullptr, nullptr,
+                                        XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
         if (fd >= 0)
             close(fd);
         if (!doc) {
@@ -120,7 +123,9 @@ void BM_LibxmlParse(benchmark::State& state) {
             break;
         }
         benchmark::DoNotOptimize(doc);
+        state.PauseTiming();
         xmlFreeDoc(doc);
+        state.ResumeTiming();
     }
 }
 
@@ -132,6 +137,9 @@ void BM_ReadAndBuildTree(benchmark::State& state) {
             break;
         }
         benchmark::DoNotOptimize(build.tree.rootNode());
+        state.PauseTiming();
+        build = ModelTreeBuild();
+        state.ResumeTiming();
     }
 }
 
@@ -161,7 +169,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     xmlInitParser();
     fixture();
-    // One of each first, so neither measurement pays for growing the heap from nothing.
+    // One build first, so neither measurement pays for growing the heap from nothing.
     { ModelTreeBuild warm = buildModelTree(fixture().path); }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -40,6 +40,8 @@ public:
     // The group child named "inputs" or "outputs"; null when there is none.
     ModelNode* group(const QString& groupName) const;
 
+    // Room for `count` children in all, so appending them does not reallocate.
+    void reserveChildren(int count) { children_.reserve(static_cast<size_t>(count)); }
     // Takes ownership of `node` (which must have no parent) and appends it.
     ModelNode* appendChild(std::unique_ptr<ModelNode> node);
     // Reorders the children with a stable sort.

@@ -168,13 +168,19 @@ private:
             const QStringList parents = targets(made.relationships, kParent);
             if (!parents.isEmpty() && parents.front() == rootId_)
                 topLevel_.push_back(&node);
-            if (node.className() == QLatin1String("QXLEVEL") &&
-                !attach(node, targets(made.relationships, kChildren)))
+            const bool level = node.className() == QLatin1String("QXLEVEL");
+            const QStringList children =
+                level ? targets(made.relationships, kChildren) : QStringList();
+            const QStringList inputIds = targets(made.relationships, kInputs);
+            const QStringList outputIds = targets(made.relationships, kOutputs);
+            node.reserveChildren(static_cast<int>(children.size()) + 2);
+            if (!attach(node, children))
                 return false;
             ModelNode* inputs = node.appendChild(groupNode(kInputs));
             ModelNode* outputs = node.appendChild(groupNode(kOutputs));
-            if (!attach(*inputs, targets(made.relationships, kInputs)) ||
-                !attach(*outputs, targets(made.relationships, kOutputs)))
+            inputs->reserveChildren(static_cast<int>(inputIds.size()));
+            outputs->reserveChildren(static_cast<int>(outputIds.size()));
+            if (!attach(*inputs, inputIds) || !attach(*outputs, outputIds))
                 return false;
             outputs->sortChildren(byVarid);
         }
