@@ -1,0 +1,273 @@
+#include "document/AlertService.h"
+#include "document/DocumentWindow.h"
+#include "document/MyDocument.h"
+#include "document/ScriptedAlertPresenter.h"
+#include "render/DependentVariableItem.h"
+#include "render/IndependentVariableItem.h"
+#include "render/OpenGLPlotView.h"
+#include "render/PlotPanel.h"
+#include "render/PlotTabController.h"
+#include "render/ViewControls.h"
+#include "render/ViewControlsBar.h"
+#include "run/DocumentRun.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace sorvane;
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& done, int ms = 30000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Pixels whose colour is a shade of `color` (lighting and translucency change only brightness).
+int pixelsOfColour(const QImage& image, const PlotColor& color) {
+    const double cr = color.red, cg = color.green, cb = color.blue;
+    const double cLength = std::sqrt(cr * cr + cg * cg + cb * cb);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const double r = qRed(p), g = qGreen(p), b = qBlue(p);
+            const double length = std::sqrt(r * r + g * g + b * b);
+            if (length < 60.0)
+                continue; // background, or too dark to tell
+            if ((r * cr + g * cg + b * cb) / (length * cLength) > 0.97)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// The crop example, whose two steppers (rate, capacity) come before the day.
+enum : int { Rate = 0, Capacity = 1, Day = 2 };
+
+class PlotRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
+        for (const char* file : {"crop-sweep.sorvane", "crop-model.xml"})
+            ASSERT_TRUE(QFile::copy(examples.filePath(file), dir.filePath(file)));
+        document = std::make_unique<MyDocument>();
+        QString error;
+        ASSERT_TRUE(document->readFromFile(dir.filePath("crop-sweep.sorvane"), &error))
+            << error.toStdString();
+        document->makeWindowControllers();
+        document->window()->resize(1100, 800);
+        document->showWindows();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(document->window()));
+        ASSERT_NE(document->plot(), nullptr);
+    }
+
+    PlotPanel& panel() { return document->plot()->panel(); }
+    const PlotSelection& selection() { return document->plot()->selection(); }
+    OpenGLPlotView* view() { return panel().view(); }
+
+    void run() {
+        QAction* run = document->toolbar()->actions()[0];
+        ASSERT_TRUE(run->isEnabled());
+        run->trigger();
+        ASSERT_TRUE(spinUntil([this] {
+            return !document->run().control().isRunning() &&
+                   !document->run().view().isAnimating() &&
+                   document->run().results().simulationData().has_value();
+        })) << document->run().view().statusText().toStdString();
+        ASSERT_TRUE(alerts.requests().isEmpty());
+    }
+
+    // The view gets its GL context, and so its vertex data, once its tab is shown.
+    void showPlotTab() {
+        document->tabView()->setCurrentWidget(document->plotTab());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view()));
+    }
+
+    // What the user does with a variable's function chooser.
+    void choose(int item, int code) {
+        QComboBox* chooser = panel().independentItem(item)->functionChooser();
+        chooser->setCurrentIndex(code);
+        emit chooser->activated(code);
+    }
+
+    // The codes shown never put two variables on one axis, agree with the plot's choices, and
+    // the value controls are usable exactly while a variable is held.
+    void expectItemsConsistent() {
+        const auto& variables = selection().independentVariables();
+        ASSERT_EQ(panel().independentCount(), static_cast<int>(variables.size()));
+        for (int a = 0; a < panel().independentCount(); ++a) {
+            IndependentVariableItem* item = panel().independentItem(a);
+            EXPECT_EQ(item->function(), static_cast<int>(variables[a].function())) << a;
+            const bool held = item->function() == Held;
+            EXPECT_EQ(item->valueSlider()->isEnabled(), held) << a;
+            EXPECT_EQ(item->valueField()->isEnabled(), held) << a;
+            for (int b = a + 1; b < panel().independentCount(); ++b) {
+                if (item->function() != Held) {
+                    EXPECT_NE(item->function(), panel().functionCode(b)) << a << " " << b;
+                }
+            }
+        }
+    }
+
+    QImage frame() { return view()->grabFramebuffer().convertToFormat(QImage::Format_RGB32); }
+
+    QTemporaryDir dir;
+    ScriptedAlertPresenter alerts;
+    AlertService::ScopedPresenter scoped{&alerts};
+    std::unique_ptr<MyDocument> document;
+};
+
+TEST_F(PlotRunTest, WindowSetUpPlacesTheCameraAndTheLightRange) {
+    ViewControls* controls = panel().controls();
+    EXPECT_EQ(controls->lightSliderMin(), -5.0f);
+    EXPECT_EQ(controls->lightSliderMax(), 20.0f);
+    EXPECT_EQ(controls->eyeZPos(), 4.0f);
+    EXPECT_EQ(controls->eyeYDir(), -2.0f);
+    EXPECT_EQ(controls->lightHeight(), 1.0f);
+    // The light slider offers the range: its middle is 7.5.
+    QSlider* light = panel().controlsBar()->lightSlider();
+    light->setValue((light->minimum() + light->maximum()) / 2);
+    EXPECT_FLOAT_EQ(controls->lightHeight(), 7.5f);
+    // One timer drives the animation: the document's.
+    EXPECT_TRUE(document->timer().isActive());
+    EXPECT_FALSE(panel().animationTimer()->isActive());
+}
+
+TEST_F(PlotRunTest, RunThenSurfaceThenCurvesThenExport) {
+    run();
+    ASSERT_EQ(panel().independentCount(), 3);
+    EXPECT_EQ(panel().independentItem(Day)->findChild<QLabel*>()->text(), QStringLiteral("day"));
+    ASSERT_GE(panel().dependentCount(), 1);
+    EXPECT_EQ(view()->ranges(), std::nullopt); // nothing chosen yet, nothing drawn
+    showPlotTab();
+
+    panel().dependentItem(0)->includeBox()->setChecked(true);
+    choose(Day, HorizontalAxis);
+    EXPECT_EQ(view()->dimensions(), 2u);
+    choose(Rate, DepthAxis);
+    expectItemsConsistent();
+    EXPECT_FALSE(panel().independentItem(Rate)->valueSlider()->isEnabled());
+    EXPECT_TRUE(panel().independentItem(Capacity)->valueSlider()->isEnabled());
+
+    // Two axes: a surface over the rate (listed first, so horizontal) and the day.
+    ASSERT_EQ(view()->dimensions(), 3u);
+    ASSERT_TRUE(view()->ranges().has_value());
+    ASSERT_EQ(view()->ranges()->size(), 1u);
+    EXPECT_EQ(selection().setup().labels,
+              (QStringList{QStringLiteral("/World/Crop/rate"), QStringLiteral("day")}));
+    const PlotColor colour = selection().dependentVariables()[0].color;
+    const QImage surface = frame();
+    const int surfacePixels = pixelsOfColour(surface, colour);
+    EXPECT_GT(surfacePixels, surface.width() * surface.height() / 100);
+
+    // Another held value of the capacity gives other vertex data.
+    const std::vector<float> before = selection().setup().geometry.vertices;
+    const int uploads = view()->uploadCount();
+    panel().independentItem(Capacity)->valueSlider()->setValue(2);
+    EXPECT_NE(selection().setup().geometry.vertices, before);
+    EXPECT_GT(view()->uploadCount(), uploads);
+
+    // Back to one axis: curves over the day, drawn with the camera back in its place.
+    panel().controls()->setEyeXPos(3.0f);
+    choose(Rate, Held);
+    expectItemsConsistent();
+    ASSERT_EQ(view()->dimensions(), 2u);
+    EXPECT_EQ(panel().controls()->eyeXPos(), 0.0f);
+    const QImage curves = frame();
+    const int curvePixels = pixelsOfColour(curves, colour);
+    EXPECT_GT(curvePixels, 50);
+    EXPECT_LT(curvePixels, surfacePixels); // lines, not a filled surface
+
+    // The exported file is the frame on screen.
+    const QString path = dir.filePath("plot.png");
+    QString error;
+    ASSERT_TRUE(panel().exportPlot(path, &error)) << error.toStdString();
+    const QImage exported = QImage(path).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(exported.size(), curves.size());
+    EXPECT_TRUE(exported == frame());
+}
+
+TEST_F(PlotRunTest, ChoicesThroughThePanelNeverShareAnAxis) {
+    run();
+    showPlotTab();
+    panel().dependentItem(0)->includeBox()->setChecked(true);
+    const struct {
+        int item;
+        int code;
+        uint32_t dimensions;
+    } steps[] = {
+        {Day, HorizontalAxis, 2}, {Capacity, HorizontalAxis, 2}, // the day goes back to held
+        {Rate, DepthAxis, 3},     {Day, DepthAxis, 3},           // the rate goes back
+        {Capacity, Held, 2},      {Rate, HorizontalAxis, 3},     {Day, Held, 2},
+        {Rate, Held, 0},          {Capacity, DepthAxis, 2},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << "item " << step.item << " code " << step.code);
+        choose(step.item, step.code);
+        EXPECT_EQ(panel().functionCode(step.item), step.code);
+        expectItemsConsistent();
+        if (step.dimensions == 0) {
+            EXPECT_FALSE(view()->ranges().has_value());
+        } else {
+            EXPECT_EQ(view()->dimensions(), step.dimensions);
+        }
+    }
+}
+
+TEST_F(PlotRunTest, ANewRunKeepsThePlotUntilTheNextChoice) {
+    run();
+    showPlotTab();
+    panel().dependentItem(0)->includeBox()->setChecked(true);
+    choose(Day, HorizontalAxis);
+    ASSERT_TRUE(view()->ranges().has_value());
+    const auto ranges = *view()->ranges();
+
+    run();
+    // The items start again from the new run's variables, all held; the old plot stays.
+    for (int i = 0; i < panel().independentCount(); ++i)
+        EXPECT_EQ(panel().functionCode(i), Held);
+    EXPECT_FALSE(panel().included(0));
+    ASSERT_TRUE(view()->ranges().has_value());
+    EXPECT_EQ(*view()->ranges(), ranges);
+    EXPECT_GT(pixelsOfColour(frame(), selection().dependentVariables()[0].color), 50);
+
+    // Including a variable with nothing on an axis clears it.
+    panel().dependentItem(0)->includeBox()->setChecked(true);
+    EXPECT_FALSE(view()->ranges().has_value());
+}
+
+TEST_F(PlotRunTest, TheDocumentsTimerTurnsThePlotUntilItCloses) {
+    ViewControls* controls = panel().controls();
+    controls->toggleAnimatedRotation();
+    const float start = view()->yRotation();
+    ASSERT_TRUE(spinUntil([&] { return view()->yRotation() >= start + 2.0f; }, 5000));
+    document->close();
+    EXPECT_FALSE(document->timer().isActive());
+    const float closed = view()->yRotation();
+    QTest::qWait(100);
+    document->animationTimer(); // a stray tick after closing does nothing
+    EXPECT_EQ(view()->yRotation(), closed);
+}
+
+} // namespace
