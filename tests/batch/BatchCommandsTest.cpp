@@ -387,3 +387,24 @@ TEST(BatchHelp, EveryCommandHasItsOwnHelp) {
 
 } // namespace
 } // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+TEST(BatchPlotPlatform, WithoutADisplayThePlotSaysWhatToDo) {
+    test::ExampleCopy examples;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    const QString png = examples.path("plot.png");
+    const test::BatchRun run =
+        test::runBatch({"plot", examples.path("pump.sorvane"), "--axis", "day", "--png", png},
+                       test::batchProgram(), environment);
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_TRUE(run.err.contains("xvfb-run -a")) << describe(run);
+    EXPECT_FALSE(QFile::exists(png));
+}
+
+} // namespace
+} // namespace sorvane

@@ -13,8 +13,10 @@ QString batchProgram() {
     return QStringLiteral(SORVANE_BIN_DIR "/sorvane-batch");
 }
 
-BatchRun runBatch(const QStringList& arguments, const QString& program) {
+BatchRun runBatch(const QStringList& arguments, const QString& program,
+                  const QProcessEnvironment& environment) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     BatchRun run;
     if (!process.waitForStarted(20000) || !process.waitForFinished(120000)) {

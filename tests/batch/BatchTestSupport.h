@@ -19,8 +19,11 @@ struct BatchRun {
 // The built sorvane-batch.
 QString batchProgram();
 
-// Runs a sorvane-batch (the built one unless given) with these arguments and waits for it.
-BatchRun runBatch(const QStringList& arguments, const QString& program = batchProgram());
+// Runs a sorvane-batch (the built one unless given) with these arguments and waits for it; in
+// this process's environment unless one is given.
+BatchRun
+runBatch(const QStringList& arguments, const QString& program = batchProgram(),
+         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 // A scratch copy of the example documents, so that runs never write beside the originals.
 class ExampleCopy {
