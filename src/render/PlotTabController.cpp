@@ -7,6 +7,7 @@
 #include "render/ViewControlsBar.h"
 #include "run/RunResults.h"
 
+#include <QGuiApplication>
 #include <QLayout>
 #include <QVBoxLayout>
 
@@ -43,10 +44,24 @@ PlotPicture pictureOf(const PlotSetup& setup) {
     return picture;
 }
 
+// The headless platforms have no on-screen GL surface; a window holding a GL widget fails there.
+bool platformShowsOpenGL() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 } // namespace
 
 PlotTabController::PlotTabController(RunResults& results, QWidget& plotTab, QObject* parent)
-    : QObject(parent), results_(results), plotTab_(&plotTab), panel_(new PlotPanel(&plotTab)) {
+    : QObject(parent), results_(results), plotTab_(&plotTab) {
+    connect(&results_, &RunResults::resultsChanged, this, &PlotTabController::refreshVariables);
+    if (platformShowsOpenGL())
+        attachPanel(plotTab);
+    refreshVariables();
+}
+
+void PlotTabController::attachPanel(QWidget& plotTab) {
+    panel_ = new PlotPanel(&plotTab);
     QLayout* layout = plotTab.layout();
     if (!layout)
         layout = new QVBoxLayout(&plotTab);
@@ -55,7 +70,6 @@ PlotTabController::PlotTabController(RunResults& results, QWidget& plotTab, QObj
     // The document's timer drives the animation, so closing the document stops it.
     panel_->stopAnimationTimer();
 
-    connect(&results_, &RunResults::resultsChanged, this, &PlotTabController::refreshVariables);
     connect(panel_, &PlotPanel::functionChosen, this, &PlotTabController::functionChosen);
     connect(panel_, &PlotPanel::heldValueChanged, this,
             [this](int index, float) { heldValueChanged(index); });
@@ -67,7 +81,6 @@ PlotTabController::PlotTabController(RunResults& results, QWidget& plotTab, QObj
         selection_.setScale(static_cast<size_t>(index), scale);
         updateScale();
     });
-    refreshVariables();
 }
 
 PlotTabController::~PlotTabController() {
@@ -76,13 +89,13 @@ PlotTabController::~PlotTabController() {
 }
 
 void PlotTabController::refreshVariables() {
-    if (!panel_)
-        return;
     std::vector<IndependentVariable> independent;
     if (const auto& list = results_.independentVariables())
         independent = list->variables;
     selection_.setVariables(std::move(independent),
                             PlotSelection::surfaceChoices(results_.dependentVariables()));
+    if (!panel_)
+        return;
     panel_->setVariables(itemChoices(selection_.independentVariables()),
                          itemChoices(selection_.dependentVariables()));
     // The items show each held value on one of the variable's values; plot exactly that one.

@@ -22,11 +22,13 @@ class RunResults;
 class PlotTabController : public QObject {
     Q_OBJECT
 public:
-    // `results` and `plotTab` (whose layout receives the panel) must outlive the controller.
+    // `results` must outlive the controller; the panel goes into `plotTab`'s layout.
     PlotTabController(RunResults& results, QWidget& plotTab, QObject* parent = nullptr);
     ~PlotTabController() override;
 
-    PlotPanel& panel() const { return *panel_; }
+    // None on a platform that cannot show OpenGL widgets (the headless ones): the choices are
+    // then kept, but nothing is drawn.
+    PlotPanel* panel() const { return panel_; }
     const PlotSelection& selection() const { return selection_; }
 
     // Where a note on why nothing is drawn goes (the window's status line); an empty text takes
@@ -54,6 +56,7 @@ public:
     void stopAnimation();
 
 private:
+    void attachPanel(QWidget& plotTab);
     void functionChosen(int index, int code);
     void heldValueChanged(int index);
     void showNote(const QString& note);

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,8 +70,14 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
-        for (const char* file : {"crop-sweep.sorvane", "crop-model.xml"})
-            ASSERT_TRUE(QFile::copy(examples.filePath(file), dir.filePath(file)));
+        ASSERT_TRUE(
+            QFile::copy(examples.filePath("crop-model.xml"), dir.filePath("crop-model.xml")));
+        QFile example(examples.filePath("crop-sweep.sorvane"));
+        ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+        QFile copy(dir.filePath("crop-sweep.sorvane"));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(adjusted(example.readAll()));
+        copy.close();
         document = std::make_unique<MyDocument>();
         QString error;
         ASSERT_TRUE(document->readFromFile(dir.filePath("crop-sweep.sorvane"), &error))
@@ -80,9 +87,13 @@ protected:
         document->showWindows();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(document->window()));
         ASSERT_NE(document->plot(), nullptr);
+        ASSERT_NE(document->plot()->panel(), nullptr);
     }
 
-    PlotPanel& panel() { return document->plot()->panel(); }
+    // The example as the test wants it.
+    virtual QByteArray adjusted(const QByteArray& example) { return example; }
+
+    PlotPanel& panel() { return *document->plot()->panel(); }
     const PlotSelection& selection() { return document->plot()->selection(); }
     OpenGLPlotView* view() { return panel().view(); }
 
@@ -255,6 +266,32 @@ TEST_F(PlotRunTest, ANewRunKeepsThePlotUntilTheNextChoice) {
     // Including a variable with nothing on an axis clears it.
     panel().dependentItem(0)->includeBox()->setChecked(true);
     EXPECT_FALSE(view()->ranges().has_value());
+}
+
+// The capacity stepper swept over a single value.
+class SingleValuedStepperTest : public PlotRunTest {
+protected:
+    QByteArray adjusted(const QByteArray& example) override {
+        QByteArray text = example;
+        return text.replace("<Stop>100</Stop>", "<Stop>50</Stop>");
+    }
+};
+
+TEST_F(SingleValuedStepperTest, WhyNothingIsDrawnGoesToTheStatusLine) {
+    run();
+    showPlotTab();
+    ASSERT_EQ(selection().independentVariables()[Capacity].stridesPerCycle(), 1u);
+    QStatusBar* status = document->window()->statusBar();
+    panel().dependentItem(0)->includeBox()->setChecked(true);
+    EXPECT_TRUE(status->currentMessage().isEmpty()); // cleared without a note: nothing is an axis
+    choose(Capacity, HorizontalAxis);
+    EXPECT_FALSE(view()->ranges().has_value());
+    EXPECT_EQ(status->currentMessage(),
+              QStringLiteral("Nothing to plot along /World/Crop/capacity: it has a single value."));
+    choose(Capacity, Held);
+    choose(Day, HorizontalAxis);
+    EXPECT_TRUE(view()->ranges().has_value());
+    EXPECT_TRUE(status->currentMessage().isEmpty());
 }
 
 TEST_F(PlotRunTest, TheDocumentsTimerTurnsThePlotUntilItCloses) {
