@@ -141,7 +141,7 @@ public:
 
     // ---- The plot tab (the logic lives in src/render) ----
     void setupPlotView();
-    // A control of independent variable `index` changed; the function chooser's rule has run.
+    // A control of independent variable `index` changed (its function chooser, or its held value).
     void updatePlot(int index, bool fromFunctionChooser);
     void updateScale();
     void didSelectTabViewItem(int index);

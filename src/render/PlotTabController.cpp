@@ -116,21 +116,21 @@ void PlotTabController::setupPlotView() {
 }
 
 void PlotTabController::functionChosen(int index, int code) {
-    if (!panel_ || index < 0 || code < 0)
+    if (index < 0 || code < 0 ||
+        !selection_.setFunction(static_cast<size_t>(index), static_cast<uint32_t>(code)))
         return;
-    const auto changes =
-        selection_.chooseFunction(static_cast<size_t>(index), static_cast<uint32_t>(code));
-    // The items follow the variables' codes, which also switches their value controls.
-    const auto& variables = selection_.independentVariables();
-    for (const ValueControlsChange& change : changes)
-        panel_->setFunction(static_cast<int>(change.item),
-                            static_cast<int>(variables[change.item].function()));
     updatePlot(index, true);
 }
 
 void PlotTabController::updatePlot(int index, bool fromFunctionChooser) {
-    Q_UNUSED(index);
-    Q_UNUSED(fromFunctionChooser); // the chooser's rule has run by the time it gets here
+    if (fromFunctionChooser && index >= 0 && panel_) {
+        // The items follow the variables' codes, which also switches their value controls.
+        const auto changes = selection_.applyFunctionChoice(static_cast<size_t>(index));
+        const auto& variables = selection_.independentVariables();
+        for (const ValueControlsChange& change : changes)
+            panel_->setFunction(static_cast<int>(change.item),
+                                static_cast<int>(variables[change.item].function()));
+    }
     setupPlotView();
 }
 

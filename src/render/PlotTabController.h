@@ -40,8 +40,9 @@ public:
     void refreshVariables();
     // Builds the plot for the current choices and shows it, or clears it.
     void setupPlotView();
-    // A control of independent variable `index` changed: the function chooser first applies the
-    // rule that keeps the two axis slots apart; every change then re-plots.
+    // A control of independent variable `index` changed. From its function chooser (whose code
+    // the variable already holds) the rule that keeps the two axis slots apart runs first; every
+    // change then re-plots.
     void updatePlot(int index, bool fromFunctionChooser);
     // The dependent variables' settings ask for a re-plot.
     void updateScale();

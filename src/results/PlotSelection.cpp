@@ -23,10 +23,20 @@ PlotSelection::surfaceChoices(const std::vector<DependentVariable>& dependent) {
 }
 
 std::vector<ValueControlsChange> PlotSelection::chooseFunction(size_t index, uint32_t code) {
-    if (index >= independent_.size() || (code != HeldFunction && !isAxisFunction(code)))
+    if (!setFunction(index, code))
         return {};
+    return applyFunctionChoice(index);
+}
+
+bool PlotSelection::setFunction(size_t index, uint32_t code) {
+    if (index >= independent_.size() || (code != HeldFunction && !isAxisFunction(code)))
+        return false;
     independent_[index].setFunction(code);
-    return applyFunctionChoice(independent_, index);
+    return true;
+}
+
+std::vector<ValueControlsChange> PlotSelection::applyFunctionChoice(size_t index) {
+    return sorvane::applyFunctionChoice(independent_, index);
 }
 
 bool PlotSelection::holdAt(size_t index, uint32_t valueIndex) {

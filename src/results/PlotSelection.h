@@ -28,10 +28,15 @@ public:
     const std::vector<IndependentVariable>& independentVariables() const { return independent_; }
     const std::vector<PlotSurfaceChoice>& dependentVariables() const { return dependent_; }
 
-    // The function chooser of variable `index` chose `code` (0 held, 1 or 2 axis). Another
-    // variable with the same axis code goes back to held. Returns the value-control changes to
-    // make, in order; nothing for an unknown variable or code.
+    // The function chooser of variable `index` chose `code` (0 held, 1 or 2 axis): stores it and
+    // applies the chooser's rule. Returns the value-control changes to make, in order; nothing
+    // for an unknown variable or code.
     std::vector<ValueControlsChange> chooseFunction(size_t index, uint32_t code);
+    // Stores the code alone; false for an unknown variable or code.
+    bool setFunction(size_t index, uint32_t code);
+    // The chooser's rule for variable `index` with the code it holds: another variable with the
+    // same axis code goes back to held.
+    std::vector<ValueControlsChange> applyFunctionChoice(size_t index);
     // Holds variable `index` at its value number `valueIndex`; false for an unknown variable.
     bool holdAt(size_t index, uint32_t valueIndex);
     bool setIncluded(size_t index, bool included);
