@@ -62,7 +62,48 @@ template <typename Visit> void forEachChild(xmlNodePtr object, const char* name,
     }
 }
 
+QStringList splitIds(const QString& ids) {
+    // Most relationships name one object; that list can share the text itself.
+    return ids.contains(QLatin1Char(' ')) ? ids.split(QLatin1Char(' ')) : QStringList{ids};
+}
+
+QStringList targetsOf(const QVariantMap& relationships, const QString& name) {
+    const auto it = relationships.constFind(name);
+    return it == relationships.cend() ? QStringList() : it->toMap().value(kTargets).toStringList();
+}
+
 } // namespace
+
+ObjectLinks ObjectLinks::fromRelationships(const QVariantMap& relationships) {
+    return {targetsOf(relationships, QStringLiteral("parent")),
+            targetsOf(relationships, QStringLiteral("children")),
+            targetsOf(relationships, QStringLiteral("inputs")),
+            targetsOf(relationships, QStringLiteral("outputs"))};
+}
+
+ObjectLinks ModelObjectReader::links(XmlDocument::Node object) {
+    ObjectLinks links;
+    forEachChild(object, "relationship", [&](xmlNodePtr element) {
+        xmlAttrPtr name = findAttribute(element, "name");
+        if (!name)
+            return;
+        const char* text = simpleText(name);
+        const QString nameText = text ? QString() : attributeText(name);
+        auto is = [&](const char* wanted) {
+            return text ? std::strcmp(text, wanted) == 0 : nameText == QLatin1String(wanted);
+        };
+        QStringList* list = is("parent")     ? &links.parent
+                            : is("children") ? &links.children
+                            : is("inputs")   ? &links.inputs
+                            : is("outputs")  ? &links.outputs
+                                             : nullptr;
+        if (!list)
+            return;
+        xmlAttrPtr idrefs = findAttribute(element, "idrefs");
+        *list = idrefs ? splitIds(attributeText(idrefs)) : QStringList(); // a later one wins
+    });
+    return links;
+}
 
 const QString& ModelObjectReader::shared(const char* utf8) {
     const std::string_view view(utf8);

@@ -4,6 +4,7 @@
 #include "document/ModelReader.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <string>
@@ -13,6 +14,17 @@
 struct _xmlAttr;
 
 namespace sorvane {
+
+// The ids a component's relationships name, which is all the tree needs of a component's
+// relationships: each list is the relationship's "targets", empty when it has none.
+struct ObjectLinks {
+    QStringList parent;
+    QStringList children;
+    QStringList inputs;
+    QStringList outputs;
+
+    static ObjectLinks fromRelationships(const QVariantMap& relationships);
+};
 
 // Reads the "object" elements of one parsed model document, either as object dictionaries or
 // straight into the pieces a tree node is made of. The few texts a model repeats on every object
@@ -31,6 +43,8 @@ public:
     void flattenAttributes(XmlDocument::Node object, QVariantMap& into);
     // The relationship entries by name, as in the object dictionary.
     QVariantMap relationships(XmlDocument::Node object);
+    // The same as ObjectLinks::fromRelationships(relationships(object)), without the maps.
+    ObjectLinks links(XmlDocument::Node object);
 
 private:
     QString sharedText(_xmlAttr* attribute);

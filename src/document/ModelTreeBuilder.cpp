@@ -43,13 +43,6 @@ int modelClassIndex(const QString& classText) {
     return -1;
 }
 
-QStringList targets(const QVariantMap& relationships, const QString& name) {
-    const auto it = relationships.constFind(name);
-    if (it == relationships.cend())
-        return {};
-    return it->toMap().value(kTargets).toStringList();
-}
-
 void defaultName(QVariantMap& object) {
     if (!object.contains(kName))
         object.insert(kName, object.value(kClass));
@@ -69,6 +62,12 @@ QVariantMap reshape(ObjectDictionary& dictionary) {
     }
     defaultName(dictionary);
     return relationships;
+}
+
+// Whether the node made of this object is a port, which keeps its relationships.
+bool isPortClass(const QVariantMap& object) {
+    const QString c = object.value(kClass).toString();
+    return c == QLatin1String("QXINPUT") || c == QLatin1String("QXOUTPUT");
 }
 
 // Outputs without a "varid" go after every output that has one.
@@ -120,10 +119,12 @@ public:
         byId_.reserve(static_cast<qsizetype>(objects));
     }
 
-    void add(int classIndex, const QString& id, QVariantMap object, QVariantMap relationships) {
-        const bool rootLike =
-            classIndex == kLevelIndex && targets(relationships, kParent).isEmpty();
-        made_.push_back({new ModelNode(std::move(object)), std::move(relationships)});
+    // `portRelationships` is kept only by a port's node.
+    void add(int classIndex, const QString& id, QVariantMap object, ObjectLinks links,
+             QVariantMap portRelationships) {
+        const bool rootLike = classIndex == kLevelIndex && links.parent.isEmpty();
+        made_.push_back(
+            {new ModelNode(std::move(object)), std::move(links), std::move(portRelationships)});
         ModelNode* node = made_.back().node;
         byId_.insert(id, node);
         if (rootLike) {
@@ -155,24 +156,24 @@ public:
 private:
     struct Made {
         ModelNode* node;
-        QVariantMap relationships;
+        ObjectLinks links;
+        QVariantMap portRelationships;
     };
 
     bool linkNodes() {
         for (Made& made : made_) {
             ModelNode& node = *made.node;
             if (node.isPort()) {
-                node.representedObject().insert(kRelationships, made.relationships);
+                node.representedObject().insert(kRelationships, made.portRelationships);
                 continue;
             }
-            const QStringList parents = targets(made.relationships, kParent);
+            const QStringList& parents = made.links.parent;
             if (!parents.isEmpty() && parents.front() == rootId_)
                 topLevel_.push_back(&node);
             const bool level = node.className() == QLatin1String("QXLEVEL");
-            const QStringList children =
-                level ? targets(made.relationships, kChildren) : QStringList();
-            const QStringList inputIds = targets(made.relationships, kInputs);
-            const QStringList outputIds = targets(made.relationships, kOutputs);
+            const QStringList children = level ? made.links.children : QStringList();
+            const QStringList& inputIds = made.links.inputs;
+            const QStringList& outputIds = made.links.outputs;
             node.reserveChildren(static_cast<int>(children.size()) + 2);
             if (!attach(node, children))
                 return false;
@@ -268,7 +269,10 @@ ModelTreeBuilder::nodesFromDictionaries(std::optional<ObjectDictionaries>&& obje
         }
         const QString id = dictionary.value(kId).toString();
         QVariantMap relationships = reshape(dictionary);
-        build.add(classIndex, id, std::move(dictionary), std::move(relationships));
+        ObjectLinks links = ObjectLinks::fromRelationships(relationships);
+        const bool port = isPortClass(dictionary);
+        build.add(classIndex, id, std::move(dictionary), std::move(links),
+                  port ? std::move(relationships) : QVariantMap());
     }
     return build.complete();
 }
@@ -301,7 +305,14 @@ ModelTreeBuild ModelTreeBuilder::fromModelDocument(const QString& path) {
             object.insert(kId, id);
         reader.flattenAttributes(element, object);
         defaultName(object);
-        build.add(classIndex, id, std::move(object), reader.relationships(element));
+        if (isPortClass(object)) {
+            QVariantMap relationships = reader.relationships(element);
+            ObjectLinks links = ObjectLinks::fromRelationships(relationships);
+            build.add(classIndex, id, std::move(object), std::move(links),
+                      std::move(relationships));
+        } else {
+            build.add(classIndex, id, std::move(object), reader.links(element), QVariantMap());
+        }
     }
     return build.complete();
 }
