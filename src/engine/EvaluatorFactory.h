@@ -2,6 +2,7 @@
 
 #include "engine/ComponentDefinition.h"
 #include "engine/ComponentEvaluator.h"
+#include "engine/EvaluatorContext.h"
 
 #include <memory>
 
@@ -14,8 +15,9 @@ namespace EvaluatorFactory {
 bool evaluates(const QString& className);
 
 // A new evaluator for the component; raises EngineError for a class without one or a component
-// its class cannot work with.
-std::unique_ptr<ComponentEvaluator> make(const ComponentDefinition& component);
+// its class cannot work with. Files the component reads are found and shared through `context`.
+std::unique_ptr<ComponentEvaluator> make(const ComponentDefinition& component,
+                                         EvaluatorContext& context);
 
 } // namespace EvaluatorFactory
 } // namespace sorvane

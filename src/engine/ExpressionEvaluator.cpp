@@ -68,7 +68,7 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
 ExpressionEvaluator::~ExpressionEvaluator() = default;
 
 void ExpressionEvaluator::evaluate(std::span<const double> inputs, std::span<double> outputs,
-                                   std::span<double>, const StepTime& time) {
+                                   std::span<double>, const StepTime& time, const CellPlace&) {
     std::copy(inputs.begin(), inputs.end(), inputValues_.begin());
     day_ = time.day;
     t_ = time.t;

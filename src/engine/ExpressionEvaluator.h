@@ -25,7 +25,7 @@ public:
     ExpressionEvaluator& operator=(const ExpressionEvaluator&) = delete;
 
     void evaluate(std::span<const double> inputs, std::span<double> outputs,
-                  std::span<double> state, const StepTime& time) override;
+                  std::span<double> state, const StepTime& time, const CellPlace& place) override;
 
 private:
     // Bound by address into every parser: never resized after construction.

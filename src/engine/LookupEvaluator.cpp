@@ -16,7 +16,7 @@ LookupEvaluator::LookupEvaluator(const ComponentDefinition& component)
 }
 
 void LookupEvaluator::evaluate(std::span<const double> inputs, std::span<double> outputs,
-                               std::span<double>, const StepTime&) {
+                               std::span<double>, const StepTime&, const CellPlace&) {
     std::fill(outputs.begin(), outputs.end(), table_.valueAt(inputs[0]));
 }
 

@@ -12,7 +12,7 @@ class LookupEvaluator : public ComponentEvaluator {
 public:
     explicit LookupEvaluator(const ComponentDefinition& component);
     void evaluate(std::span<const double> inputs, std::span<double> outputs,
-                  std::span<double> state, const StepTime& time) override;
+                  std::span<double> state, const StepTime& time, const CellPlace& place) override;
 
 private:
     LookupTable table_;

@@ -1,10 +1,7 @@
 #include "engine/ResultsWriter.h"
 
 #include "common/MacRoman.h"
-#include "common/NumberText.h"
 #include "engine/EngineError.h"
-
-#include <cmath>
 
 namespace sorvane {
 namespace {
@@ -29,13 +26,8 @@ QByteArray headerBytes(const QStringList& labels) {
 
 } // namespace
 
-ResultsWriter::ResultsWriter(const QString& resultsPath, const QStringList& leadingLabels,
-                             std::vector<Column> responses, uint32_t cells)
-    : results_(resultsPath), responses_(std::move(responses)), cells_(cells) {
-    QStringList labels = leadingLabels;
-    for (const Column& column : responses_)
-        labels << column.label;
-    columnCount_ = static_cast<uint32_t>(labels.size());
+ResultsWriter::ResultsWriter(const QString& resultsPath, const QStringList& labels)
+    : results_(resultsPath), columnCount_(static_cast<uint32_t>(labels.size())) {
     const QByteArray header = headerBytes(labels);
     openFile(results_);
     results_.write(header);
@@ -49,55 +41,16 @@ void ResultsWriter::openFile(QSaveFile& file) {
             QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
 }
 
-void ResultsWriter::addOutputFile(const QString& path, const Column& column) {
-    OutputFile output{std::make_unique<QSaveFile>(path), column};
-    openFile(*output.file);
-    outputFiles_.push_back(std::move(output));
+void ResultsWriter::addOutputFile(const QString& path) {
+    auto file = std::make_unique<QSaveFile>(path);
+    openFile(*file);
+    outputFiles_.push_back(std::move(file));
 }
 
-void ResultsWriter::appendValue(QByteArray& line, const Column& column, const RunState& state,
-                                const QByteArray& separator, bool grouped) {
-    if (grouped)
-        line += '{';
-    for (uint32_t c = 0; c < cells_; ++c) {
-        if (c > 0)
-            line += separator;
-        const float value = static_cast<float>(state.value(c, column.slot));
-        if (!std::isfinite(value))
-            throw EngineError(QStringLiteral("the value of %1 in row %2 is too large to write "
-                                             "(%3)")
-                                  .arg(column.label)
-                                  .arg(currentRow_)
-                                  .arg(state.value(c, column.slot)));
-        line += floatText(value).toLatin1();
-    }
-    if (grouped)
-        line += '}';
-}
-
-void ResultsWriter::writeRow(uint32_t row, std::span<const float> independentValues,
-                             const RunState& state) {
-    currentRow_ = row;
-    line_.clear();
-    line_ += QByteArray::number(row);
-    for (float value : independentValues) {
-        line_ += '\t';
-        line_ += floatText(value).toLatin1();
-    }
-    static const QByteArray groupSeparator(", ");
-    static const QByteArray tab("\t");
-    for (const Column& column : responses_) {
-        line_ += '\t';
-        appendValue(line_, column, state, groupSeparator, cells_ > 1);
-    }
-    line_ += '\n';
-    results_.write(line_);
-    for (OutputFile& output : outputFiles_) {
-        line_.clear();
-        appendValue(line_, output.column, state, tab, false);
-        line_ += '\n';
-        output.file->write(line_);
-    }
+void ResultsWriter::write(const RunText& text) {
+    results_.write(text.results);
+    for (std::size_t i = 0; i < outputFiles_.size() && i < text.outputs.size(); ++i)
+        outputFiles_[i]->write(text.outputs[i]);
 }
 
 void ResultsWriter::commitFile(QSaveFile& file) {
@@ -107,8 +60,8 @@ void ResultsWriter::commitFile(QSaveFile& file) {
 }
 
 void ResultsWriter::commit() {
-    for (OutputFile& output : outputFiles_)
-        commitFile(*output.file);
+    for (const auto& output : outputFiles_)
+        commitFile(*output);
     commitFile(results_);
 }
 

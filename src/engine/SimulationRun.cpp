@@ -20,31 +20,43 @@ std::vector<float> SimulationRun::stepperValues(uint32_t run) const {
     return values;
 }
 
-void SimulationRun::run(uint32_t run, ModelInstance& instance, const RowSink& sink) const {
-    const uint32_t rows = setup_.rowsPerRun();
-    if (rows == 0)
-        return;
-    RunState state = instance.freshState(setup_.cellCount());
+RunState SimulationRun::begin(uint32_t run, ModelInstance& instance, uint32_t firstCell,
+                              uint32_t cells) const {
+    RunState state = instance.freshState(run, firstCell, cells);
     const std::vector<float> steppers = stepperValues(run);
     for (uint32_t c = 0; c < state.cells; ++c) {
         const std::span<double> values = state.cellValues(c);
         for (std::size_t k = 0; k < steppers.size(); ++k)
             values[settings_.stepperSlots[k]] = steppers[k];
     }
-    for (const RunSettings::CellValue& init : settings_.initializations)
-        state.cellValues(init.cell)[init.slot] = init.value;
+    for (const RunSettings::CellValue& init : settings_.initializations) {
+        if (init.cell >= firstCell && init.cell - firstCell < cells)
+            state.cellValues(init.cell - firstCell)[init.slot] = init.value;
+    }
+    return state;
+}
 
+void SimulationRun::advanceTo(uint32_t rowInRun, RunState& state, ModelInstance& instance,
+                              const std::atomic<bool>& abandon) const {
     const double firstDay = setup_.day().start();
     const double dt = 1.0 / setup_.stepsPerDay;
-    const uint64_t lastStep = uint64_t(rows - 1) * setup_.reportStep;
-    uint32_t nextRow = 0;
-    for (uint64_t step = 0; step <= lastStep; ++step) {
+    const uint64_t last = uint64_t(rowInRun) * setup_.reportStep;
+    for (; state.nextStep <= last; ++state.nextStep) {
         if (stopRequested)
             throw EngineError(QStringLiteral("stopped on request"));
-        const double t = double(step) / setup_.stepsPerDay;
+        if (abandon.load(std::memory_order_relaxed))
+            throw RunAbandoned();
+        const double t = double(state.nextStep) / setup_.stepsPerDay;
         instance.step(state, StepTime{firstDay + t, t, dt});
-        if (step == uint64_t(nextRow) * setup_.reportStep)
-            sink(nextRow++, state);
+    }
+}
+
+void SimulationRun::run(uint32_t run, ModelInstance& instance, const RowSink& sink,
+                        const std::atomic<bool>& abandon) const {
+    RunState state = begin(run, instance, 0, setup_.cellCount());
+    for (uint32_t row = 0; row < setup_.rowsPerRun(); ++row) {
+        advanceTo(row, state, instance, abandon);
+        sink(row, state);
     }
 }
 

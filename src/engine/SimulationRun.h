@@ -3,8 +3,10 @@
 #include "engine/ModelInstance.h"
 #include "engine/SimulationSetup.h"
 
+#include <atomic>
 #include <csignal>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace sorvane {
@@ -21,8 +23,12 @@ struct RunSettings {
     std::vector<CellValue> initializations;
 };
 
+// Raised inside a run that was given up because the sweep no longer needs it; never reported.
+struct RunAbandoned : std::exception {};
+
 // One run of a sweep: fresh state, the stepper values of its combination in every cell, the
-// initializations in their cells, then the steps, reporting every `reportStep`-th one.
+// initializations in their cells, then the steps, reporting every `reportStep`-th one. A run
+// can be done whole (`run`) or row by row on a part of the grid (`begin`, `advanceTo`).
 class SimulationRun {
 public:
     using RowSink = std::function<void(uint32_t rowInRun, const RunState& state)>;
@@ -32,11 +38,22 @@ public:
     // The stepper values of run `run` (0 ≤ run < runCount), in table order.
     std::vector<float> stepperValues(uint32_t run) const;
 
-    // Runs combination `run` on `instance`, handing the state of each reported row to `sink`.
-    // Raises EngineError when a component fails or a stop was requested.
-    void run(uint32_t run, ModelInstance& instance, const RowSink& sink) const;
+    // The state of run `run` before its first step, over the grid cells `firstCell` to
+    // `firstCell + cells - 1`.
+    RunState begin(uint32_t run, ModelInstance& instance, uint32_t firstCell, uint32_t cells) const;
 
-    // Set from a signal handler: the run in progress ends at its next step.
+    // Evaluates the steps up to and including the one reported as `rowInRun`. Raises
+    // EngineError when a component fails or a stop was requested (the state's `nextStep` is then
+    // the step that failed), and RunAbandoned as soon as `abandon` is set.
+    void advanceTo(uint32_t rowInRun, RunState& state, ModelInstance& instance,
+                   const std::atomic<bool>& abandon) const;
+
+    // Runs combination `run` over the whole grid on `instance`, handing the state of each
+    // reported row to `sink`. Raises as `advanceTo` does.
+    void run(uint32_t run, ModelInstance& instance, const RowSink& sink,
+             const std::atomic<bool>& abandon) const;
+
+    // Set from a signal handler: every run in progress ends at its next step.
     static volatile std::sig_atomic_t stopRequested;
 
 private:

@@ -16,7 +16,7 @@ SplitterEvaluator::SplitterEvaluator(const ComponentDefinition& component) {
 }
 
 void SplitterEvaluator::evaluate(std::span<const double> inputs, std::span<double> outputs,
-                                 std::span<double>, const StepTime&) {
+                                 std::span<double>, const StepTime&, const CellPlace&) {
     for (std::size_t i = 0; i < weights_.size(); ++i)
         outputs[i] = inputs[0] * weights_[i];
 }

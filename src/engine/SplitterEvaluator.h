@@ -12,7 +12,7 @@ class SplitterEvaluator : public ComponentEvaluator {
 public:
     explicit SplitterEvaluator(const ComponentDefinition& component);
     void evaluate(std::span<const double> inputs, std::span<double> outputs,
-                  std::span<double> state, const StepTime& time) override;
+                  std::span<double> state, const StepTime& time, const CellPlace& place) override;
 
 private:
     std::vector<double> weights_;

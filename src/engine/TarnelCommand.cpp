@@ -5,12 +5,16 @@
 #include "common/XmlDocument.h"
 #include "document/ModelTreeBuilder.h"
 #include "engine/EngineError.h"
+#include "engine/EvaluatorContext.h"
 #include "engine/ModelBuilder.h"
 #include "engine/PortDirectory.h"
 #include "engine/RecordedOutputs.h"
 #include "engine/ResultsWriter.h"
+#include "engine/RowFormatter.h"
 #include "engine/SimulationRun.h"
 #include "engine/SimulationSetup.h"
+#include "engine/SweepRunner.h"
+#include "engine/ThreadCount.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,9 +23,6 @@
 
 namespace sorvane::TarnelCommand {
 namespace {
-
-// The largest number of slot values one run may hold (2 GiB of doubles).
-constexpr uint64_t maxRunValues = uint64_t(1) << 28;
 
 void say(std::FILE* stream, const QString& line) {
     std::fputs(line.toUtf8().constData(), stream);
@@ -135,6 +136,7 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err) {
         say(err, QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT"));
         return 2;
     }
+    const uint32_t threads = ThreadCount::fromEnvironment();
     const SimulationSetup setup = SimulationSetup::read(arguments.front());
     const LoadedModel loaded = loadModel(setup.modelPath, err);
     const PortDirectory ports(loaded.objects, loaded.tree);
@@ -142,55 +144,51 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err) {
     const ModelDefinition model =
         ModelBuilder::build(loaded.objects, loaded.tree, wiring.setPortIds);
     placeSettings(setup, model, wiring);
-    if (uint64_t(model.slotCount) * setup.cellCount() > maxRunValues)
-        throw EngineError(QStringLiteral("a model of %1 ports on %2 cells is larger than the "
-                                         "engine can hold")
-                              .arg(model.slotCount)
-                              .arg(setup.cellCount()));
-    ModelInstance instance(model);
+    EvaluatorContext context(setup.modelPath);
+    auto instance = std::make_unique<ModelInstance>(model, context);
 
-    std::vector<ResultsWriter::Column> responses;
+    std::vector<RowFormatter::Column> responses;
     for (const RecordedOutput& output : recordedOutputs(loaded.tree)) {
         if (!model.valueSlots.contains(output.id))
             throw EngineError(QStringLiteral("the recorded output \"%1\" (id %2) is not a port")
                                   .arg(output.label, output.id));
         responses.push_back({output.label, model.valueSlots.value(output.id)});
     }
-    QStringList leading{QStringLiteral("row")};
+    QStringList labels{QStringLiteral("row")};
     for (const IndependentVariable& variable : setup.independent.variables)
-        leading << variable.name();
+        labels << variable.name();
+    const auto responseCount = responses.size();
+    for (const RowFormatter::Column& column : responses)
+        labels << column.label;
+
+    std::vector<RowFormatter::Column> outputColumns;
+    for (std::size_t i = 0; i < setup.outputFiles.size(); ++i)
+        outputColumns.push_back(
+            {setup.outputFiles[i].portPath, model.valueSlots.value(wiring.outputFileIds[i])});
+    const RowFormatter formatter(std::move(responses), std::move(outputColumns), setup.cellCount());
+    const SimulationRun simulation(setup, wiring.settings);
+    SweepRunner sweep(setup, simulation, formatter, threads);
+
     const uint32_t runs = setup.runCount();
     say(out, QStringLiteral("Read %1 and the model %2: %3 components, %4 recorded outputs, "
-                            "%5 x %6 cells, %7 runs of %8 rows")
+                            "%5 x %6 cells, %7 runs of %8 rows, %9 workers")
                  .arg(setup.documentPath, setup.modelPath)
                  .arg(model.components.size())
-                 .arg(responses.size())
+                 .arg(responseCount)
                  .arg(setup.nx)
                  .arg(setup.ny)
                  .arg(runs)
-                 .arg(setup.rowsPerRun()));
+                 .arg(setup.rowsPerRun())
+                 .arg(sweep.workers()));
 
-    ResultsWriter writer(resultsPath, leading, responses, setup.cellCount());
-    for (std::size_t i = 0; i < setup.outputFiles.size(); ++i)
-        writer.addOutputFile(
-            setup.outputFiles[i].filePath,
-            {setup.outputFiles[i].portPath, model.valueSlots.value(wiring.outputFileIds[i])});
+    ResultsWriter writer(resultsPath, labels);
+    for (const SimulationSetup::OutputFile& file : setup.outputFiles)
+        writer.addOutputFile(file.filePath);
 
-    const SimulationRun simulation(setup, wiring.settings);
-    std::vector<float> independentValues(setup.independent.variables.size());
-    if (setup.rowsPerRun() > 0) {
-        for (uint32_t run = 0; run < runs; ++run) {
-            say(out, runLine(run, runs, setup, simulation.stepperValues(run)));
-            simulation.run(run, instance, [&](uint32_t rowInRun, const RunState& state) {
-                const uint32_t row = run * setup.rowsPerRun() + rowInRun;
-                for (std::size_t v = 0; v < independentValues.size(); ++v) {
-                    const IndependentVariable& variable = setup.independent.variables[v];
-                    independentValues[v] = variable.value(variable.valueIndex(row));
-                }
-                writer.writeRow(row, independentValues, state);
-            });
-        }
-    }
+    sweep.run(
+        std::move(instance), [&] { return std::make_unique<ModelInstance>(model, context); },
+        writer,
+        [&](uint32_t run) { say(out, runLine(run, runs, setup, simulation.stepperValues(run))); });
     writer.commit();
     say(out, QStringLiteral("Wrote %1 rows and %2 columns to %3")
                  .arg(setup.independent.nRowsOfData)

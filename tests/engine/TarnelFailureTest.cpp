@@ -52,12 +52,21 @@ const std::vector<BadCase>& badCases() {
         {"unevaluated class",
          [] {
              ModelText m = goodModel();
-             m.component(QStringLiteral("QXTVDD"), QStringLiteral("d"), QStringLiteral("Delay"), {},
+             m.component(QStringLiteral("QX2DTVDD"), QStringLiteral("d"), QStringLiteral("Delay"),
+                         {}, {});
+             return m;
+         },
+         plain,
+         {"QX2DTVDD", "/World/Delay"}},
+        {"unevaluated class QXHTL",
+         [] {
+             ModelText m = goodModel();
+             m.component(QStringLiteral("QXHTL"), QStringLiteral("h"), QStringLiteral("Heat"), {},
                          {});
              return m;
          },
          plain,
-         {"QXTVDD", "/World/Delay"}},
+         {"QXHTL", "/World/Heat"}},
         {"class no model has",
          [] {
              ModelText m = goodModel();

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace sorvane {
+
+// The time-varying distributed delay in its storage form (Manetsch 1976; Vansickle 1977): k
+// stages Q1..Qk, with
+//     dQ1/dt = u - (k/DEL)·Q1 - μ·Q1
+//     dQi/dt = (k/DEL)·(Qi-1 - Qi) - μ·Qi    (i = 2..k)
+// and the outflow (k/DEL)·Qk, integrated by explicit Euler in substeps short enough that no
+// substep moves more than half a stage. Every amount taken from a stage is given to the next,
+// to the outflow or to the loss, so the content is conserved to rounding.
+namespace DistributedDelay {
+
+// The substeps of one step of `dt` days: trunc(1 + 2·k·dt / DEL). `del` must be above 0.
+uint64_t substeps(std::size_t k, double dt, double del);
+
+// What left the delay during one step (amounts, not rates).
+struct StepFlows {
+    double outflow = 0;
+    double loss = 0;
+};
+
+// Advances `stages` by `dt` days in `substeps` substeps, with inflow `u` (per day), delay `del`
+// (days, above 0) and loss rate `mu` (per day) held through the step.
+StepFlows advance(std::span<double> stages, double u, double del, double mu, double dt,
+                  uint64_t substeps);
+
+// The outflow rate (k/DEL)·Qk.
+double outflowRate(std::span<const double> stages, double del);
+
+} // namespace DistributedDelay
+} // namespace sorvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace sorvane {
+
+// Formatted lines on their way to the files: a stretch of the results file and the matching
+// stretch of every output file.
+struct RunText {
+    QByteArray results;
+    std::vector<QByteArray> outputs; // one per output file, in the order they were added
+
+    std::size_t size() const {
+        std::size_t bytes = std::size_t(results.size());
+        for (const QByteArray& output : outputs)
+            bytes += std::size_t(output.size());
+        return bytes;
+    }
+    void clear() {
+        results.clear();
+        for (QByteArray& output : outputs)
+            output.clear();
+    }
+};
+
+} // namespace sorvane

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/ModelInstance.h"
+#include "engine/ResultsWriter.h"
+#include "engine/RowFormatter.h"
+#include "engine/SimulationRun.h"
+#include "engine/SimulationSetup.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace sorvane {
+
+// Runs every combination of a sweep on a pool of workers and writes the rows in row order, so
+// the files come out byte for byte as one worker alone would write them.
+//
+// With more runs than workers, or a single cell, each worker takes whole runs in turn; the
+// lines of a run are handed over in chunks, and the run at the head of the file is written as
+// they come while later runs wait in a window of at most two runs a worker, so memory stays
+// bounded however long the sweep. With a grid and fewer runs than workers, the runs go one
+// after the other and each worker steps its own share of the cells, row by row.
+//
+// Failures are reported as one worker alone would meet them: the first failing run, and within
+// a run the first failing step and cell.
+class SweepRunner {
+public:
+    using InstanceMaker = std::function<std::unique_ptr<ModelInstance>()>;
+    using Announcer = std::function<void(uint32_t run)>;
+
+    // `threads` is the most workers to use.
+    SweepRunner(const SimulationSetup& setup, const SimulationRun& simulation,
+                const RowFormatter& formatter, uint32_t threads);
+
+    // Runs the sweep. `first` is a worker's instance already made; `makeInstance` makes the
+    // others. `announce` is called on the calling thread as each run's lines start to be
+    // written. Raises EngineError for the first failure, or when a stop was requested.
+    void run(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance,
+             ResultsWriter& writer, const Announcer& announce);
+
+    // The number of workers `run` uses and how: `true` when the cells are shared out.
+    uint32_t workers() const { return workers_; }
+    bool sharesCells() const { return sharesCells_; }
+
+    // A run's lines are handed over in chunks of about this many bytes.
+    static constexpr std::size_t chunkBytes = std::size_t(1) << 18;
+    // The most bytes the workers' states may hold together.
+    static constexpr uint64_t maxStateBytes = uint64_t(1) << 31;
+
+private:
+    void runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& instances,
+                        ResultsWriter& writer, const Announcer& announce);
+    void cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& instances, ResultsWriter& writer,
+                      const Announcer& announce);
+    void independentValues(uint32_t row, std::vector<float>& values) const;
+
+    const SimulationSetup& setup_;
+    const SimulationRun& simulation_;
+    const RowFormatter& formatter_;
+    uint32_t threads_ = 1;
+    uint32_t workers_ = 1;
+    bool sharesCells_ = false;
+};
+
+} // namespace sorvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "engine/ComponentDefinition.h"
+#include "engine/ComponentEvaluator.h"
+#include "engine/EvaluatorContext.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace sorvane {
+
+// "QXWEATHER": a daily weather file named by "path" (relative to the model document), one
+// record a day: the day (of the year, as the engine counts days), the minimum and the maximum
+// temperature, the days following each other one by one. The weather of a step is the record
+// of its whole day, held through the day. Outputs "tmin", "tmax", "tavg" (their mean) and
+// "degreeDays" (single sine with a horizontal cutoff between "lowerThreshold", 0 when absent,
+// and "upperThreshold", none when absent).
+class WeatherEvaluator : public ComponentEvaluator {
+public:
+    // Reads the file through `context` and works out every day's outputs. Raises EngineError
+    // naming the component and the file for a missing path, thresholds out of order, and a
+    // record that is short, out of step with the days before it, or has tmin above tmax.
+    WeatherEvaluator(const ComponentDefinition& component, EvaluatorContext& context);
+
+    void evaluate(std::span<const double> inputs, std::span<double> outputs,
+                  std::span<double> state, const StepTime& time, const CellPlace& place) override;
+
+private:
+    enum Column { Tmin, Tmax, Tavg, DegreeDays, ColumnCount };
+    QString path_;
+    QString filePath_;
+    double firstDay_ = 0;
+    std::vector<std::array<double, ColumnCount>> days_;
+    std::vector<Column> outputColumns_; // per output
+};
+
+} // namespace sorvane
