@@ -149,15 +149,21 @@ QString EngineScratch::write(const QString& name, const QString& text) const {
     return file.fileName();
 }
 
-TarnelRun EngineScratch::run(const ModelText& model, SimulationText simulation) const {
+TarnelRun EngineScratch::run(const ModelText& model, SimulationText simulation,
+                             const QStringList& environment) const {
     write(QStringLiteral("model.xml"), model.xml());
     if (simulation.modelPath.isEmpty())
         simulation.modelPath = QStringLiteral("model.xml");
-    return runTarnel({write(QStringLiteral("run.sorvane"), simulation.xml())});
+    return runTarnel({write(QStringLiteral("run.sorvane"), simulation.xml())}, environment);
 }
 
-TarnelRun runTarnel(const QStringList& arguments) {
+TarnelRun runTarnel(const QStringList& arguments, const QStringList& environment) {
     QProcess process;
+    QProcessEnvironment settings = QProcessEnvironment::systemEnvironment();
+    for (const QString& setting : environment)
+        settings.insert(setting.section(QLatin1Char('='), 0, 0),
+                        setting.section(QLatin1Char('='), 1));
+    process.setProcessEnvironment(settings);
     process.start(QStringLiteral(SORVANE_BIN_DIR "/Tarnel"), arguments);
     TarnelRun run;
     if (!process.waitForFinished(60000)) {
@@ -170,6 +176,11 @@ TarnelRun runTarnel(const QStringList& arguments) {
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString resultsPath() {

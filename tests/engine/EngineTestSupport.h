@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDir>
 #include <QString>
 #include <QStringList>
@@ -70,14 +71,19 @@ public:
     QString path(const QString& name) const { return dir_.filePath(name); }
     QString write(const QString& name, const QString& text) const;
     // Writes "model.xml" and "run.sorvane" (with ModelPath "model.xml" unless set) and runs them.
-    TarnelRun run(const ModelText& model, SimulationText simulation) const;
+    TarnelRun run(const ModelText& model, SimulationText simulation,
+                  const QStringList& environment = {}) const;
 
 private:
     QTemporaryDir dir_;
 };
 
-// Runs the built engine with these arguments.
-TarnelRun runTarnel(const QStringList& arguments);
+// Runs the built engine with these arguments, and "NAME=value" settings added to its
+// environment.
+TarnelRun runTarnel(const QStringList& arguments, const QStringList& environment = {});
+
+// The whole file, or an empty array when it cannot be read.
+QByteArray fileBytes(const QString& path);
 
 // The results file, or an empty path when the private directory is refused.
 QString resultsPath();

@@ -1,0 +1,201 @@
+// Sweeps and grids on many workers write the same bytes as on one, random numbers included.
+#include "EngineTestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace sorvane::test {
+namespace {
+
+using Attrs = std::vector<std::pair<QString, QString>>;
+
+Attrs recorded(const QString& name, Attrs more = {}) {
+    Attrs attributes{{QStringLiteral("name"), name}, {QStringLiteral("recordp"), "YES"}};
+    attributes.insert(attributes.end(), more.begin(), more.end());
+    return attributes;
+}
+
+// Noise into a delay, a formula of a stepped input, and a normal draw.
+ModelText noisyModel() {
+    ModelText model;
+    model
+        .component(QStringLiteral("QXRANDOM"), QStringLiteral("r"), QStringLiteral("Noise"), {},
+                   {recorded(QStringLiteral("u"))},
+                   {{QStringLiteral("distribution"), QStringLiteral("uniform")},
+                    {QStringLiteral("min"), QStringLiteral("2")},
+                    {QStringLiteral("max"), QStringLiteral("5")},
+                    {QStringLiteral("seed"), QStringLiteral("42")}})
+        .component(QStringLiteral("QXRANDOM"), QStringLiteral("n"), QStringLiteral("Normal"), {},
+                   {recorded(QStringLiteral("z"))},
+                   {{QStringLiteral("distribution"), QStringLiteral("normal")},
+                    {QStringLiteral("mean"), QStringLiteral("10")},
+                    {QStringLiteral("sd"), QStringLiteral("2")}})
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("e"), QStringLiteral("Calc"),
+                   {{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("x"), QString()}},
+                   {recorded(QStringLiteral("mix"), {{QStringLiteral("expression"), "a * x"}})})
+        .component(QStringLiteral("QXTVDD"), QStringLiteral("d"), QStringLiteral("Stage"),
+                   {{QStringLiteral("inflow"), QString()}, {QStringLiteral("delay"), "3"}},
+                   {recorded(QStringLiteral("outflow"))}, {{QStringLiteral("k"), "4"}})
+        .wire(QStringLiteral("e.x"), QStringLiteral("r.u"))
+        .wire(QStringLiteral("d.inflow"), QStringLiteral("e.mix"));
+    return model;
+}
+
+struct Files {
+    QByteArray results;
+    QByteArray output;
+    QString out;
+};
+
+Files runWith(const EngineScratch& scratch, const ModelText& model, const SimulationText& sim,
+              const QString& threads) {
+    QFile::remove(scratch.path(QStringLiteral("mix.txt")));
+    const TarnelRun run = scratch.run(model, sim, {QStringLiteral("TARNEL_THREADS=") + threads});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    return {fileBytes(resultsPath()), fileBytes(scratch.path(QStringLiteral("mix.txt"))), run.out};
+}
+
+// Everything but the line naming the number of workers.
+QString withoutFirstLine(const QString& out) {
+    return out.section(QLatin1Char('\n'), 1);
+}
+
+struct Layout {
+    const char* name;
+    const char* dimensions;
+    int runsOfA; // values of the first stepper
+    const char* runLength;
+};
+
+TEST(ParallelSweep, ManyWorkersWriteTheSameBytesAsOne) {
+    const Layout layouts[] = {
+        {"sweep of whole runs", "{ 1, 1 }", 7, "30"},
+        {"grid shared out", "{ 3, 2 }", 1, "30"},
+        {"grid in a sweep", "{ 2, 2 }", 4, "10"},
+        // Long runs, handed over in many chunks each.
+        {"long runs", "{ 1, 1 }", 3, "4000"},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        EngineScratch scratch;
+        SimulationText sim;
+        sim.stepsPerDay = QStringLiteral("4");
+        sim.reportStep = QStringLiteral("2");
+        sim.runLength = QString::fromLatin1(layout.runLength);
+        sim.dimensions = QString::fromLatin1(layout.dimensions);
+        sim.stepper(QStringLiteral("/World/Calc/a"), "1", "1", QString::number(layout.runsOfA))
+            .stepper(QStringLiteral("/World/Stage/delay"), "1", "1", "2")
+            .output(QStringLiteral("/World/Calc/mix"), QStringLiteral("mix.txt"));
+        const Files one = runWith(scratch, noisyModel(), sim, QStringLiteral("1"));
+        ASSERT_FALSE(one.results.isEmpty());
+        ASSERT_FALSE(one.output.isEmpty());
+        for (const char* threads : {"3", "16"}) {
+            SCOPED_TRACE(threads);
+            const Files many = runWith(scratch, noisyModel(), sim, QString::fromLatin1(threads));
+            EXPECT_TRUE(many.results == one.results);
+            EXPECT_TRUE(many.output == one.output);
+            EXPECT_EQ(withoutFirstLine(many.out), withoutFirstLine(one.out));
+        }
+    }
+}
+
+TEST(ParallelSweep, RandomStreamsDifferByRunAndCellAndStayInTheirBounds) {
+    EngineScratch scratch;
+    SimulationText sim;
+    sim.runLength = QStringLiteral("50");
+    sim.dimensions = QStringLiteral("{ 2, 1 }");
+    sim.stepper(QStringLiteral("/World/Calc/a"), "1", "1", "2");
+    runWith(scratch, noisyModel(), sim, QStringLiteral("4"));
+    const auto lines = readResults();
+    ASSERT_EQ(lines.size(), 101u);
+    ASSERT_EQ(lines[0].value(3), QStringLiteral("u"));
+    double sum = 0;
+    for (std::size_t r = 1; r <= 50; ++r) {
+        const QStringList cells =
+            lines[r][3].mid(1, lines[r][3].size() - 2).split(QStringLiteral(", "));
+        const QStringList nextRun =
+            lines[r + 50][3].mid(1, lines[r + 50][3].size() - 2).split(QStringLiteral(", "));
+        ASSERT_EQ(cells.size(), 2);
+        EXPECT_NE(cells[0], cells[1]);
+        EXPECT_NE(cells[0], nextRun[0]);
+        for (const QString& cell : cells) {
+            const double u = cell.toDouble();
+            EXPECT_GE(u, 2.0);
+            EXPECT_LE(u, 5.0);
+            sum += u;
+        }
+    }
+    EXPECT_NEAR(sum / 100, 3.5, 0.35);
+}
+
+TEST(ParallelSweep, TheFirstFailingRunIsReportedWhateverTheWorkers) {
+    EngineScratch scratch;
+    ModelText model;
+    model.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("e"), QStringLiteral("Calc"),
+                    {{QStringLiteral("a"), QStringLiteral("1")}},
+                    {recorded(QStringLiteral("y"), {{QStringLiteral("expression"),
+                                                     "day > 20 - 2 * a ? 1 / (a - 5) : 0"}})});
+    SimulationText sim;
+    sim.runLength = QStringLiteral("30");
+    sim.stepper(QStringLiteral("/World/Calc/a"), "1", "1", "9");
+    QString first;
+    for (const char* threads : {"1", "8"}) {
+        const TarnelRun run =
+            scratch.run(model, sim, {QStringLiteral("TARNEL_THREADS=") + threads});
+        EXPECT_EQ(run.exitCode, 1);
+        ASSERT_EQ(run.errorLines().size(), 1) << run.err.toStdString();
+        if (first.isEmpty())
+            first = run.errorLines()[0];
+        EXPECT_EQ(run.errorLines()[0], first);
+        EXPECT_FALSE(QFile::exists(resultsPath()));
+    }
+    EXPECT_TRUE(first.contains("/World/Calc/y")) << first.toStdString();
+}
+
+TEST(ParallelSweep, ABadThreadCountIsNamed) {
+    EngineScratch scratch;
+    for (const char* threads : {"0", "many", "-3", "100000"}) {
+        const TarnelRun run =
+            scratch.run(noisyModel(), {}, {QStringLiteral("TARNEL_THREADS=") + threads});
+        EXPECT_EQ(run.exitCode, 1) << threads;
+        ASSERT_EQ(run.errorLines().size(), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.errorLines()[0].contains("TARNEL_THREADS")) << run.err.toStdString();
+    }
+}
+
+TEST(ParallelSweep, ATerminateRequestStopsEveryWorkerAndLeavesNoFilesBehind) {
+    EngineScratch scratch;
+    SimulationText sim;
+    sim.runLength = QStringLiteral("100000");
+    sim.stepsPerDay = QStringLiteral("24");
+    sim.reportStep = QStringLiteral("24");
+    sim.stepper(QStringLiteral("/World/Calc/a"), "1", "1", "32");
+    sim.output(QStringLiteral("/World/Calc/mix"), QStringLiteral("mix.txt"));
+    scratch.write(QStringLiteral("model.xml"), noisyModel().xml());
+    sim.modelPath = QStringLiteral("model.xml");
+    const QString document = scratch.write(QStringLiteral("long.sorvane"), sim.xml());
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TARNEL_THREADS"), QStringLiteral("4"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(SORVANE_BIN_DIR "/Tarnel"), {document});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray out;
+    while (!out.contains("Run 1 of 32") && process.waitForReadyRead(30000))
+        out += process.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("Run 1 of 32"));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("stopped"));
+    EXPECT_EQ(QDir(QFileInfo(resultsPath()).path()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(scratch.path(QString())).entryList({QStringLiteral("mix.txt*")}, QDir::Files),
+              QStringList());
+}
+
+} // namespace
+} // namespace sorvane::test
