@@ -115,7 +115,7 @@ void BM_LibxmlParse(benchmark::State& state) {
         xmlDocPtr doc = fd < 0
                             ? nullptr
                             : xmlReadFd(fd, nullptr, nullptr,
-                                        XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
+                                        XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_COMPACT);
         if (fd >= 0)
             close(fd);
         if (!doc) {

@@ -27,7 +27,8 @@ void initialiseLibxml() {
     });
 }
 
-constexpr int kSafeOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
+// COMPACT keeps short texts inside their nodes: fewer allocations for documents of many small values.
+constexpr int kSafeOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_COMPACT;
 
 const xmlChar* xml(const QByteArray& utf8) {
     return reinterpret_cast<const xmlChar*>(utf8.constData());
@@ -55,30 +56,36 @@ QString lastErrorText() {
 
 } // namespace
 
-void XmlDocument::Free::operator()(_xmlDoc* doc) const {
-    xmlFreeDoc(doc);
-}
-
-XmlDocument XmlDocument::parse(const QByteArray& bytes, QString* error) {
-    initialiseLibxml();
-    xmlResetLastError();
+XmlDocument XmlDocument::adopt(_xmlDoc* parsed, QString* error) {
     XmlDocument result;
-    if (bytes.isEmpty()) {
+    result.doc_.reset(parsed);
+    if (!result.doc_) {
         if (error)
-            *error = QStringLiteral("the file is empty");
-        return result;
-    }
-    xmlSetGenericErrorFunc(nullptr, silentErrors);
-    result.doc_.reset(xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr,
-                                    nullptr, kSafeOptions));
-    if (!result.doc_ && error)
-        *error = lastErrorText();
-    else if (result.doc_ && !xmlDocGetRootElement(result.doc_.get())) {
+            *error = lastErrorText();
+    } else if (!xmlDocGetRootElement(result.doc_.get())) {
         result.doc_.reset();
         if (error)
             *error = QStringLiteral("the document has no root element");
     }
     return result;
+}
+
+void XmlDocument::Free::operator()(_xmlDoc* doc) const {
+    xmlFreeDoc(doc);
+}
+
+XmlDocument XmlDocument::parse(const QByteArray& bytes, QString* error) {
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the file is empty");
+        return {};
+    }
+    initialiseLibxml();
+    xmlResetLastError();
+    xmlSetGenericErrorFunc(nullptr, silentErrors);
+    return adopt(xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                               kSafeOptions),
+                 error);
 }
 
 XmlDocument XmlDocument::parseFile(const QString& path, QString* error) {
@@ -88,12 +95,17 @@ XmlDocument XmlDocument::parseFile(const QString& path, QString* error) {
             *error = file.errorString();
         return {};
     }
-    if (file.size() > std::numeric_limits<int>::max()) {
+    if (file.size() == 0) {
         if (error)
-            *error = QStringLiteral("the file is too large");
+            *error = QStringLiteral("the file is empty");
         return {};
     }
-    return parse(file.readAll(), error);
+    // Parse straight from the descriptor, in the parser's own chunks: model documents can be tens
+    // of megabytes, and one large copy of them costs as much as a good part of the parse.
+    initialiseLibxml();
+    xmlResetLastError();
+    xmlSetGenericErrorFunc(nullptr, silentErrors);
+    return adopt(xmlReadFd(file.handle(), nullptr, nullptr, kSafeOptions), error);
 }
 
 XmlDocument XmlDocument::withRoot(const QString& rootName) {

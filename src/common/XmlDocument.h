@@ -56,6 +56,9 @@ public:
     QByteArray serializeRoot() const;
 
 private:
+    // Takes ownership of a parse result; refuses a document without a root element.
+    static XmlDocument adopt(_xmlDoc* parsed, QString* error);
+
     struct Free {
         void operator()(_xmlDoc* doc) const;
     };
