@@ -1,5 +1,6 @@
 #include "app/AppController.h"
 #include "app/Resources.h"
+#include "render/BasicOpenGLView.h"
 
 #include <QApplication>
 #include <QSurfaceFormat>
@@ -7,11 +8,7 @@
 int main(int argc, char* argv[]) {
     // The plot views draw with the fixed-function pipeline, which the format must be asked for
     // before the application object exists.
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setDepthBufferSize(16);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    QSurfaceFormat::setDefaultFormat(format);
+    QSurfaceFormat::setDefaultFormat(sorvane::BasicOpenGLView::basicPixelFormat());
 
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Sorvane"));

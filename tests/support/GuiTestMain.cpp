@@ -1,3 +1,5 @@
+#include "render/BasicOpenGLView.h"
+
 #include <QApplication>
 #include <QSurfaceFormat>
 
@@ -5,11 +7,7 @@
 
 int main(int argc, char** argv) {
     // GL views need the compatibility profile before the application object exists.
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setDepthBufferSize(16);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    QSurfaceFormat::setDefaultFormat(format);
+    QSurfaceFormat::setDefaultFormat(sorvane::BasicOpenGLView::basicPixelFormat());
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("SorvaneTests"));
     QApplication::setApplicationName(QStringLiteral("SorvaneTests"));
