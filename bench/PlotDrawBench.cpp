@@ -1,6 +1,10 @@
 // Drawing the 3-D frame of a 200 × 200 grid with 4 lit translucent surfaces (about 320,000
 // triangles) with labels and axes, against drawing the same triangles from the same buffer with
-// no lighting, blending or labels, in the same run. Needs a display (xvfb-run -a).
+// no lighting, blending, polygon offset or labels, in the same run. Needs a display
+// (xvfb-run -a). The two alternate over several rounds, and the ratio reported is the median of
+// the rounds' ratios, so that a shared, loaded machine slows both sides of each ratio alike. The
+// full frame is measured with the lighting program and, for comparison, with the fixed-function
+// pipeline.
 // The GL entry points first: Qt's own GL header hides the buffer-object prototypes otherwise.
 #include "render/GLHeaders.h"
 
@@ -15,9 +19,12 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 using namespace sorvane;
 
@@ -108,7 +115,8 @@ struct Scene {
         context.doneCurrent();
     }
 
-    // The same triangles, plain: positions only, one colour, no light, no blending, no labels.
+    // The same triangles, plain: positions only, one colour, no light, no blending, no polygon
+    // offset, no labels.
     void drawBare() {
         renderer.resizeGL(kWidth, kHeight);
         renderer.updateModelView();
@@ -116,6 +124,9 @@ struct Scene {
         renderer.updateProjection();
         glDisable(GL_LIGHTING);
         glDisable(GL_BLEND);
+        // The full frame leaves the fill offset on; the bare triangles must not depend on what
+        // ran before them.
+        glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_DEPTH_TEST);
         glColor3f(1.0f, 0.0f, 0.0f);
         glBindBuffer(GL_ARRAY_BUFFER, renderer.bufferName());
@@ -126,53 +137,105 @@ struct Scene {
         glDisableClientState(GL_VERTEX_ARRAY);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glEnable(GL_BLEND);
+        glEnable(GL_POLYGON_OFFSET_FILL);
     }
 
-    void drawFull() { renderer.drawRect(kWidth, kHeight); }
+    void drawFull(PlotRenderer::SurfaceLighting lighting) {
+        renderer.setSurfaceLighting(lighting);
+        renderer.drawRect(kWidth, kHeight);
+    }
 };
 
 Scene* scene = nullptr;
-double bareSeconds = 0;
-double fullSeconds = 0;
 
-void BM_BareTriangles(benchmark::State& state) {
-    for (auto _ : state) {
+constexpr int kRounds = 7;
+
+enum class Drawing { Bare, Program, FixedFunction };
+
+void drawOnce(Drawing drawing) {
+    switch (drawing) {
+    case Drawing::Bare:
         scene->drawBare();
+        break;
+    case Drawing::Program:
+        scene->drawFull(PlotRenderer::SurfaceLighting::Program);
+        break;
+    case Drawing::FixedFunction:
+        scene->drawFull(PlotRenderer::SurfaceLighting::FixedFunction);
+        break;
+    }
+}
+
+void BM_Frame(benchmark::State& state, Drawing drawing) {
+    // One frame first, so that no round pays for a state change or a compile.
+    drawOnce(drawing);
+    glFinish();
+    for (auto _ : state) {
+        drawOnce(drawing);
         glFinish();
     }
     state.counters["fps"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_FullFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        scene->drawFull();
-        glFinish();
+const char* drawingName(Drawing drawing) {
+    switch (drawing) {
+    case Drawing::Bare:
+        return "BM_BareTriangles";
+    case Drawing::Program:
+        return "BM_FullFrame";
+    case Drawing::FixedFunction:
+        return "BM_FullFrameFixedFunction";
     }
-    state.counters["fps"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    return "";
 }
+
+// Seconds a frame, per drawing, one entry a round.
+std::map<std::string, std::vector<double>> roundSeconds;
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const double seconds = run.GetAdjustedRealTime() / 1e3; // reported in ms
             const std::string name = run.benchmark_name();
-            if (name.rfind("BM_BareTriangles", 0) == 0)
-                bareSeconds = seconds;
-            else if (name.rfind("BM_FullFrame", 0) == 0)
-                fullSeconds = seconds;
+            roundSeconds[name.substr(0, name.find('/'))].push_back(run.GetAdjustedRealTime() /
+                                                                   1e3); // reported in ms
         }
     }
 };
 
-} // namespace
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
 
-BENCHMARK(BM_BareTriangles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_FullFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_BareTriangles)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// The median over the rounds of full / bare, each round's pair measured back to back.
+double medianRatio(const std::vector<double>& full, const std::vector<double>& bare) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < full.size() && i < bare.size(); ++i)
+        if (bare[i] > 0)
+            ratios.push_back(full[i] / bare[i]);
+    return median(ratios);
+}
+
+void registerRounds() {
+    for (int round = 0; round < kRounds; ++round) {
+        for (Drawing drawing : {Drawing::Bare, Drawing::Program, Drawing::FixedFunction}) {
+            const std::string name =
+                std::string(drawingName(drawing)) + "/round:" + std::to_string(round);
+            benchmark::RegisterBenchmark(name.c_str(), BM_Frame, drawing)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(drawing == Drawing::FixedFunction ? 1.0 : 0.5)
+                ->UseRealTime();
+        }
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -183,15 +246,25 @@ int main(int argc, char** argv) {
         return 1;
     }
     scene = &s;
+    registerRounds();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double triangles = double(s.verticesPerSurface) * kSurfaces / 3;
-    if (bareSeconds > 0 && fullSeconds > 0) {
-        std::printf("3-D frame, %.0f triangles at %d x %d: full %.1f fps, bare %.1f fps; "
-                    "full / bare: %.2f (target 1.3)\n",
-                    triangles, kWidth, kHeight, 1.0 / fullSeconds, 1.0 / bareSeconds,
-                    fullSeconds / bareSeconds);
-    }
+    s.renderer.setSurfaceLighting(PlotRenderer::SurfaceLighting::Program);
+    const std::vector<double>& bare = roundSeconds[drawingName(Drawing::Bare)];
+    const std::vector<double>& full = roundSeconds[drawingName(Drawing::Program)];
+    const std::vector<double>& fixed = roundSeconds[drawingName(Drawing::FixedFunction)];
+    std::printf("3-D frame, %.0f triangles at %d x %d, %s lighting, medians of %zu rounds: "
+                "full %.1f fps, bare %.1f fps; full / bare: %.2f (target 1.3)\n",
+                triangles, kWidth, kHeight,
+                s.renderer.surfaceLightingInUse() == PlotRenderer::SurfaceLighting::Program
+                    ? "program"
+                    : "fixed-function (the program was refused)",
+                std::min(full.size(), bare.size()), 1.0 / median(full), 1.0 / median(bare),
+                medianRatio(full, bare));
+    if (!fixed.empty())
+        std::printf("fixed-function lighting for comparison: %.1f fps; full / bare: %.2f\n",
+                    1.0 / median(fixed), medianRatio(fixed, bare));
     scene = nullptr;
     return 0;
 }

@@ -28,6 +28,26 @@ void PlotRenderer::releaseResources() {
     deleteBuffer();
     ranges_.reset();
     textures_.clear();
+    lightingProgram_.reset();
+    lightingProgramTried_ = false;
+}
+
+void PlotRenderer::setSurfaceLighting(SurfaceLighting lighting) {
+    surfaceLighting_ = lighting;
+}
+
+SurfaceLightingProgram* PlotRenderer::lightingProgram() {
+    if (surfaceLighting_ != SurfaceLighting::Program)
+        return nullptr;
+    if (!lightingProgramTried_) {
+        lightingProgramTried_ = true;
+        lightingProgram_ = SurfaceLightingProgram::create();
+    }
+    return lightingProgram_.get();
+}
+
+PlotRenderer::SurfaceLighting PlotRenderer::surfaceLightingInUse() {
+    return lightingProgram() ? SurfaceLighting::Program : SurfaceLighting::FixedFunction;
 }
 
 void PlotRenderer::deleteBuffer() {
@@ -64,6 +84,10 @@ void PlotRenderer::prepareOpenGL() {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
     reportGLError();
+    // A new context needs its own program.
+    lightingProgram_.reset();
+    lightingProgramTried_ = false;
+    lightingProgram();
 }
 
 void PlotRenderer::setSurfaces(const float* data, uint32_t size,
@@ -192,9 +216,14 @@ void PlotRenderer::drawObjects3() {
     reportGLError();
     glInterleavedArrays(GL_N3F_V3F, 0, nullptr);
     reportGLError();
+    // The program lights and offsets the surfaces itself, from the same state.
+    SurfaceLightingProgram* program = lightingProgram();
+    if (program)
+        program->bind();
     for (size_t k = 0; k < ranges_->size() && k < colors_.size(); ++k) {
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glEnable(GL_POLYGON_OFFSET_FILL);
+        if (!program)
+            glEnable(GL_POLYGON_OFFSET_FILL);
         const PlotColor& c = colors_[k];
         const GLfloat material[] = {c.red, c.green, c.blue, c.alpha};
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, material);
@@ -205,6 +234,8 @@ void PlotRenderer::drawObjects3() {
                          static_cast<GLsizei>(range.length));
         reportGLError();
     }
+    if (program)
+        program->release();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

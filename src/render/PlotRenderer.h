@@ -1,8 +1,9 @@
 #pragma once
 
 #include "render/BasicRenderer.h"
-#include "results/SurfaceRange.h"
+#include "render/SurfaceLightingProgram.h"
 #include "render/TextureString.h"
+#include "results/SurfaceRange.h"
 
 #include <QStringList>
 
@@ -39,9 +40,19 @@ public:
     float lightHeight() const { return lightHeight_; }
     void setLightHeight(float height) { lightHeight_ = height; }
 
+    // How the 3-D surfaces are lit: by the lighting program where the driver builds it (the
+    // fixed-function pipeline otherwise), or always by the fixed-function pipeline. Both draw the
+    // same picture; the program is much cheaper for software renderers.
+    enum class SurfaceLighting { Program, FixedFunction };
+    void setSurfaceLighting(SurfaceLighting lighting);
+    SurfaceLighting surfaceLighting() const { return surfaceLighting_; }
+    // The path the next 3-D frame takes (the owner's context current).
+    SurfaceLighting surfaceLightingInUse();
+
     // The uploaded floats, read back from the buffer.
     std::vector<float> readBackVertexData() const;
-    // Deletes the vertex buffer and the label textures (the owner's context current).
+    // Deletes the vertex buffer, the label textures and the lighting program (the owner's context
+    // current).
     void releaseResources();
 
     // Buffer uploads since creation: redraws and camera changes must never add to it.
@@ -58,6 +69,8 @@ public:
 
 private:
     void deleteBuffer();
+    // The lighting program, built on first need in the current context; null when refused.
+    SurfaceLightingProgram* lightingProgram();
     // The part of range k that lies inside the buffer for vertices of the given width.
     SurfaceRange clampedRange(const SurfaceRange& range, uint32_t floatsPerVertex) const;
 
@@ -69,6 +82,10 @@ private:
     std::vector<std::unique_ptr<TextureString>> textures_;
     uint32_t dimensions_ = 0;
     int uploadCount_ = 0;
+    SurfaceLighting surfaceLighting_ = SurfaceLighting::Program;
+    std::unique_ptr<SurfaceLightingProgram> lightingProgram_;
+    // Whether building the program was tried in this context (a refusal is logged once).
+    bool lightingProgramTried_ = false;
 };
 
 } // namespace sorvane
