@@ -31,6 +31,11 @@ public:
     uint32_t dimensions() const { return plot().dimensions(); }
     void setDimensions(uint32_t dimensions) { mutablePlot().setDimensions(dimensions); }
 
+    // How the 3-D surfaces are lit (the program unless a test asks for the fixed-function path).
+    void setSurfaceLighting(PlotRenderer::SurfaceLighting lighting) {
+        mutablePlot().setSurfaceLighting(lighting);
+    }
+
     // Vertex buffer uploads so far.
     int uploadCount() const { return plot().uploadCount(); }
     const PlotRenderer& plot() const;
