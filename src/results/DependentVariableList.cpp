@@ -14,7 +14,14 @@ namespace {
 const QString outputsName = QStringLiteral("outputs");
 const QString inputsName = QStringLiteral("inputs");
 
-// The part after the last "/", a trailing "/" ignored.
+DependentVariable recordFor(const ModelNode& port) {
+    QString name = pathForNode(port);
+    name.replace(QStringLiteral("/outputs/"), QStringLiteral("/"));
+    return DependentVariable(name, port.id());
+}
+
+} // namespace
+
 QString lastPathComponent(const QString& path) {
     QString trimmed = path;
     while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
@@ -24,14 +31,6 @@ QString lastPathComponent(const QString& path) {
     const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? trimmed : trimmed.mid(slash + 1);
 }
-
-DependentVariable recordFor(const ModelNode& port) {
-    QString name = pathForNode(port);
-    name.replace(QStringLiteral("/outputs/"), QStringLiteral("/"));
-    return DependentVariable(name, port.id());
-}
-
-} // namespace
 
 bool textBoolValue(const QString& text) {
     qsizetype i = 0;

@@ -27,6 +27,10 @@ void collectRecordersFrom(const ModelNode& node, std::vector<DependentVariable>&
 // The records of the outputs below the given top-level nodes, in walk order.
 std::vector<DependentVariable> collectRecorders(const std::vector<ModelNode*>& topLevelNodes);
 
+// The part of a record's name that a results file label names: after the last "/", a trailing
+// "/" ignored. The engine labels its columns with it, so both sides match alike.
+QString lastPathComponent(const QString& path);
+
 // For each label in order, the record whose name ends with it (its last path component); labels
 // without one are passed over. When several records share a last component, the k-th label of
 // that name takes the k-th of them in walk order; more labels than records repeat the last.

@@ -150,6 +150,19 @@ TEST(DependentVariables, LabelsMatchRecordsOfTheSamePortNameInOrder) {
     EXPECT_TRUE(log.contains(QStringLiteral("missing")));
 }
 
+TEST(DependentVariables, LabelKeyIsTheLastPathComponent) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"World/Pump/flow", "flow"},
+        {"flow", "flow"},
+        {"World/Pump/", "Pump"},
+        {"a//", "a"},
+        {"/", "/"},
+        {"", ""},
+    };
+    for (const auto& [path, key] : cases)
+        EXPECT_EQ(lastPathComponent(path), key) << path.toStdString();
+}
+
 TEST(DependentVariables, HuesStepRoundTheCircleFromRed) {
     std::vector<DependentVariable> three(3), one(1), none;
     colorByHue(three);
