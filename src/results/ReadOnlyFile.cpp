@@ -55,4 +55,18 @@ long long ReadOnlyFile::readAt(uint64_t offset, char* buffer, std::size_t length
     return static_cast<long long>(done);
 }
 
+uint64_t ReadOnlyFile::nextLineStart(uint64_t from) const {
+    char block[16 * 1024];
+    uint64_t offset = from;
+    while (offset < size_) {
+        const long long n = readAt(offset, block, sizeof block);
+        if (n <= 0)
+            break;
+        if (const void* lineFeed = std::memchr(block, '\n', static_cast<std::size_t>(n)))
+            return offset + static_cast<uint64_t>(static_cast<const char*>(lineFeed) - block) + 1;
+        offset += static_cast<uint64_t>(n);
+    }
+    return size_;
+}
+
 } // namespace sorvane

@@ -22,6 +22,8 @@ public:
     // Reads up to `length` bytes at `offset`, retrying interrupted and short reads. The number of
     // bytes read (fewer only at the end of the file), or -1 on a read error.
     long long readAt(uint64_t offset, char* buffer, std::size_t length) const;
+    // The byte after the first line feed at or after `from`; the file's size when there is none.
+    uint64_t nextLineStart(uint64_t from) const;
 
 private:
     int fd_ = -1;

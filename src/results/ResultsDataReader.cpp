@@ -5,7 +5,6 @@
 #include "results/ResultsRowScanner.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <new>
 #include <system_error>
@@ -41,21 +40,6 @@ ResultsDataReader::ResultsDataReader(const ReadOnlyFile& file, uint32_t leadingF
     : file_(file), leadingFields_(leadingFields), threads_(std::max(1u, threads)),
       blockSize_(std::max<std::size_t>(blockSize, 1)), parallelThreshold_(parallelThreshold) {}
 
-uint64_t ResultsDataReader::nextLineStart(uint64_t from) const {
-    char block[16 * 1024];
-    uint64_t offset = from;
-    while (offset < file_.size()) {
-        const long long n = file_.readAt(offset, block, sizeof block);
-        if (n <= 0)
-            break;
-        const void* lineFeed = std::memchr(block, '\n', static_cast<std::size_t>(n));
-        if (lineFeed)
-            return offset + static_cast<uint64_t>(static_cast<const char*>(lineFeed) - block) + 1;
-        offset += static_cast<uint64_t>(n);
-    }
-    return file_.size();
-}
-
 void ResultsDataReader::planChunks(uint64_t dataStart, uint32_t columns,
                                    std::vector<Chunk>& chunks) const {
     const uint64_t size = file_.size();
@@ -70,7 +54,7 @@ void ResultsDataReader::planChunks(uint64_t dataStart, uint32_t columns,
     for (unsigned i = 1; i <= parts && begin < size; ++i) {
         uint64_t end = size;
         if (i < parts)
-            end = std::max(begin, nextLineStart(dataStart + length * i / parts - 1));
+            end = std::max(begin, file_.nextLineStart(dataStart + length * i / parts - 1));
         if (end > begin) {
             Chunk chunk;
             chunk.begin = begin;

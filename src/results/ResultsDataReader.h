@@ -26,7 +26,6 @@ private:
     void planChunks(uint64_t dataStart, uint32_t columns, std::vector<Chunk>& chunks) const;
     void countRows(Chunk& chunk, uint64_t start) const;
     void parseChunk(Chunk& chunk, bool first, uint32_t columns, float* values) const;
-    uint64_t nextLineStart(uint64_t from) const;
 
     const ReadOnlyFile& file_;
     uint32_t leadingFields_;

@@ -32,21 +32,6 @@ void setError(QString* error, const QString& text) {
         *error = text;
 }
 
-// The byte after the first line feed, or the end of the file when there is none.
-uint64_t afterFirstLine(const ReadOnlyFile& file) {
-    char block[16 * 1024];
-    uint64_t offset = 0;
-    while (offset < file.size()) {
-        const long long n = file.readAt(offset, block, sizeof block);
-        if (n <= 0)
-            break;
-        if (const void* lineFeed = std::memchr(block, '\n', static_cast<std::size_t>(n)))
-            return offset + static_cast<uint64_t>(static_cast<const char*>(lineFeed) - block) + 1;
-        offset += static_cast<uint64_t>(n);
-    }
-    return file.size();
-}
-
 // A large data array is zeroed page by page, and on small pages the faults alone can cost more
 // than reading the whole file; large pages make them few.
 void adviseLargePages(const float* data, std::size_t bytes) {
@@ -156,7 +141,7 @@ std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t lead
                              options.parallelThreshold);
     bool read = false;
     try {
-        read = reader.read(afterFirstLine(file), data, error);
+        read = reader.read(file.nextLineStart(0), data, error);
     } catch (const std::bad_alloc&) {
         read = false;
     }
