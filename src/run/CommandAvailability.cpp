@@ -1,6 +1,10 @@
 #include "run/CommandAvailability.h"
 
+#include "run/OstraClient.h"
+
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace sorvane {
 
@@ -35,20 +39,11 @@ bool CommandAvailability::runAvailable() const {
 }
 
 bool CommandAvailability::sendToOstraAvailable() const {
-    const auto dimensions = pairFromText(record_.text(QStringLiteral("dimensions")));
-    if (dimensions.first == 1.0f && dimensions.second == 1.0f)
-        return !resultsPath_.isEmpty() && fileExists_(resultsPath_);
-
-    const RowList outputs = record_.rows(QStringLiteral("outputs"));
-    if (outputs.isEmpty())
-        return false;
-    for (const QVariant& output : outputs) {
-        const Row row = output.toMap();
-        const auto path = row.constFind(QStringLiteral("outputPath"));
-        if (path == row.constEnd() || !fileExists_(path->toString()))
-            return false;
-    }
-    return true;
+    // Available exactly when every file the command would hand over is there.
+    const QStringList paths = OstraClient::importWavesPaths(record_, resultsPath_);
+    return !paths.isEmpty() && std::all_of(paths.begin(), paths.end(), [this](const QString& path) {
+        return !path.isEmpty() && fileExists_(path);
+    });
 }
 
 } // namespace sorvane
