@@ -75,22 +75,17 @@ QByteArray OstraClient::importWavesFrame(const QStringList& paths) {
 
 OstraSendResult OstraClient::saveToOstra(const SettingsRecord& record,
                                          AlertPresenter& alerts) const {
-    QLocalSocket socket;
-    if (!serverPath_.isEmpty())
-        socket.connectToServer(serverPath_);
-    if (serverPath_.isEmpty() || !socket.waitForConnected(timeouts_.connectMs)) {
-        const QString why =
-            serverPath_.isEmpty() ? QStringLiteral("no private directory") : socket.errorString();
+    const OstraSendResult result =
+        serverPath_.isEmpty()
+            ? OstraSendResult{OstraSendStatus::NoServer, QStringLiteral("no private directory")}
+            : importWaves(
+                  importWavesPaths(record, PrivateDirectory::resultsPath().value_or(QString())));
+    if (result.status == OstraSendStatus::NoServer) {
         alerts.present({QStringLiteral("Could not open communication with Ostra."),
                         QStringLiteral("Please start Ostra if it is not already running."),
                         {},
                         AlertModality::Sheet});
-        return {OstraSendStatus::NoServer, why};
-    }
-    const QStringList paths =
-        importWavesPaths(record, PrivateDirectory::resultsPath().value_or(QString()));
-    const OstraSendResult result = send(socket, paths);
-    if (result.status != OstraSendStatus::Sent) {
+    } else if (result.status == OstraSendStatus::Failed) {
         logLine(QStringLiteral("Error: %1.").arg(result.error));
         alerts.present({QStringLiteral("Could not send the results to Ostra."),
                         result.error + QLatin1Char('.'),
