@@ -1,6 +1,7 @@
 #include "results/PlotGeometry.h"
 
 #include "common/Log.h"
+#include "results/SimulationData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +12,8 @@ namespace sorvane {
 
 namespace {
 
-constexpr float plotMaximumStart = -2147483648.0f;
-
-// The factor that maps a column's values into the plot; 0 when no positive finite maximum exists,
-// so that every height lands at the base instead of dividing by zero.
+// Only a positive finite maximum can scale the values; without one every height lands at the
+// base instead of dividing by zero.
 bool usableMaximum(float m) {
     return std::isfinite(m) && m > 0.0f;
 }
@@ -78,16 +77,26 @@ VertexBuildResult checkPlan(const char* method, const PlotGrid& grid, const Plot
     return VertexBuildResult::Built;
 }
 
-// Sizes the caller's buffer exactly; storage already large enough is reused without zeroing.
-bool sizeBuffer(std::vector<float>& vertices, uint64_t count) {
+// Checks the plan, then sizes the caller's buffer exactly for it; storage already large enough
+// is reused without zeroing. On any result other than Built the buffer is left empty.
+VertexBuildResult prepareBuffer(const char* method, const PlotGrid& grid, const PlotSource& source,
+                                const IndexSet& indices, const BuildPlan& plan,
+                                std::vector<float>& vertices) {
+    const VertexBuildResult checked = checkPlan(method, grid, source, indices, plan);
+    if (checked != VertexBuildResult::Built) {
+        vertices.clear();
+        return checked;
+    }
+    const uint64_t count =
+        static_cast<uint64_t>(std::max(grid.nSurfaces, 0)) * plan.floatsPerSurface;
     try {
         vertices.resize(static_cast<size_t>(count));
-        return true;
+        return VertexBuildResult::Built;
     } catch (const std::bad_alloc&) {
         vertices.clear();
         logLine(
             QStringLiteral("Plot too large: no memory for %1 floats of vertex data.").arg(count));
-        return false;
+        return VertexBuildResult::TooLarge;
     }
 }
 
@@ -121,7 +130,7 @@ inline float* put(float* out, const Point& normal, const Point& position) {
 } // namespace
 
 float plotMaximum(const PlotSource& source) {
-    float m = plotMaximumStart;
+    float m = SimulationData::noMaximum;
     for (size_t c = 0; c < source.columns.size(); ++c) {
         if (source.columns[c].included && c < source.yMax.size() && source.yMax[c] > m) {
             m = source.yMax[c];
@@ -134,14 +143,10 @@ VertexBuildResult make2DVertexData(const PlotGrid& grid, const PlotSource& sourc
                                    const IndexSet& indices, std::vector<float>& vertices) {
     const uint32_t edges = static_cast<uint32_t>(std::max(grid.xEdges, 0));
     const BuildPlan plan{uint64_t{edges} * floatsPer2DVertex, edges};
-    const VertexBuildResult checked = checkPlan("make2DVertexData", grid, source, indices, plan);
-    if (checked != VertexBuildResult::Built) {
-        vertices.clear();
-        return checked;
-    }
-    if (!sizeBuffer(vertices,
-                    static_cast<uint64_t>(std::max(grid.nSurfaces, 0)) * plan.floatsPerSurface)) {
-        return VertexBuildResult::TooLarge;
+    const VertexBuildResult prepared =
+        prepareBuffer("make2DVertexData", grid, source, indices, plan, vertices);
+    if (prepared != VertexBuildResult::Built) {
+        return prepared;
     }
     const float m = plotMaximum(source);
     const bool scaled = usableMaximum(m);
@@ -174,14 +179,10 @@ VertexBuildResult make3DVertexData(const PlotGrid& grid, const PlotSource& sourc
     if (xQuads > 0 && zQuads > 0) {
         plan.positionsRead = uint64_t{xQuads} * zEdges + zQuads + 1;
     }
-    const VertexBuildResult checked = checkPlan("make3DVertexData", grid, source, indices, plan);
-    if (checked != VertexBuildResult::Built) {
-        vertices.clear();
-        return checked;
-    }
-    if (!sizeBuffer(vertices,
-                    static_cast<uint64_t>(std::max(grid.nSurfaces, 0)) * plan.floatsPerSurface)) {
-        return VertexBuildResult::TooLarge;
+    const VertexBuildResult prepared =
+        prepareBuffer("make3DVertexData", grid, source, indices, plan, vertices);
+    if (prepared != VertexBuildResult::Built) {
+        return prepared;
     }
     if (plan.floatsPerSurface == 0) {
         return VertexBuildResult::Built;
