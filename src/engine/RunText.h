@@ -18,11 +18,6 @@ struct RunText {
             bytes += std::size_t(output.size());
         return bytes;
     }
-    void clear() {
-        results.clear();
-        for (QByteArray& output : outputs)
-            output.clear();
-    }
 };
 
 } // namespace sorvane

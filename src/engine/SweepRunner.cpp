@@ -35,7 +35,7 @@ struct CellFailure {
 // What the workers of a sweep of whole runs share with the thread that writes.
 class RunHandOver {
 public:
-    RunHandOver(uint32_t runs, uint32_t window) : runs_(runs), window_(window) {}
+    explicit RunHandOver(uint32_t window) : window_(window) {}
 
     std::atomic<bool> abandon{false};
 
@@ -110,7 +110,6 @@ public:
     QString failure() const { return failure_; }
 
 private:
-    const uint32_t runs_;
     const uint32_t window_;
     std::atomic<uint32_t> next_{0};
     std::mutex mutex_;
@@ -170,7 +169,7 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
                                  ResultsWriter& writer, const Announcer& announce) {
     const uint32_t runs = setup_.runCount();
     const uint32_t rowsPerRun = setup_.rowsPerRun();
-    RunHandOver handOver(runs, 2 * workers_);
+    RunHandOver handOver(2 * workers_);
     const uint32_t outputFiles = formatter_.outputFileCount();
 
     auto work = [&](uint32_t worker) {
