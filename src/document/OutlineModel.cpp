@@ -118,17 +118,15 @@ std::unique_ptr<QMimeData> OutlineModel::writeItems(const QList<const ModelNode*
     if (items.isEmpty() || !items.first())
         return nullptr;
     const ModelNode& node = *items.first();
-    const ModelNode* group = node.parentNode();
-    if (!group || !group->isGroup() || !group->parentNode())
+    const QString path = portPathForNode(node);
+    if (path.isEmpty())
         return nullptr;
-    QString type;
-    if (group->name() == QLatin1String("inputs"))
-        type = PasteboardTypes::inputPath;
-    else if (group->name() == QLatin1String("outputs"))
-        type = PasteboardTypes::outputPath;
-    else
-        return nullptr;
-    return DragData::portDrag(type, portPath(pathForNode(*group->parentNode()), node.name()));
+    const QString group = node.parentNode()->name();
+    if (group == QLatin1String("inputs"))
+        return DragData::portDrag(PasteboardTypes::inputPath, path);
+    if (group == QLatin1String("outputs"))
+        return DragData::portDrag(PasteboardTypes::outputPath, path);
+    return nullptr;
 }
 
 } // namespace sorvane
