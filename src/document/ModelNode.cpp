@@ -22,9 +22,8 @@ bool ModelNode::isGroup() const {
     return !object_.contains(QStringLiteral("class"));
 }
 
-bool ModelNode::isPort() const {
-    const QString c = className();
-    return c == QLatin1String("QXINPUT") || c == QLatin1String("QXOUTPUT");
+bool ModelNode::isPortClass(const QString& className) {
+    return className == QLatin1String("QXINPUT") || className == QLatin1String("QXOUTPUT");
 }
 
 ModelNode* ModelNode::group(const QString& groupName) const {

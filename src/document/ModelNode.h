@@ -28,7 +28,8 @@ public:
     // True for a group node ("inputs" or "outputs"), which has no "class".
     bool isGroup() const;
     // True for a node of class "QXINPUT" or "QXOUTPUT".
-    bool isPort() const;
+    bool isPort() const { return isPortClass(className()); }
+    static bool isPortClass(const QString& className);
 
     // Null for a node that is nobody's child.
     ModelNode* parentNode() const { return parent_; }

@@ -158,12 +158,8 @@ void ModelObjectReader::addRelationship(QVariantMap& relationships, XmlDocument:
     QVariantMap entry;
     if (xmlAttrPtr type = findAttribute(element, "type"))
         entry.insert(kType, sharedText(type));
-    if (xmlAttrPtr idrefs = findAttribute(element, "idrefs")) {
-        const QString ids = attributeText(idrefs);
-        // Most relationships name one object; that list can share the text itself.
-        entry.insert(kTargets, ids.contains(QLatin1Char(' ')) ? ids.split(QLatin1Char(' '))
-                                                              : QStringList{ids});
-    }
+    if (xmlAttrPtr idrefs = findAttribute(element, "idrefs"))
+        entry.insert(kTargets, splitIds(attributeText(idrefs)));
     relationships.insert(sharedText(nameAttribute), entry);
 }
 

@@ -18,9 +18,6 @@ const QString kValue = QStringLiteral("value");
 const QString kVarid = QStringLiteral("varid");
 const QString kAttributes = QStringLiteral("attributes");
 const QString kRelationships = QStringLiteral("relationships");
-const QString kTargets = QStringLiteral("targets");
-const QString kParent = QStringLiteral("parent");
-const QString kChildren = QStringLiteral("children");
 const QString kInputs = QStringLiteral("inputs");
 const QString kOutputs = QStringLiteral("outputs");
 
@@ -62,12 +59,6 @@ QVariantMap reshape(ObjectDictionary& dictionary) {
     }
     defaultName(dictionary);
     return relationships;
-}
-
-// Whether the node made of this object is a port, which keeps its relationships.
-bool isPortClass(const QVariantMap& object) {
-    const QString c = object.value(kClass).toString();
-    return c == QLatin1String("QXINPUT") || c == QLatin1String("QXOUTPUT");
 }
 
 // Outputs without a "varid" go after every output that has one.
@@ -270,7 +261,8 @@ ModelTreeBuilder::nodesFromDictionaries(std::optional<ObjectDictionaries>&& obje
         const QString id = dictionary.value(kId).toString();
         QVariantMap relationships = reshape(dictionary);
         ObjectLinks links = ObjectLinks::fromRelationships(relationships);
-        const bool port = isPortClass(dictionary);
+        // A port keeps its relationships, for the engine's wiring.
+        const bool port = ModelNode::isPortClass(dictionary.value(kClass).toString());
         build.add(classIndex, id, std::move(dictionary), std::move(links),
                   port ? std::move(relationships) : QVariantMap());
     }
@@ -305,7 +297,7 @@ ModelTreeBuild ModelTreeBuilder::fromModelDocument(const QString& path) {
             object.insert(kId, id);
         reader.flattenAttributes(element, object);
         defaultName(object);
-        if (isPortClass(object)) {
+        if (ModelNode::isPortClass(classText)) {
             QVariantMap relationships = reader.relationships(element);
             ObjectLinks links = ObjectLinks::fromRelationships(relationships);
             build.add(classIndex, id, std::move(object), std::move(links),
