@@ -1,9 +1,7 @@
 #include "common/MacRoman.h"
 
 #include <array>
-#include <cerrno>
 #include <iconv.h>
-#include <mutex>
 
 namespace sorvane {
 namespace {

@@ -27,8 +27,10 @@ void initialiseLibxml() {
     });
 }
 
-// COMPACT keeps short texts inside their nodes: fewer allocations for documents of many small values.
-constexpr int kSafeOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_COMPACT;
+// COMPACT keeps short texts inside their nodes: fewer allocations for documents of many small
+// values.
+constexpr int kSafeOptions =
+    XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_COMPACT;
 
 const xmlChar* xml(const QByteArray& utf8) {
     return reinterpret_cast<const xmlChar*>(utf8.constData());
@@ -45,6 +47,28 @@ void appendText(xmlNodePtr node, QString& out) {
         else if (child->type == XML_ELEMENT_NODE)
             appendText(child, out);
     }
+}
+
+// An attribute's value; empty, not null, when it holds no text.
+QString attributeValue(xmlAttrPtr attribute) {
+    QString value(QLatin1String(""));
+    for (xmlNodePtr c = attribute->children; c; c = c->next) {
+        if (c->type == XML_TEXT_NODE)
+            value += fromXml(c->content);
+    }
+    return value;
+}
+
+bool isElementNamed(xmlNodePtr node, const QByteArray& name) {
+    return node->type == XML_ELEMENT_NODE &&
+           (name.isEmpty() || xmlStrcmp(node->name, xml(name)) == 0);
+}
+
+// Every parse starts from a clean error state, with libxml2's own messages kept off stderr.
+void prepareToParse() {
+    initialiseLibxml();
+    xmlResetLastError();
+    xmlSetGenericErrorFunc(nullptr, silentErrors);
 }
 
 QString lastErrorText() {
@@ -80,9 +104,7 @@ XmlDocument XmlDocument::parse(const QByteArray& bytes, QString* error) {
             *error = QStringLiteral("the file is empty");
         return {};
     }
-    initialiseLibxml();
-    xmlResetLastError();
-    xmlSetGenericErrorFunc(nullptr, silentErrors);
+    prepareToParse();
     return adopt(xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                kSafeOptions),
                  error);
@@ -102,9 +124,7 @@ XmlDocument XmlDocument::parseFile(const QString& path, QString* error) {
     }
     // Parse straight from the descriptor, in the parser's own chunks: model documents can be tens
     // of megabytes, and one large copy of them costs as much as a good part of the parse.
-    initialiseLibxml();
-    xmlResetLastError();
-    xmlSetGenericErrorFunc(nullptr, silentErrors);
+    prepareToParse();
     return adopt(xmlReadFd(file.handle(), nullptr, nullptr, kSafeOptions), error);
 }
 
@@ -127,22 +147,32 @@ std::vector<XmlDocument::Node> XmlDocument::childElements(Node parent, const QSt
         return out;
     const QByteArray wanted = name.toUtf8();
     for (xmlNodePtr child = parent->children; child; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE)
-            continue;
-        if (wanted.isEmpty() || xmlStrcmp(child->name, xml(wanted)) == 0)
+        if (isElementNamed(child, wanted))
             out.push_back(child);
     }
     return out;
 }
 
 XmlDocument::Node XmlDocument::firstChildElement(Node parent, const QString& name) {
-    const auto all = childElements(parent, name);
-    return all.empty() ? nullptr : all.front();
+    if (!parent)
+        return nullptr;
+    const QByteArray wanted = name.toUtf8();
+    for (xmlNodePtr child = parent->children; child; child = child->next) {
+        if (isElementNamed(child, wanted))
+            return child;
+    }
+    return nullptr;
 }
 
 XmlDocument::Node XmlDocument::lastChildElement(Node parent, const QString& name) {
-    const auto all = childElements(parent, name);
-    return all.empty() ? nullptr : all.back();
+    if (!parent)
+        return nullptr;
+    const QByteArray wanted = name.toUtf8();
+    for (xmlNodePtr child = parent->last; child; child = child->prev) {
+        if (isElementNamed(child, wanted))
+            return child;
+    }
+    return nullptr;
 }
 
 QString XmlDocument::name(Node node) {
@@ -161,14 +191,8 @@ QString XmlDocument::attribute(Node node, const QString& name) {
         return {};
     const QByteArray n = name.toUtf8();
     for (xmlAttrPtr a = node->properties; a; a = a->next) {
-        if (xmlStrcmp(a->name, xml(n)) == 0) {
-            QString value;
-            for (xmlNodePtr c = a->children; c; c = c->next) {
-                if (c->type == XML_TEXT_NODE)
-                    value += fromXml(c->content);
-            }
-            return value.isNull() ? QString(QLatin1String("")) : value;
-        }
+        if (xmlStrcmp(a->name, xml(n)) == 0)
+            return attributeValue(a);
     }
     return {};
 }
@@ -177,14 +201,8 @@ std::vector<std::pair<QString, QString>> XmlDocument::attributes(Node node) {
     std::vector<std::pair<QString, QString>> out;
     if (!node)
         return out;
-    for (xmlAttrPtr a = node->properties; a; a = a->next) {
-        QString value(QLatin1String(""));
-        for (xmlNodePtr c = a->children; c; c = c->next) {
-            if (c->type == XML_TEXT_NODE)
-                value += fromXml(c->content);
-        }
-        out.emplace_back(fromXml(a->name), value);
-    }
+    for (xmlAttrPtr a = node->properties; a; a = a->next)
+        out.emplace_back(fromXml(a->name), attributeValue(a));
     return out;
 }
 
