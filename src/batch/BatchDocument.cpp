@@ -1,5 +1,6 @@
 #include "batch/BatchDocument.h"
 
+#include "batch/BatchOutput.h"
 #include "common/XmlDocument.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
@@ -9,26 +10,16 @@
 
 namespace sorvane {
 
-namespace {
-
-bool fail(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return false;
-}
-
 bool checkReadableFile(const QString& path, QString* error) {
     const QFileInfo info(path);
     if (!info.exists())
-        return fail(error, QStringLiteral("%1: no such file").arg(path));
+        return failWith(error, QStringLiteral("%1: no such file").arg(path));
     if (!info.isFile())
-        return fail(error, QStringLiteral("%1: not a file").arg(path));
+        return failWith(error, QStringLiteral("%1: not a file").arg(path));
     if (!info.isReadable())
-        return fail(error, QStringLiteral("%1: not readable").arg(path));
+        return failWith(error, QStringLiteral("%1: not readable").arg(path));
     return true;
 }
-
-} // namespace
 
 std::optional<ModelTree> readModelTree(const QString& path, QString* error) {
     if (!checkReadableFile(path, error))
@@ -37,10 +28,10 @@ std::optional<ModelTree> readModelTree(const QString& path, QString* error) {
     if (build.built())
         return std::move(build.tree);
     if (build.failed())
-        fail(error,
-             QStringLiteral("%1: not a usable model document (%2)").arg(path, build.failure));
+        failWith(error,
+                 QStringLiteral("%1: not a usable model document (%2)").arg(path, build.failure));
     else
-        fail(error, QStringLiteral("%1: the model document cannot be read").arg(path));
+        failWith(error, QStringLiteral("%1: the model document cannot be read").arg(path));
     return std::nullopt;
 }
 
@@ -52,18 +43,18 @@ std::optional<BatchDocument> openBatchDocument(const QString& path, QString* err
     QString why;
     document.record = SimulationFile::readFile(document.path, &why);
     if (!document.record) {
-        fail(error, QStringLiteral("%1: not a simulation document (%2)").arg(path, why));
+        failWith(error, QStringLiteral("%1: not a simulation document (%2)").arg(path, why));
         return std::nullopt;
     }
     const QString modelPath = document.record->text(QStringLiteral("modelPath"));
     if (modelPath.isEmpty()) {
-        fail(error, QStringLiteral("%1: the document names no model").arg(path));
+        failWith(error, QStringLiteral("%1: the document names no model").arg(path));
         return std::nullopt;
     }
     document.modelPath = resolveModelPath(modelPath, document.path);
     auto tree = readModelTree(document.modelPath, &why);
     if (!tree) {
-        fail(error, QStringLiteral("%1: its model %2").arg(path, why));
+        failWith(error, QStringLiteral("%1: its model %2").arg(path, why));
         return std::nullopt;
     }
     document.tree = std::move(*tree);
@@ -76,7 +67,7 @@ std::optional<ModelTree> modelTreeForFile(const QString& path, QString* error) {
     QString why;
     const XmlDocument xml = XmlDocument::parseFile(path, &why);
     if (xml.isNull()) {
-        fail(error, QStringLiteral("%1: not an XML document (%2)").arg(path, why));
+        failWith(error, QStringLiteral("%1: not an XML document (%2)").arg(path, why));
         return std::nullopt;
     }
     if (XmlDocument::name(xml.root()) != QLatin1String("Simulation"))

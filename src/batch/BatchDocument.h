@@ -18,6 +18,9 @@ struct BatchDocument {
     ModelTree tree;
 };
 
+// True when `path` is an existing, readable file; otherwise false, with a reason naming it.
+bool checkReadableFile(const QString& path, QString* error);
+
 // Opens the simulation document at `path` and builds the tree of the model it names. Nothing,
 // with a reason naming the file, when the document is missing or cannot be read, or when its
 // model cannot be read or built.

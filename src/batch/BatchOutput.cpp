@@ -1,15 +1,11 @@
 #include "batch/BatchOutput.h"
 
-#include <cstdio>
-
 namespace sorvane {
 
-namespace {
 void writeTo(std::FILE* stream, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
-} // namespace
 
 void writeStandardOutput(const QByteArray& bytes) {
     writeTo(stdout, bytes);
@@ -26,6 +22,12 @@ void writeStandardError(const QString& text) {
 int reportFailure(const QString& message, int status) {
     writeStandardError(QStringLiteral("sorvane-batch: %1\n").arg(message));
     return status;
+}
+
+bool failWith(QString* error, const QString& why) {
+    if (error)
+        *error = why;
+    return false;
 }
 
 } // namespace sorvane

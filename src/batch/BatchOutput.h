@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdio>
+
 namespace sorvane {
 
 // Exit statuses of the batch commands.
@@ -10,11 +12,15 @@ enum BatchExit : int { BatchSucceeded = 0, BatchFailed = 1, BatchUsageError = 2 
 
 // Writes to standard output or standard error at once, so that output interleaves with the
 // engine's in the order it happened.
+void writeTo(std::FILE* stream, const QByteArray& bytes);
 void writeStandardOutput(const QByteArray& bytes);
 void writeStandardOutput(const QString& text);
 void writeStandardError(const QString& text);
 
 // One line "sorvane-batch: <message>" on standard error; returns `status`.
 int reportFailure(const QString& message, int status = BatchFailed);
+
+// Gives `why` as the reason, when a reason is asked for; false, so that a check can end with it.
+bool failWith(QString* error, const QString& why);
 
 } // namespace sorvane

@@ -1,19 +1,12 @@
 #include "batch/BatchResults.h"
 
 #include "batch/BatchDocument.h"
+#include "batch/BatchOutput.h"
 #include "results/FileNotFoundException.h"
 
 #include <QFileInfo>
 
 namespace sorvane {
-
-namespace {
-bool fail(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return false;
-}
-} // namespace
 
 BatchResults::BatchResults(const BatchDocument& document, AlertPresenter& alerts)
     : alerts_(alerts), results_([record = document.record] { return record; },
@@ -24,13 +17,13 @@ BatchResults::BatchResults(const BatchDocument& document, AlertPresenter& alerts
 bool BatchResults::isComplete(QString* error) const {
     const auto& data = results_.simulationData();
     if (!results_.independentVariables() || !data)
-        return fail(error, QStringLiteral("no results were read"));
+        return failWith(error, QStringLiteral("no results were read"));
     if (!data->isComplete())
-        return fail(error, QStringLiteral("the results file %1 holds %2 of the %3 rows this "
-                                          "document's settings give")
-                               .arg(reader_.path())
-                               .arg(data->rowsRead)
-                               .arg(data->nRowsOfData));
+        return failWith(error, QStringLiteral("the results file %1 holds %2 of the %3 rows this "
+                                              "document's settings give")
+                                   .arg(reader_.path())
+                                   .arg(data->rowsRead)
+                                   .arg(data->nRowsOfData));
     return true;
 }
 
@@ -44,16 +37,16 @@ bool BatchResults::checkLeadingLabels(QString* error) const {
     for (size_t i = 0; matches && i < variables.size(); ++i)
         matches = leading[static_cast<qsizetype>(i + 1)] == variables[i].name();
     if (!matches)
-        return fail(error, QStringLiteral("the results file %1 was written for other settings "
-                                          "(its columns are %2); run this document first")
-                               .arg(reader_.path(), leading.join(QStringLiteral(", "))));
+        return failWith(error, QStringLiteral("the results file %1 was written for other settings "
+                                              "(its columns are %2); run this document first")
+                                   .arg(reader_.path(), leading.join(QStringLiteral(", "))));
     return true;
 }
 
 bool BatchResults::readExistingResults(QString* error) {
     // Asked first, so that a document never run gets one plain line rather than the alert too.
     if (!QFileInfo::exists(reader_.path()))
-        return fail(
+        return failWith(
             error,
             QStringLiteral("no results file at %1; run the document first").arg(reader_.path()));
     bool read = false;
@@ -62,8 +55,9 @@ bool BatchResults::readExistingResults(QString* error) {
                results_.constructDependentVariables(error) && results_.getSimulationData(error) &&
                isComplete(error);
     } catch (const FileNotFoundException& missing) {
-        fail(error,
-             QStringLiteral("no results file at %1; run the document first").arg(missing.path()));
+        failWith(
+            error,
+            QStringLiteral("no results file at %1; run the document first").arg(missing.path()));
     }
     if (!read)
         results_.withdrawResults();

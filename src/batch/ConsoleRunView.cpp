@@ -1,13 +1,13 @@
 #include "batch/ConsoleRunView.h"
 
+#include "batch/BatchOutput.h"
+
 namespace sorvane {
 
 void ConsoleRunView::appendStatusText(const QString& text) {
     if (text.isEmpty())
         return;
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream_);
-    std::fflush(stream_);
+    writeTo(stream_, text.toUtf8());
     atLineStart_ = text.endsWith(QLatin1Char('\n'));
 }
 

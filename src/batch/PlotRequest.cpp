@@ -1,5 +1,7 @@
 #include "batch/PlotRequest.h"
 
+#include "batch/BatchOutput.h"
+
 #include "common/NumberText.h"
 #include "results/CurrentIndexSet.h"
 #include "results/DependentVariableList.h"
@@ -21,12 +23,6 @@ QString withoutLeadingSlash(const QString& name) {
 
 QString lastComponent(const QString& name) {
     return name.section(QLatin1Char('/'), -1);
-}
-
-bool fail(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return false;
 }
 
 QString unknownName(const QString& kind, const QString& name, const QStringList& names) {
@@ -51,18 +47,19 @@ std::pair<float, float> heldRange(const IndependentVariable& variable) {
 
 bool chooseAxes(const QStringList& axes, PlotSelection& selection, QString* error) {
     if (axes.isEmpty())
-        return fail(error,
-                    QStringLiteral("no --axis given: name one or two independent variables"));
+        return failWith(error,
+                        QStringLiteral("no --axis given: name one or two independent variables"));
     if (axes.size() > 2)
-        return fail(error, QStringLiteral("at most two --axis variables can be plotted"));
+        return failWith(error, QStringLiteral("at most two --axis variables can be plotted"));
     const QStringList names = independentNames(selection.independentVariables());
     std::vector<qsizetype> chosen;
     for (const QString& axis : axes) {
         const qsizetype index = findVariable(names, axis);
         if (index < 0)
-            return fail(error, unknownName(QStringLiteral("independent"), axis, names));
+            return failWith(error, unknownName(QStringLiteral("independent"), axis, names));
         if (std::find(chosen.begin(), chosen.end(), index) != chosen.end())
-            return fail(error, QStringLiteral("%1 is given as an axis twice").arg(names[index]));
+            return failWith(error,
+                            QStringLiteral("%1 is given as an axis twice").arg(names[index]));
         chosen.push_back(index);
     }
     // As in the window's function choosers: the first choice takes slot 1, the second slot 2.
@@ -78,26 +75,26 @@ bool holdValues(const QStringList& holds, PlotSelection& selection, QString* err
     for (const QString& hold : holds) {
         const qsizetype equals = hold.lastIndexOf(QLatin1Char('='));
         if (equals <= 0)
-            return fail(error, QStringLiteral("--hold \"%1\" is not NAME=VALUE").arg(hold));
+            return failWith(error, QStringLiteral("--hold \"%1\" is not NAME=VALUE").arg(hold));
         const QString name = hold.left(equals);
         const qsizetype index = findVariable(names, name);
         if (index < 0)
-            return fail(error, unknownName(QStringLiteral("independent"), name, names));
+            return failWith(error, unknownName(QStringLiteral("independent"), name, names));
         const IndependentVariable& variable =
             selection.independentVariables()[static_cast<size_t>(index)];
         if (isAxisFunction(variable.function()))
-            return fail(error,
-                        QStringLiteral("%1 is an axis and cannot be held").arg(variable.name()));
+            return failWith(
+                error, QStringLiteral("%1 is an axis and cannot be held").arg(variable.name()));
         if (std::find(held.begin(), held.end(), index) != held.end())
-            return fail(error, QStringLiteral("%1 is held twice").arg(variable.name()));
+            return failWith(error, QStringLiteral("%1 is held twice").arg(variable.name()));
         held.push_back(index);
         const auto value = parseWholeFloat(QStringView(hold).mid(equals + 1));
         if (!value || !std::isfinite(*value))
-            return fail(error, QStringLiteral("the value \"%1\" for %2 is not a number")
-                                   .arg(hold.mid(equals + 1), variable.name()));
+            return failWith(error, QStringLiteral("the value \"%1\" for %2 is not a number")
+                                       .arg(hold.mid(equals + 1), variable.name()));
         const auto [low, high] = heldRange(variable);
         if (*value < low || *value > high)
-            return fail(
+            return failWith(
                 error,
                 QStringLiteral("the value %1 lies outside the range of %2 (%3 to %4)")
                     .arg(floatText(*value), variable.name(), floatText(low), floatText(high)));
@@ -126,15 +123,16 @@ bool includeVariables(const QStringList& includes, PlotSelection& selection, QSt
         if (colon > 0 && findVariable(names, include) < 0) {
             const auto value = parseWholeFloat(QStringView(include).mid(colon + 1));
             if (!value || !std::isfinite(*value))
-                return fail(error, QStringLiteral("the scale \"%1\" in --include \"%2\" is not a "
-                                                  "number")
-                                       .arg(include.mid(colon + 1), include));
+                return failWith(error,
+                                QStringLiteral("the scale \"%1\" in --include \"%2\" is not a "
+                                               "number")
+                                    .arg(include.mid(colon + 1), include));
             name = include.left(colon);
             scale = *value;
         }
         const qsizetype index = findVariable(names, name);
         if (index < 0)
-            return fail(error, unknownName(QStringLiteral("dependent"), name, names));
+            return failWith(error, unknownName(QStringLiteral("dependent"), name, names));
         // A record listed twice (two equal labels) is one variable to the user.
         for (size_t j = 0; j < choices.size(); ++j) {
             if (choices[j].name == names[index]) {
@@ -200,9 +198,9 @@ std::optional<QSize> parseImageSize(const QString& text, QString* error) {
         if (width >= 1 && height >= 1 && width <= maxImageSide && height <= maxImageSide)
             return QSize(width, height);
     }
-    fail(error, QStringLiteral("--size \"%1\" is not WxH with sides from 1 to %2")
-                    .arg(text)
-                    .arg(maxImageSide));
+    failWith(error, QStringLiteral("--size \"%1\" is not WxH with sides from 1 to %2")
+                        .arg(text)
+                        .arg(maxImageSide));
     return std::nullopt;
 }
 

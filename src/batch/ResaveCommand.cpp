@@ -1,5 +1,6 @@
 #include "batch/ResaveCommand.h"
 
+#include "batch/BatchDocument.h"
 #include "batch/BatchOutput.h"
 #include "batch/CommandLine.h"
 #include "document/SimulationFile.h"
@@ -24,16 +25,13 @@ int resaveCommand(const QStringList& arguments) {
     const QString in = parser.positionalArguments()[0];
     const QString out = parser.positionalArguments()[1];
 
-    const QFileInfo inInfo(in);
-    if (!inInfo.exists())
-        return reportFailure(QStringLiteral("%1: no such file").arg(in));
-    if (!inInfo.isFile())
-        return reportFailure(QStringLiteral("%1: not a file").arg(in));
     QString error;
+    if (!checkReadableFile(in, &error))
+        return reportFailure(error);
     const SettingsRecordPtr record = SimulationFile::readFile(in, &error);
     if (!record)
         return reportFailure(QStringLiteral("%1: not a simulation document (%2)").arg(in, error));
-    if (!SimulationFile::writeToURL(*record, out, inInfo.absoluteFilePath(), &error))
+    if (!SimulationFile::writeToURL(*record, out, QFileInfo(in).absoluteFilePath(), &error))
         return reportFailure(error);
     return BatchSucceeded;
 }
