@@ -52,8 +52,11 @@ void AppController::applicationDidBecomeActive() {
 }
 
 void AppController::preferences() {
-    if (!preferences_)
+    if (!preferences_) {
         preferences_ = std::make_unique<PreferencesPanel>();
+        connect(preferences_.get(), &PreferencesPanel::clearRecentDocumentsRequested, &documents_,
+                &DocumentController::clearRecentDocuments);
+    }
     preferences_->show();
     preferences_->raise();
     preferences_->activateWindow();

@@ -150,6 +150,11 @@ bool DocumentController::saveDocumentTo(MyDocument& document, const QString& pat
     return true;
 }
 
+void DocumentController::clearRecentDocuments() {
+    RecentDocuments::clear();
+    emit recentDocumentsChanged();
+}
+
 bool DocumentController::revertDocument(MyDocument& document) {
     if (document.fileName().isEmpty())
         return false;

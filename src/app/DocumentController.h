@@ -51,6 +51,9 @@ public:
     // Closes every document (asking for each edited one) and then quits; stops at a Cancel.
     bool quit();
 
+    // Forgets the recent documents; every list of them follows.
+    void clearRecentDocuments();
+
     void setSavePathChooser(SavePathChooser chooser) { savePathChooser_ = std::move(chooser); }
     void setQuitFunction(std::function<void()> quit) { quit_ = std::move(quit); }
 

@@ -126,7 +126,8 @@ void fillRecentMenu(QMenu& menu, AppController& app) {
         menu.addSeparator();
     QAction* clear = menu.addAction(QObject::tr("Clear Menu"));
     clear->setEnabled(!paths.isEmpty());
-    QObject::connect(clear, &QAction::triggered, &menu, [] { RecentDocuments::clear(); });
+    QObject::connect(clear, &QAction::triggered, &menu,
+                     [&app] { app.documentController().clearRecentDocuments(); });
 }
 
 } // namespace sorvane::DocumentMenus

@@ -1,7 +1,5 @@
 #include "app/PreferencesPanel.h"
 
-#include "app/RecentDocuments.h"
-
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -21,10 +19,7 @@ PreferencesPanel::PreferencesPanel(QWidget* parent) : QDialog(parent) {
     layout->addWidget(note);
     auto* clear = new QPushButton(tr("Clear Recent Documents"), this);
     clear->setObjectName(QStringLiteral("clearRecentButton"));
-    connect(clear, &QPushButton::clicked, this, [this] {
-        RecentDocuments::clear();
-        emit recentDocumentsCleared();
-    });
+    connect(clear, &QPushButton::clicked, this, &PreferencesPanel::clearRecentDocumentsRequested);
     layout->addWidget(clear);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::hide);

@@ -11,7 +11,7 @@ public:
     explicit PreferencesPanel(QWidget* parent = nullptr);
 
 signals:
-    void recentDocumentsCleared();
+    void clearRecentDocumentsRequested();
 };
 
 } // namespace sorvane

@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -282,6 +284,36 @@ TEST_F(AppShellTest, PreferencesShowOnePanel) {
     EXPECT_TRUE(panel->isVisible());
     app.preferences();
     EXPECT_EQ(app.preferencesPanel(), panel);
+}
+
+TEST_F(AppShellTest, ClearingTheRecentDocumentsEmptiesTheStartWindowsList) {
+    MyDocument* pump = documents().openDocument(path("pump.sorvane"));
+    ASSERT_NE(pump, nullptr);
+    ASSERT_TRUE(documents().closeDocument(*pump));
+    processDeletions();
+    app.start({});
+    ASSERT_NE(app.startWindow(), nullptr);
+    ASSERT_EQ(app.startWindow()->recentList()->count(), 1);
+
+    app.preferences();
+    auto* clear = app.preferencesPanel()->findChild<QPushButton*>("clearRecentButton");
+    ASSERT_NE(clear, nullptr);
+    clear->click();
+    EXPECT_TRUE(RecentDocuments::paths().isEmpty());
+    EXPECT_EQ(app.startWindow()->recentList()->count(), 0);
+
+    // The Open Recent menu's Clear Menu does the same.
+    documents().openDocument(path("plant.sorvane"));
+    ASSERT_EQ(app.startWindow()->recentList()->count(), 1);
+    QAction* clearMenu = nullptr;
+    for (QAction* action : app.startWindow()->findChildren<QAction*>()) {
+        if (action->text() == "Clear Menu")
+            clearMenu = action;
+    }
+    ASSERT_NE(clearMenu, nullptr);
+    clearMenu->trigger();
+    EXPECT_TRUE(RecentDocuments::paths().isEmpty());
+    EXPECT_EQ(app.startWindow()->recentList()->count(), 0);
 }
 
 TEST_F(AppShellTest, TheExampleDocumentIsFoundAndOpens) {
