@@ -29,8 +29,7 @@ namespace sorvane {
 
 MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     outlineController_ = std::make_unique<OutlineModel>();
-    for (auto kind :
-         {SetupTableKind::Initializations, SetupTableKind::Outputs, SetupTableKind::Steppers})
+    for (auto kind : kSetupTableKinds)
         tables_[static_cast<int>(kind)] =
             std::make_unique<SetupTableModel>(kind, settings_, editor_, undoStack_, documentId_);
     connect(&settings_, &SimulationSettings::changeDone, this, &MyDocument::changeDone);
@@ -163,8 +162,7 @@ void MyDocument::makeWindowControllers() {
     auto& ui = window_->ui();
     ui.outlineView->setModel(outlineController_.get());
     ui.outlineView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    for (auto kind :
-         {SetupTableKind::Initializations, SetupTableKind::Outputs, SetupTableKind::Steppers})
+    for (auto kind : kSetupTableKinds)
         connectTable(kind);
     settingsControls_ = std::make_unique<SettingsControls>(ui, settings_, editor_, undoStack_);
     connect(ui.selectModelButton, &QPushButton::clicked, this, &MyDocument::selectModel);
@@ -292,8 +290,7 @@ void MyDocument::installToolbar() {
 }
 
 void MyDocument::registerDragTypes() {
-    for (auto kind :
-         {SetupTableKind::Initializations, SetupTableKind::Outputs, SetupTableKind::Steppers}) {
+    for (auto kind : kSetupTableKinds) {
         QTableView* view = tableView(kind);
         view->setDragEnabled(true);
         view->setAcceptDrops(true);

@@ -4,9 +4,14 @@
 
 namespace sorvane {
 
+QList<int> sortedUnique(QList<int> rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 std::optional<RowMoveResult> moveRows(const RowList& rows, QList<int> indexes, int dropRow) {
-    std::sort(indexes.begin(), indexes.end());
-    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    indexes = sortedUnique(std::move(indexes));
     if (indexes.isEmpty() || indexes.front() < 0 || indexes.back() >= rows.size())
         return std::nullopt;
 

@@ -19,6 +19,12 @@ const QString runLength = QStringLiteral("runLength");
 const QString reportStep = QStringLiteral("reportStep");
 const QString dimensions = QStringLiteral("dimensions");
 const QString modelPath = QStringLiteral("modelPath");
+// Every key the tab shows.
+const QStringList& shownKeys() {
+    static const QStringList keys{startDay,   stepsPerDay, runLength,
+                                  reportStep, dimensions,  modelPath};
+    return keys;
+}
 
 void setTextIfDifferent(QLineEdit* field, const QString& text) {
     if (field->text() != text)
@@ -94,7 +100,7 @@ void SettingsControls::observeRecord() {
     if (!record)
         return;
     observed_ = record;
-    for (const QString& key : {startDay, stepsPerDay, runLength, reportStep, dimensions, modelPath})
+    for (const QString& key : shownKeys())
         observerIds_.append(record->addObserver(
             key, [this](const QString& changed, const QVariant&, const QVariant&) {
                 if (!pushing_)
@@ -112,7 +118,7 @@ void SettingsControls::stopObserving() {
 }
 
 void SettingsControls::refresh() {
-    for (const QString& key : {startDay, stepsPerDay, runLength, reportStep, dimensions, modelPath})
+    for (const QString& key : shownKeys())
         show(key);
 }
 

@@ -44,9 +44,9 @@ SetupTable makeTable(SetupTableKind kind) {
 } // namespace
 
 const SetupTable& SetupTable::forKind(SetupTableKind kind) {
-    static const SetupTable tables[] = {makeTable(SetupTableKind::Initializations),
-                                        makeTable(SetupTableKind::Outputs),
-                                        makeTable(SetupTableKind::Steppers)};
+    static const SetupTable tables[] = {makeTable(kSetupTableKinds[0]),
+                                        makeTable(kSetupTableKinds[1]),
+                                        makeTable(kSetupTableKinds[2])};
     return tables[static_cast<int>(kind)];
 }
 

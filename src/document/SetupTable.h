@@ -8,6 +8,8 @@
 namespace sorvane {
 
 enum class SetupTableKind { Initializations, Outputs, Steppers };
+inline constexpr SetupTableKind kSetupTableKinds[] = {
+    SetupTableKind::Initializations, SetupTableKind::Outputs, SetupTableKind::Steppers};
 
 struct SetupTableColumn {
     QString key;   // the row key the column edits

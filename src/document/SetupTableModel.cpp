@@ -148,9 +148,7 @@ QMimeData* SetupTableModel::mimeData(const QModelIndexList& indexes) const {
     QList<int> rows;
     for (const QModelIndex& index : indexes)
         rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return writeRowsWithIndexes(rows).release();
+    return writeRowsWithIndexes(sortedUnique(std::move(rows))).release();
 }
 
 bool SetupTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int row, int,
@@ -241,10 +239,8 @@ bool SetupTableModel::acceptRowDrop(const QMimeData* data, int row) {
         setSelectionIndexes(moved->movedPositions);
         return true;
     }
-    QList<int> original = drag->rows;
-    std::sort(original.begin(), original.end());
-    original.erase(std::unique(original.begin(), original.end()), original.end());
-    pushListChange(moved->rows, tr("Move Rows"), std::make_pair(moved->movedPositions, original));
+    pushListChange(moved->rows, tr("Move Rows"),
+                   std::make_pair(moved->movedPositions, sortedUnique(drag->rows)));
     return true;
 }
 
@@ -262,8 +258,7 @@ void SetupTableModel::addOrRemove(int segment, const QList<int>& selectedRows) {
             if (row >= 0 && row < rows.size())
                 removed.append(row);
         }
-        std::sort(removed.begin(), removed.end());
-        removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+        removed = sortedUnique(std::move(removed));
     }
     if (removed.isEmpty()) {
         // Nothing to change, yet the control was used: the document counts it as an edit.
