@@ -25,16 +25,10 @@ namespace {
 
 using test::BatchRun;
 using test::csvLines;
+using test::describe;
 using test::engineResults;
 using test::ExampleCopy;
 using test::runBatch;
-
-std::string describe(const BatchRun& run) {
-    return QStringLiteral("exit %1\n--- out\n%2\n--- err\n%3")
-        .arg(run.exitCode)
-        .arg(run.out, run.err)
-        .toStdString();
-}
 
 float number(const QString& text) {
     const auto value = parseWholeFloat(text);

@@ -24,14 +24,8 @@ namespace sorvane {
 namespace {
 
 using test::BatchRun;
+using test::describe;
 using test::runBatch;
-
-std::string describe(const BatchRun& run) {
-    return QStringLiteral("exit %1\n--- out\n%2\n--- err\n%3")
-        .arg(run.exitCode)
-        .arg(run.out, run.err)
-        .toStdString();
-}
 
 // One run of the pump example, shared by the tests of this binary.
 class BatchPlot : public testing::Test {

@@ -9,6 +9,13 @@
 
 namespace sorvane::test {
 
+std::string describe(const BatchRun& run) {
+    return QStringLiteral("exit %1\n--- out\n%2\n--- err\n%3")
+        .arg(run.exitCode)
+        .arg(run.out, run.err)
+        .toStdString();
+}
+
 QString batchProgram() {
     return QStringLiteral(SORVANE_BIN_DIR "/sorvane-batch");
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <string>
 #include <vector>
 
 namespace sorvane::test {
@@ -15,6 +16,9 @@ struct BatchRun {
     QString out;
     QString err;
 };
+
+// A run's exit code and both its outputs, for failure messages.
+std::string describe(const BatchRun& run);
 
 // The built sorvane-batch.
 QString batchProgram();
