@@ -3,7 +3,10 @@
 #include "common/PrivateDirectory.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+
+#include <gtest/gtest.h>
 
 namespace sorvane::test {
 namespace {
@@ -157,13 +160,21 @@ TarnelRun EngineScratch::run(const ModelText& model, SimulationText simulation,
     return runTarnel({write(QStringLiteral("run.sorvane"), simulation.xml())}, environment);
 }
 
-TarnelRun runTarnel(const QStringList& arguments, const QStringList& environment) {
-    QProcess process;
+namespace {
+
+QProcessEnvironment environmentWith(const QStringList& environment) {
     QProcessEnvironment settings = QProcessEnvironment::systemEnvironment();
     for (const QString& setting : environment)
         settings.insert(setting.section(QLatin1Char('='), 0, 0),
                         setting.section(QLatin1Char('='), 1));
-    process.setProcessEnvironment(settings);
+    return settings;
+}
+
+} // namespace
+
+TarnelRun runTarnel(const QStringList& arguments, const QStringList& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environmentWith(environment));
     process.start(QStringLiteral(SORVANE_BIN_DIR "/Tarnel"), arguments);
     TarnelRun run;
     if (!process.waitForFinished(60000)) {
@@ -176,6 +187,26 @@ TarnelRun runTarnel(const QStringList& arguments, const QStringList& environment
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+void expectTerminateLeavesNoFiles(const QString& document, const QByteArray& announcement,
+                                  const QString& folder, const QString& leftovers,
+                                  const QStringList& environment) {
+    QProcess process;
+    process.setProcessEnvironment(environmentWith(environment));
+    process.start(QStringLiteral(SORVANE_BIN_DIR "/Tarnel"), {document});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray out;
+    while (!out.contains(announcement) && process.waitForReadyRead(30000))
+        out += process.readAllStandardOutput();
+    ASSERT_TRUE(out.contains(announcement));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("stopped"));
+    EXPECT_EQ(QDir(QFileInfo(resultsPath()).path()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(folder).entryList({leftovers}, QDir::Files), QStringList());
 }
 
 QByteArray fileBytes(const QString& path) {

@@ -2,7 +2,6 @@
 #include "EngineTestSupport.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -177,24 +176,8 @@ TEST(ParallelSweep, ATerminateRequestStopsEveryWorkerAndLeavesNoFilesBehind) {
     sim.modelPath = QStringLiteral("model.xml");
     const QString document = scratch.write(QStringLiteral("long.sorvane"), sim.xml());
 
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TARNEL_THREADS"), QStringLiteral("4"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(SORVANE_BIN_DIR "/Tarnel"), {document});
-    ASSERT_TRUE(process.waitForStarted());
-    QByteArray out;
-    while (!out.contains("Run 1 of 32") && process.waitForReadyRead(30000))
-        out += process.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("Run 1 of 32"));
-    process.terminate();
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(process.readAllStandardError().contains("stopped"));
-    EXPECT_EQ(QDir(QFileInfo(resultsPath()).path()).entryList(QDir::Files), QStringList());
-    EXPECT_EQ(QDir(scratch.path(QString())).entryList({QStringLiteral("mix.txt*")}, QDir::Files),
-              QStringList());
+    expectTerminateLeavesNoFiles(document, "Run 1 of 32", scratch.path(QString()),
+                                 QStringLiteral("mix.txt*"), {QStringLiteral("TARNEL_THREADS=4")});
 }
 
 } // namespace

@@ -2,10 +2,7 @@
 // file left behind.
 #include "EngineTestSupport.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -266,21 +263,8 @@ TEST(TarnelFailure, ATerminateRequestStopsTheRunAndLeavesNoFilesBehind) {
     sim.modelPath = QStringLiteral("model.xml");
     const QString document = scratch.write(QStringLiteral("long.sorvane"), sim.xml());
 
-    QProcess process;
-    process.start(QStringLiteral(SORVANE_BIN_DIR "/Tarnel"), {document});
-    ASSERT_TRUE(process.waitForStarted());
-    QByteArray out;
-    while (!out.contains("Run 1 of 1") && process.waitForReadyRead(30000))
-        out += process.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("Run 1 of 1"));
-    process.terminate();
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(process.readAllStandardError().contains("stopped"));
-    EXPECT_EQ(QDir(QFileInfo(resultsPath()).path()).entryList(QDir::Files), QStringList());
-    EXPECT_EQ(QDir(scratch.path(QString())).entryList({QStringLiteral("y.txt*")}, QDir::Files),
-              QStringList());
+    expectTerminateLeavesNoFiles(document, "Run 1 of 1", scratch.path(QString()),
+                                 QStringLiteral("y.txt*"));
 }
 
 } // namespace
