@@ -58,9 +58,7 @@ SettingsControls::SettingsControls(Ui::MyDocument& ui, SimulationSettings& setti
     refresh();
 }
 
-SettingsControls::~SettingsControls() {
-    stopObserving();
-}
+SettingsControls::~SettingsControls() = default;
 
 void SettingsControls::bindField(QLineEdit* field, const QString& key, const QString& undoText) {
     connect(field, &QLineEdit::textEdited, this,
@@ -95,26 +93,14 @@ void SettingsControls::push(const QString& key, const QVariant& value, const QSt
 }
 
 void SettingsControls::observeRecord() {
-    stopObserving();
+    observers_.clear();
     const auto record = settings_.theDictionary();
-    if (!record)
-        return;
-    observed_ = record;
     for (const QString& key : shownKeys())
-        observerIds_.append(record->addObserver(
-            key, [this](const QString& changed, const QVariant&, const QVariant&) {
-                if (!pushing_)
-                    show(changed);
-            }));
-}
-
-void SettingsControls::stopObserving() {
-    if (auto record = observed_.lock()) {
-        for (auto id : observerIds_)
-            record->removeObserver(id);
-    }
-    observerIds_.clear();
-    observed_.reset();
+        observers_.observe(record, key,
+                           [this](const QString& changed, const QVariant&, const QVariant&) {
+                               if (!pushing_)
+                                   show(changed);
+                           });
 }
 
 void SettingsControls::refresh() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/RecordObservers.h"
 #include "document/SettingsRecord.h"
 
 #include <QObject>
@@ -38,7 +39,6 @@ private:
     void bindDimensions();
     void push(const QString& key, const QVariant& value, const QString& undoText);
     void observeRecord();
-    void stopObserving();
     void show(const QString& key);
 
     Ui::MyDocument& ui_;
@@ -46,8 +46,7 @@ private:
     RecordEditor& editor_;
     QUndoStack& undoStack_;
     bool pushing_ = false;
-    std::weak_ptr<SettingsRecord> observed_;
-    QList<SettingsRecord::ObserverId> observerIds_;
+    RecordObservers observers_;
 };
 
 } // namespace sorvane

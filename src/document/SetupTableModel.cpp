@@ -37,24 +37,16 @@ SetupTableModel::SetupTableModel(SetupTableKind kind, SimulationSettings& settin
     });
 }
 
-SetupTableModel::~SetupTableModel() {
-    if (auto record = observedRecord_.lock())
-        record->removeObserver(observerId_);
-}
+SetupTableModel::~SetupTableModel() = default;
 
 void SetupTableModel::observeList() {
-    if (auto old = observedRecord_.lock())
-        old->removeObserver(observerId_);
-    observedRecord_.reset();
+    listObserver_.clear();
     const auto record = settings_.theDictionary();
     observedRowCount_ = record ? static_cast<int>(record->rows(table_.listKey).size()) : 0;
-    if (!record)
-        return;
-    observedRecord_ = record;
-    observerId_ = record->addObserver(
-        table_.listKey, [this](const QString&, const QVariant& before, const QVariant& after) {
-            listChanged(before, after);
-        });
+    listObserver_.observe(record, table_.listKey,
+                          [this](const QString&, const QVariant& before, const QVariant& after) {
+                              listChanged(before, after);
+                          });
 }
 
 void SetupTableModel::listChanged(const QVariant&, const QVariant& after) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/PasteboardTypes.h"
+#include "document/RecordObservers.h"
 #include "document/SettingsRecord.h"
 #include "document/SetupTable.h"
 
@@ -74,8 +75,7 @@ private:
     QUndoStack& undoStack_;
     QUuid documentId_;
     int observedRowCount_ = 0;
-    int observerId_ = 0;
-    std::weak_ptr<SettingsRecord> observedRecord_;
+    RecordObservers listObserver_;
 };
 
 // The drop position Qt's views report, as a row and a drop operation: on an item, above a row,

@@ -6,14 +6,12 @@ namespace sorvane {
 
 SimulationSettings::SimulationSettings(QObject* parent) : QObject(parent) {}
 
-SimulationSettings::~SimulationSettings() {
-    stopObserving();
-}
+SimulationSettings::~SimulationSettings() = default;
 
 void SimulationSettings::setTheDictionary(SettingsRecordPtr record) {
     if (record == theDictionary_)
         return;
-    stopObserving();
+    observers_.clear();
     theDictionary_ = std::move(record);
     emit dictionaryReplaced();
 }
@@ -65,23 +63,14 @@ const QStringList& SimulationSettings::openedDocumentObservedKeys() {
 }
 
 void SimulationSettings::observe(const QStringList& keys) {
-    if (!theDictionary_)
-        return;
-    stopObserving();
+    observers_.clear();
     for (const QString& key : keys) {
-        observerIds_.push_back(theDictionary_->addObserver(
-            key, [this](const QString& k, const QVariant& oldValue, const QVariant& newValue) {
+        observers_.observe(
+            theDictionary_, key,
+            [this](const QString& k, const QVariant& oldValue, const QVariant& newValue) {
                 observeValueForKeyPath(k, oldValue, newValue);
-            }));
+            });
     }
-}
-
-void SimulationSettings::stopObserving() {
-    if (theDictionary_) {
-        for (auto id : observerIds_)
-            theDictionary_->removeObserver(id);
-    }
-    observerIds_.clear();
 }
 
 } // namespace sorvane

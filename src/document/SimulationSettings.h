@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/RecordObservers.h"
 #include "document/SettingsRecord.h"
 
 #include <QObject>
@@ -46,10 +47,9 @@ signals:
 
 private:
     void observe(const QStringList& keys);
-    void stopObserving();
 
     SettingsRecordPtr theDictionary_;
-    QList<SettingsRecord::ObserverId> observerIds_;
+    RecordObservers observers_;
 };
 
 } // namespace sorvane

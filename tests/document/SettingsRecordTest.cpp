@@ -1,4 +1,5 @@
 #include "document/SettingsRecord.h"
+#include "document/RecordObservers.h"
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,41 @@ TEST(SettingsRecord, DatesAreWrittenInUtcAndReadWithTheirOffset) {
     EXPECT_EQ(dateFromText(QStringLiteral("2000-12-31 19:00:00 -0500")), referenceDate());
     EXPECT_FALSE(dateFromText(QStringLiteral("yesterday")).isValid());
     EXPECT_FALSE(dateFromText(QStringLiteral("2001-02-30 00:00:00 +0000")).isValid());
+}
+
+TEST(RecordObservers, RemoveTheirObserversWhenClearedSwitchedOrGone) {
+    const auto first = std::make_shared<SettingsRecord>();
+    const auto second = std::make_shared<SettingsRecord>();
+    int heard = 0;
+    const auto count = [&](const QString&, const QVariant&, const QVariant&) { ++heard; };
+    {
+        RecordObservers observers;
+        observers.observe(first, QStringLiteral("a"), count);
+        observers.observe(first, QStringLiteral("b"), count);
+        first->setValue(QStringLiteral("a"), 1);
+        first->setValue(QStringLiteral("b"), 2);
+        EXPECT_EQ(heard, 2);
+
+        // Observing another record lets the first one go.
+        observers.observe(second, QStringLiteral("a"), count);
+        EXPECT_FALSE(first->isObserved(QStringLiteral("a")));
+        EXPECT_FALSE(first->isObserved(QStringLiteral("b")));
+        first->setValue(QStringLiteral("a"), 3);
+        second->setValue(QStringLiteral("a"), 4);
+        EXPECT_EQ(heard, 3);
+
+        observers.clear();
+        EXPECT_FALSE(second->isObserved(QStringLiteral("a")));
+        observers.observe(second, QStringLiteral("b"), count);
+    }
+    // Gone with its owner.
+    EXPECT_FALSE(second->isObserved(QStringLiteral("b")));
+
+    // A record that goes first is left alone.
+    auto shortLived = std::make_shared<SettingsRecord>();
+    RecordObservers observers;
+    observers.observe(shortLived, QStringLiteral("a"), count);
+    shortLived.reset();
+    observers.clear();
+    observers.observe(nullptr, QStringLiteral("a"), count);
 }
