@@ -21,10 +21,9 @@ bool checkReadableFile(const QString& path, QString* error) {
     return true;
 }
 
-std::optional<ModelTree> readModelTree(const QString& path, QString* error) {
-    if (!checkReadableFile(path, error))
-        return std::nullopt;
-    ModelTreeBuild build = buildModelTree(path);
+namespace {
+
+std::optional<ModelTree> treeOf(ModelTreeBuild build, const QString& path, QString* error) {
     if (build.built())
         return std::move(build.tree);
     if (build.failed())
@@ -33,6 +32,14 @@ std::optional<ModelTree> readModelTree(const QString& path, QString* error) {
     else
         failWith(error, QStringLiteral("%1: the model document cannot be read").arg(path));
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ModelTree> readModelTree(const QString& path, QString* error) {
+    if (!checkReadableFile(path, error))
+        return std::nullopt;
+    return treeOf(buildModelTree(path), path, error);
 }
 
 std::optional<BatchDocument> openBatchDocument(const QString& path, QString* error) {
@@ -70,8 +77,9 @@ std::optional<ModelTree> modelTreeForFile(const QString& path, QString* error) {
         failWith(error, QStringLiteral("%1: not an XML document (%2)").arg(path, why));
         return std::nullopt;
     }
+    // A model document is built from the parse already made: models can be large.
     if (XmlDocument::name(xml.root()) != QLatin1String("Simulation"))
-        return readModelTree(path, error);
+        return treeOf(ModelTreeBuilder::fromXml(xml), path, error);
     auto document = openBatchDocument(path, error);
     if (!document)
         return std::nullopt;

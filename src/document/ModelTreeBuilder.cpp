@@ -275,6 +275,10 @@ ModelTreeBuild ModelTreeBuilder::fromModelDocument(const QString& path) {
     const XmlDocument document = openModelDocument(path);
     if (!document)
         return {};
+    return fromXml(document);
+}
+
+ModelTreeBuild ModelTreeBuilder::fromXml(const XmlDocument& document) {
     const auto objects = document.query(QStringLiteral("database/object"));
     ModelObjectReader reader;
     Build build;

@@ -42,6 +42,8 @@ public:
     // Reads the model document at `path` and builds its tree, exactly as nodesFromDictionaries
     // over dictionariesFromModelDocument would, without making the dictionaries first.
     static ModelTreeBuild fromModelDocument(const QString& path);
+    // The same for a model document already parsed.
+    static ModelTreeBuild fromXml(const XmlDocument& document);
 
 private:
     class Build;
