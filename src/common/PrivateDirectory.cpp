@@ -51,10 +51,12 @@ std::optional<QString> PrivateDirectory::ensure(const QString& directory, QStrin
     return directory;
 }
 
+QString PrivateDirectory::nominalPath() {
+    return QDir::tempPath() + QStringLiteral("/sorvane-") + QString::number(::geteuid());
+}
+
 std::optional<QString> PrivateDirectory::path(QString* error) {
-    const QString directory =
-        QDir::tempPath() + QStringLiteral("/sorvane-") + QString::number(::geteuid());
-    return ensure(directory, error);
+    return ensure(nominalPath(), error);
 }
 
 std::optional<QString> PrivateDirectory::resultsPath(QString* error) {

@@ -14,6 +14,9 @@ public:
     // symbolic link, not a directory, owned by another user, or open to others.
     static std::optional<QString> path(QString* error = nullptr);
 
+    // Where the directory is, without creating or checking it: for naming the place in messages.
+    static QString nominalPath();
+
     // The same check for any directory path, so it can be tested without touching the real one.
     static std::optional<QString> ensure(const QString& directory, QString* error = nullptr);
 

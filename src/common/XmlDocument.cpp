@@ -7,6 +7,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 
+#include <limits>
 #include <mutex>
 
 namespace sorvane {
@@ -102,6 +103,11 @@ XmlDocument XmlDocument::parse(const QByteArray& bytes, QString* error) {
     if (bytes.isEmpty()) {
         if (error)
             *error = QStringLiteral("the file is empty");
+        return {};
+    }
+    if (bytes.size() > std::numeric_limits<int>::max()) {
+        if (error)
+            *error = QStringLiteral("the document is too large");
         return {};
     }
     prepareToParse();

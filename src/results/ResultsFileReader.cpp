@@ -8,7 +8,6 @@
 #include "results/ReadOnlyFile.h"
 #include "results/ResultsDataReader.h"
 
-#include <QDir>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -23,8 +22,7 @@ namespace {
 constexpr std::size_t headerBufferSize = 10000;
 
 QString nominalResultsPath() {
-    return QDir::tempPath() + QStringLiteral("/sorvane-%1/").arg(::geteuid()) +
-           PrivateDirectory::resultsFileName();
+    return PrivateDirectory::nominalPath() + QLatin1Char('/') + PrivateDirectory::resultsFileName();
 }
 
 void setError(QString* error, const QString& text) {
