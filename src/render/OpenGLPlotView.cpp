@@ -39,7 +39,7 @@ void OpenGLPlotView::setSurfaces(const float* data, uint32_t size,
 void OpenGLPlotView::setLabels(const QStringList& labels) {
     labelStrings_ = labels;
     if (!hasContext()) {
-        pending_.labels = labels;
+        pending_.labels = true;
         return;
     }
     makeCurrent();
@@ -53,12 +53,13 @@ void OpenGLPlotView::prepareOpenGL() {
 
 void OpenGLPlotView::uploadPending() {
     if (pending_.ranges) {
-        const std::vector<float> data = pending_.data.value_or(std::vector<float>{});
+        // The renderer copies the floats into its buffer; the pending copy goes right after.
+        const std::vector<float> data = std::move(pending_.data).value_or(std::vector<float>{});
         mutablePlot().setSurfaces(data.data(), static_cast<uint32_t>(data.size()),
                                   std::move(pending_.ranges));
     }
     if (pending_.labels)
-        mutablePlot().setLabels(*pending_.labels);
+        mutablePlot().setLabels(labelStrings_);
     pending_ = {};
 }
 
@@ -68,7 +69,7 @@ void OpenGLPlotView::contextAboutToBeDestroyed() {
         pending_.data = plot().readBackVertexData();
         pending_.ranges = plot().ranges();
     }
-    pending_.labels = labelStrings_;
+    pending_.labels = true;
     mutablePlot().releaseResources();
 }
 

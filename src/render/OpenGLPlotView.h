@@ -62,9 +62,11 @@ private:
     struct Pending {
         std::optional<std::vector<float>> data;
         std::optional<std::vector<SurfaceRange>> ranges;
-        std::optional<QStringList> labels;
+        // The labels are made again from labelStrings_.
+        bool labels = false;
     };
     Pending pending_;
+    // The strings of the labels shown, kept to make the labels again in a new context.
     QStringList labelStrings_;
 };
 
