@@ -27,10 +27,8 @@ PlotPanel::PlotPanel(QWidget* parent)
           *view_, [this] { return controlsBar_->rotationSliderMaximum(); }, this)),
       legend_(new PlotLegend(this)), exportButton_(new QPushButton(tr("Export Plot…"), this)) {
     view_->setMinimumSize(200, 200);
-    controls_->setLightSliderMax(20.0f);
-    controls_->setLightSliderMin(-5.0f);
-    controls_->resetCamera();
     controlsBar_->attach(controls_);
+    setUpViewControls();
 
     auto* plotSide = new QWidget(this);
     auto* plotLayout = new QVBoxLayout(plotSide);
@@ -171,6 +169,13 @@ void PlotPanel::clearPlot() {
 
 void PlotPanel::resetCamera() {
     controls_->resetCamera();
+}
+
+void PlotPanel::setUpViewControls() {
+    controls_->resetCamera();
+    controls_->setLightSliderMax(20.0f);
+    controls_->setLightSliderMin(-5.0f);
+    controlsBar_->refresh();
 }
 
 void PlotPanel::stopAnimationTimer() {

@@ -54,6 +54,8 @@ public:
 
     // Camera and light back to the standard position.
     void resetCamera();
+    // The window's set-up: the camera to its standard position, then the light range −5 … 20.
+    void setUpViewControls();
     // Stops the animation tick for good (the document is closing).
     void stopAnimationTimer();
 

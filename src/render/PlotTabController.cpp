@@ -4,7 +4,6 @@
 #include "render/OpenGLPlotView.h"
 #include "render/PlotPanel.h"
 #include "render/ViewControls.h"
-#include "render/ViewControlsBar.h"
 #include "run/RunResults.h"
 
 #include <QGuiApplication>
@@ -152,13 +151,8 @@ void PlotTabController::didSelectTabViewItem(QWidget* page) {
 }
 
 void PlotTabController::setUpViewControls() {
-    if (!panel_)
-        return;
-    ViewControls* controls = panel_->controls();
-    controls->resetCamera();
-    controls->setLightSliderMax(20.0f);
-    controls->setLightSliderMin(-5.0f);
-    panel_->controlsBar()->refresh();
+    if (panel_)
+        panel_->setUpViewControls();
 }
 
 void PlotTabController::animationTimer() {
