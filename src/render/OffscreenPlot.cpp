@@ -3,7 +3,6 @@
 #include "render/BasicOpenGLView.h"
 #include "render/GLHeaders.h"
 #include "render/PlotRenderer.h"
-#include "render/ViewMath.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -12,9 +11,7 @@
 namespace sorvane {
 
 PlotInputs defaultPlotInputs() {
-    PlotInputs inputs;
-    inputs.camera = standardCamera();
-    return inputs;
+    return {};
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/CameraRecord.h"
+#include "render/ViewMath.h"
 #include "results/SurfaceRange.h"
 
 #include <QImage>
@@ -21,12 +22,12 @@ struct PlotInputs {
     std::optional<std::vector<SurfaceRange>> ranges;
     std::vector<PlotColor> colors;
     QStringList labels;
-    CameraRecord camera;    // standardCamera() unless given
+    CameraRecord camera = standardCamera();
     float yRotation = 0.0f; // degrees about the vertical axis
     float lightHeight = 1.0f;
 };
 
-// A default set of inputs: the standard camera, no rotation, light height 1.
+// The default inputs: the standard camera, no rotation, light height 1, nothing to draw.
 PlotInputs defaultPlotInputs();
 
 // Draws one frame of the plot at size into an image, in a context of its own (an offscreen
