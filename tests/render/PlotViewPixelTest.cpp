@@ -112,6 +112,25 @@ TEST(PlotView, OtherDimensionsDrawNothing) {
     EXPECT_TRUE(test::allBlack(shown.frame()));
 }
 
+TEST(PlotView, TheProjectionIsRecomputedOnlyWhenTheSizeChanges) {
+    ShownView shown;
+    // The 2-D frame sets its own matrices, so only the resize check can recompute the projection.
+    show2D(shown.view, test::curve2D({{-1.0f, 0.5f}, {0.5f, 0.5f}}), {kRed});
+    shown.frame();
+    const int settled = shown.view.plot().projectionUpdates();
+    shown.frame();
+    shown.controls.setEyeXPos(0.5f);
+    shown.frame();
+    EXPECT_EQ(shown.view.plot().projectionUpdates(), settled);
+
+    shown.view.resize(240, 180);
+    QTest::qWait(50);
+    const QImage resized = shown.frame();
+    EXPECT_EQ(shown.view.plot().projectionUpdates(), settled + 1);
+    EXPECT_EQ(shown.view.camera().viewWidth, resized.width());
+    EXPECT_EQ(shown.view.camera().viewHeight, resized.height());
+}
+
 TEST(PlotView, RangesPastTheBufferAreCutWithoutGLErrors) {
     ShownView shown;
     test::LogCapture log;
