@@ -58,7 +58,6 @@ public:
     // Buffer uploads since creation: redraws and camera changes must never add to it.
     int uploadCount() const { return uploadCount_; }
     uint32_t bufferName() const { return ident_; }
-    uint32_t floatCount() const { return size_; }
 
     // Drawing pieces, each for one frame kind.
     void drawObjects2();

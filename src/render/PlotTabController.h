@@ -9,7 +9,6 @@
 
 #include <functional>
 
-class QTabWidget;
 class QWidget;
 
 namespace sorvane {
