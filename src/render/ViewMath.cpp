@@ -44,10 +44,6 @@ int32_t truncatedExtent(double extent) {
     return static_cast<int32_t>(extent);
 }
 
-} // namespace sorvane
-
-namespace sorvane {
-
 CameraRecord standardCamera() {
     const CameraResetValues reset;
     CameraRecord camera;

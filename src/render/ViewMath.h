@@ -44,10 +44,6 @@ struct CameraResetValues {
 // The truncation of a view's bounds toward zero, as the resize check stores it.
 int32_t truncatedExtent(double extent);
 
-} // namespace sorvane
-
-namespace sorvane {
-
 // A camera record at the standard position, for views that are not driven by controls.
 CameraRecord standardCamera();
 
