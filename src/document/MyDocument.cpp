@@ -1,6 +1,5 @@
 #include "document/MyDocument.h"
 
-#include "app/SequenceFormatterDelegate.h"
 #include "document/DocumentWindow.h"
 #include "document/ModelModification.h"
 #include "document/ModelPaths.h"
@@ -8,7 +7,6 @@
 #include "document/OutlineModel.h"
 #include "document/SetSettingCommand.h"
 #include "document/SettingsControls.h"
-#include "document/SetupTableModel.h"
 #include "document/SimulationFile.h"
 #include "render/PlotTabController.h"
 #include "run/DocumentRun.h"
@@ -29,9 +27,7 @@ namespace sorvane {
 
 MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     outlineController_ = std::make_unique<OutlineModel>();
-    for (auto kind : kSetupTableKinds)
-        tables_[static_cast<int>(kind)] =
-            std::make_unique<SetupTableModel>(kind, settings_, editor_, undoStack_, documentId_);
+    tables_ = std::make_unique<SetupTablesController>(settings_, editor_, undoStack_, documentId_);
     connect(&settings_, &SimulationSettings::changeDone, this, &MyDocument::changeDone);
     connect(&undoStack_, &QUndoStack::cleanChanged, this, &MyDocument::refreshEdited);
     connect(&undoStack_, &QUndoStack::indexChanged, this, &MyDocument::refreshEdited);
@@ -162,8 +158,7 @@ void MyDocument::makeWindowControllers() {
     auto& ui = window_->ui();
     ui.outlineView->setModel(outlineController_.get());
     ui.outlineView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    for (auto kind : kSetupTableKinds)
-        connectTable(kind);
+    tables_->attachWindow(ui);
     settingsControls_ = std::make_unique<SettingsControls>(ui, settings_, editor_, undoStack_);
     connect(ui.selectModelButton, &QPushButton::clicked, this, &MyDocument::selectModel);
     plot_ = std::make_unique<PlotTabController>(run_->results(), *ui.plotTab);
@@ -174,42 +169,9 @@ void MyDocument::makeWindowControllers() {
             window->statusBar()->showMessage(note);
     });
     connect(ui.tabView, &QTabWidget::currentChanged, this, &MyDocument::didSelectTabViewItem);
-    connect(ui.outputAddButton, &QToolButton::clicked, this, [this] { addOrRemoveOutput(0); });
-    connect(ui.outputRemoveButton, &QToolButton::clicked, this, [this] { addOrRemoveOutput(1); });
-    connect(ui.inputAddButton, &QToolButton::clicked, this,
-            [this] { addOrRemoveInitialization(0); });
-    connect(ui.inputRemoveButton, &QToolButton::clicked, this,
-            [this] { addOrRemoveInitialization(1); });
-    connect(ui.stepperAddButton, &QToolButton::clicked, this, [this] { addOrRemoveStepper(0); });
-    connect(ui.stepperRemoveButton, &QToolButton::clicked, this, [this] { addOrRemoveStepper(1); });
     updateWindowTitle();
     refreshEdited();
     awakeFromNib();
-}
-
-void MyDocument::connectTable(SetupTableKind kind) {
-    QTableView* view = tableView(kind);
-    SetupTableModel& model = tableModel(kind);
-    view->setModel(&model);
-    view->setWordWrap(false);
-    view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    view->horizontalHeader()->setStretchLastSection(false);
-    const auto& columns = model.table().columns;
-    for (int c = 0; c < columns.size(); ++c) {
-        if (columns[c].numeric)
-            view->setItemDelegateForColumn(c, new SequenceFormatterDelegate(view));
-    }
-    connect(&model, &SetupTableModel::selectionIndexesRequested, view,
-            [view](const QList<int>& rows) {
-                QItemSelection selection;
-                const int lastColumn = view->model()->columnCount() - 1;
-                for (int row : rows) {
-                    if (row >= 0 && row < view->model()->rowCount())
-                        selection.select(view->model()->index(row, 0),
-                                         view->model()->index(row, lastColumn));
-                }
-                view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-            });
 }
 
 void MyDocument::showWindows() {
@@ -290,16 +252,7 @@ void MyDocument::installToolbar() {
 }
 
 void MyDocument::registerDragTypes() {
-    for (auto kind : kSetupTableKinds) {
-        QTableView* view = tableView(kind);
-        view->setDragEnabled(true);
-        view->setAcceptDrops(true);
-        view->setDropIndicatorShown(true);
-        // Overwrite mode would let a move clear the dragged cells after the drop.
-        view->setDragDropOverwriteMode(false);
-        view->setDragDropMode(QAbstractItemView::DragDrop);
-        view->setDefaultDropAction(Qt::MoveAction);
-    }
+    tables_->registerDragTypes();
     QTreeView* outline = outlineView();
     outline->setDragEnabled(true);
     outline->setDragDropMode(QAbstractItemView::DragOnly);
@@ -420,47 +373,6 @@ void MyDocument::modelWasChosen(const QString& path) {
                               editor_.read(QStringLiteral("modelPath")), path, tr("Choose Model"));
     command->setAfterChange([this] { setUpModelTree(); });
     undoStack_.push(command);
-}
-
-// ---- Set-up tables ----
-
-SetupTableModel& MyDocument::tableModel(SetupTableKind kind) {
-    return *tables_[static_cast<int>(kind)];
-}
-
-QTableView* MyDocument::tableView(SetupTableKind kind) const {
-    switch (kind) {
-    case SetupTableKind::Initializations:
-        return inputTable();
-    case SetupTableKind::Outputs:
-        return outputTable();
-    case SetupTableKind::Steppers:
-        break;
-    }
-    return stepperTable();
-}
-
-void MyDocument::addOrRemoveOutput(int segment) {
-    addOrRemove(SetupTableKind::Outputs, segment);
-}
-
-void MyDocument::addOrRemoveInitialization(int segment) {
-    addOrRemove(SetupTableKind::Initializations, segment);
-}
-
-void MyDocument::addOrRemoveStepper(int segment) {
-    addOrRemove(SetupTableKind::Steppers, segment);
-}
-
-void MyDocument::addOrRemove(SetupTableKind kind, int segment) {
-    QList<int> selected;
-    if (QTableView* view = tableView(kind)) {
-        for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) {
-            if (!selected.contains(index.row()))
-                selected.append(index.row());
-        }
-    }
-    tableModel(kind).addOrRemove(segment, selected);
 }
 
 } // namespace sorvane

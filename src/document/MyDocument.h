@@ -2,6 +2,7 @@
 
 #include "document/RecordEditor.h"
 #include "document/SetupTable.h"
+#include "document/SetupTablesController.h"
 #include "document/SimulationSettings.h"
 
 #include <QDateTime>
@@ -114,14 +115,20 @@ public:
     int modelTreeBuildCount() const { return modelTreeBuilds_; }
 
     // ---- Set-up tables ----
-    SetupTableModel& initController() { return *tables_[0]; }
-    SetupTableModel& outputController() { return *tables_[1]; }
-    SetupTableModel& stepperController() { return *tables_[2]; }
-    SetupTableModel& tableModel(SetupTableKind kind);
-    QTableView* tableView(SetupTableKind kind) const;
-    void addOrRemoveOutput(int segment);
-    void addOrRemoveInitialization(int segment);
-    void addOrRemoveStepper(int segment);
+    // The tables and their views are wired by SetupTablesController; these forward to it.
+    SetupTableModel& initController() { return tableModel(SetupTableKind::Initializations); }
+    SetupTableModel& outputController() { return tableModel(SetupTableKind::Outputs); }
+    SetupTableModel& stepperController() { return tableModel(SetupTableKind::Steppers); }
+    SetupTableModel& tableModel(SetupTableKind kind) { return tables_->model(kind); }
+    // None before the window exists.
+    QTableView* tableView(SetupTableKind kind) const { return tables_->view(kind); }
+    void addOrRemoveOutput(int segment) { tables_->addOrRemove(SetupTableKind::Outputs, segment); }
+    void addOrRemoveInitialization(int segment) {
+        tables_->addOrRemove(SetupTableKind::Initializations, segment);
+    }
+    void addOrRemoveStepper(int segment) {
+        tables_->addOrRemove(SetupTableKind::Steppers, segment);
+    }
 
     // ---- Running the simulation (the logic lives in src/run) ----
     void runSimulation();
@@ -163,8 +170,6 @@ private:
     void registerDragTypes();
     void startTimer();
     void setUpViewControls();
-    void connectTable(SetupTableKind kind);
-    void addOrRemove(SetupTableKind kind, int segment);
     void changeDone();
     void refreshEdited();
     void updateWindowTitle();
@@ -179,7 +184,7 @@ private:
     QString untitledName_;
 
     std::unique_ptr<OutlineModel> outlineController_;
-    std::unique_ptr<SetupTableModel> tables_[3];
+    std::unique_ptr<SetupTablesController> tables_;
     std::optional<QDateTime> modelModification_;
     int modelTreeBuilds_ = 0;
 

@@ -1,0 +1,106 @@
+#include "document/SetupTablesController.h"
+
+#include "app/SequenceFormatterDelegate.h"
+#include "document/SetupTableModel.h"
+#include "ui_MyDocument.h"
+
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QTableView>
+#include <QToolButton>
+
+namespace sorvane {
+namespace {
+
+int slot(SetupTableKind kind) {
+    return static_cast<int>(kind);
+}
+
+} // namespace
+
+SetupTablesController::SetupTablesController(SimulationSettings& settings, RecordEditor& editor,
+                                             QUndoStack& undoStack, QUuid documentId,
+                                             QObject* parent)
+    : QObject(parent) {
+    for (auto kind : kSetupTableKinds)
+        models_[slot(kind)] =
+            std::make_unique<SetupTableModel>(kind, settings, editor, undoStack, documentId);
+}
+
+SetupTablesController::~SetupTablesController() = default;
+
+SetupTableModel& SetupTablesController::model(SetupTableKind kind) const {
+    return *models_[slot(kind)];
+}
+
+QTableView* SetupTablesController::view(SetupTableKind kind) const {
+    return views_[slot(kind)];
+}
+
+void SetupTablesController::attachWindow(Ui::MyDocument& ui) {
+    connectTable(SetupTableKind::Initializations, ui.inputTable);
+    connectTable(SetupTableKind::Outputs, ui.outputTable);
+    connectTable(SetupTableKind::Steppers, ui.stepperTable);
+    const auto segment = [this](QToolButton* button, SetupTableKind kind, int index) {
+        connect(button, &QToolButton::clicked, this,
+                [this, kind, index] { addOrRemove(kind, index); });
+    };
+    segment(ui.outputAddButton, SetupTableKind::Outputs, 0);
+    segment(ui.outputRemoveButton, SetupTableKind::Outputs, 1);
+    segment(ui.inputAddButton, SetupTableKind::Initializations, 0);
+    segment(ui.inputRemoveButton, SetupTableKind::Initializations, 1);
+    segment(ui.stepperAddButton, SetupTableKind::Steppers, 0);
+    segment(ui.stepperRemoveButton, SetupTableKind::Steppers, 1);
+}
+
+void SetupTablesController::connectTable(SetupTableKind kind, QTableView* view) {
+    views_[slot(kind)] = view;
+    SetupTableModel& tableModel = model(kind);
+    view->setModel(&tableModel);
+    view->setWordWrap(false);
+    view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    view->horizontalHeader()->setStretchLastSection(false);
+    const auto& columns = tableModel.table().columns;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns[c].numeric)
+            view->setItemDelegateForColumn(c, new SequenceFormatterDelegate(view));
+    }
+    connect(&tableModel, &SetupTableModel::selectionIndexesRequested, view,
+            [view](const QList<int>& rows) {
+                QItemSelection selection;
+                const int lastColumn = view->model()->columnCount() - 1;
+                for (int row : rows) {
+                    if (row >= 0 && row < view->model()->rowCount())
+                        selection.select(view->model()->index(row, 0),
+                                         view->model()->index(row, lastColumn));
+                }
+                view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+            });
+}
+
+void SetupTablesController::registerDragTypes() {
+    for (const auto& view : views_) {
+        if (!view)
+            continue;
+        view->setDragEnabled(true);
+        view->setAcceptDrops(true);
+        view->setDropIndicatorShown(true);
+        // Overwrite mode would let a move clear the dragged cells after the drop.
+        view->setDragDropOverwriteMode(false);
+        view->setDragDropMode(QAbstractItemView::DragDrop);
+        view->setDefaultDropAction(Qt::MoveAction);
+    }
+}
+
+void SetupTablesController::addOrRemove(SetupTableKind kind, int segment) {
+    QList<int> selected;
+    if (QTableView* tableView = view(kind)) {
+        for (const QModelIndex& index : tableView->selectionModel()->selectedIndexes()) {
+            if (!selected.contains(index.row()))
+                selected.append(index.row());
+        }
+    }
+    model(kind).addOrRemove(segment, selected);
+}
+
+} // namespace sorvane
