@@ -8,23 +8,20 @@
 // The GL entry points first: Qt's own GL header hides the buffer-object prototypes otherwise.
 #include "render/GLHeaders.h"
 
-#include "render/BasicOpenGLView.h"
+#include "render/OffscreenTarget.h"
 #include "render/PlotRenderer.h"
 #include "render/ViewMath.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <string>
+#include <vector>
 
 using namespace sorvane;
 
@@ -73,25 +70,15 @@ std::vector<float> surfaces() {
 }
 
 struct Scene {
-    QOpenGLContext context;
-    QOffscreenSurface surface;
-    std::unique_ptr<QOpenGLFramebufferObject> fbo;
+    // First, so that the renderer lets go of its GL objects while the context still exists.
+    OffscreenTarget target{QSize(kWidth, kHeight)};
     PlotRenderer renderer;
     uint32_t verticesPerSurface = 0;
     bool ready = false;
 
     Scene() {
-        context.setFormat(BasicOpenGLView::basicPixelFormat());
-        if (!context.create())
+        if (!target.isReady())
             return;
-        surface.setFormat(context.format());
-        surface.create();
-        if (!context.makeCurrent(&surface))
-            return;
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::Depth);
-        fbo = std::make_unique<QOpenGLFramebufferObject>(kWidth, kHeight, format);
-        fbo->bind();
         renderer.prepareOpenGL();
         renderer.camera() = standardCamera();
         renderer.setYRotation(30.0f);
@@ -108,12 +95,7 @@ struct Scene {
         ready = true;
     }
 
-    ~Scene() {
-        context.makeCurrent(&surface);
-        renderer.releaseResources();
-        fbo.reset();
-        context.doneCurrent();
-    }
+    ~Scene() { renderer.releaseResources(); }
 
     // The same triangles, plain: positions only, one colour, no light, no blending, no polygon
     // offset, no labels.

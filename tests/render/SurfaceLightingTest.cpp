@@ -3,8 +3,8 @@
 // a surface and surfaces crossing (the polygon offset), in a framebuffer object and in a shown
 // view.
 #include "PlotFixtures.h"
-#include "render/BasicOpenGLView.h"
 #include "render/GLHeaders.h"
+#include "render/OffscreenTarget.h"
 #include "render/OpenGLPlotView.h"
 #include "render/PlotRenderer.h"
 #include "render/SurfaceLightingProgram.h"
@@ -14,13 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QTest>
 
 #include <cmath>
-#include <memory>
 
 namespace sorvane {
 namespace {
@@ -114,25 +110,7 @@ class Offscreen {
 public:
     static constexpr int kSize = 320;
 
-    Offscreen() {
-        context_.setFormat(BasicOpenGLView::basicPixelFormat());
-        if (!context_.create())
-            return;
-        surface_.setFormat(context_.format());
-        surface_.create();
-        if (!context_.makeCurrent(&surface_))
-            return;
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::Depth);
-        fbo_ = std::make_unique<QOpenGLFramebufferObject>(kSize, kSize, format);
-        ready_ = fbo_->isValid() && fbo_->bind();
-    }
-    ~Offscreen() {
-        context_.makeCurrent(&surface_);
-        fbo_.reset();
-        context_.doneCurrent();
-    }
-    bool ready() const { return ready_; }
+    bool ready() const { return target_.isReady(); }
 
     // One frame of a fresh renderer, lit the given way.
     QImage draw(const Scene& scene, Lighting lighting, Lighting* inUse = nullptr) {
@@ -143,17 +121,13 @@ public:
         if (inUse)
             *inUse = renderer.surfaceLightingInUse();
         renderer.drawRect(kSize, kSize);
-        glFinish();
-        QImage image = fbo_->toImage().convertToFormat(QImage::Format_RGB32);
+        QImage image = target_.image().convertToFormat(QImage::Format_RGB32);
         renderer.releaseResources();
         return image;
     }
 
 private:
-    QOpenGLContext context_;
-    QOffscreenSurface surface_;
-    std::unique_ptr<QOpenGLFramebufferObject> fbo_;
-    bool ready_ = false;
+    OffscreenTarget target_{QSize(kSize, kSize)};
 };
 
 const Scene kScenes[] = {
