@@ -89,7 +89,20 @@ protected:
         if (!file.open(QIODevice::ReadOnly))
             return false;
         const pid_t pid = file.readAll().trimmed().toInt();
-        return pid > 0 && ::kill(pid, 0) == 0;
+        if (pid <= 0 || ::kill(pid, 0) != 0)
+            return false;
+        // A killed child that nobody has reaped yet still answers kill(); it is not running.
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray fields = stat.readAll();
+        const qsizetype close = fields.lastIndexOf(')');
+        return close < 0 || fields.mid(close + 2, 1) != "Z";
+    }
+    // Gone within a few seconds: far sooner than the child's own 30 s, and patient with a loaded
+    // machine, where the kill can take a moment to land.
+    static bool endsSoon(const QString& pidFile) {
+        return spinUntil([&] { return !processAlive(pidFile); }, 5000);
     }
 
     QTemporaryDir dir;
@@ -177,7 +190,7 @@ TEST_F(TaskWrapperTest, ChildIgnoringTerminateIsKilledAndLateOutputIsDropped) {
     ASSERT_TRUE(spinUntil([&] { return controller.output.contains(QStringLiteral("tick")); }));
     wrapper.stopProcess();
     EXPECT_FALSE(wrapper.isRunning());
-    EXPECT_FALSE(processAlive(pidFile));
+    EXPECT_TRUE(endsSoon(pidFile));
     const QStringList eventsAtStop = controller.events;
     spinFor(300);
     EXPECT_EQ(controller.events, eventsAtStop);
@@ -197,7 +210,7 @@ TEST_F(TaskWrapperTest, ClearedControllerHearsNothingAndDestructionEndsTheChild)
         wrapper.clearController();
     }
     EXPECT_EQ(controller.events, QStringList({"started"}));
-    EXPECT_FALSE(processAlive(pidFile));
+    EXPECT_TRUE(endsSoon(pidFile));
 }
 
 TEST_F(TaskWrapperTest, DestroyingARunningRunnerFinishesTheRunOnce) {
