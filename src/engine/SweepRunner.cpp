@@ -169,7 +169,8 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
                                  ResultsWriter& writer, const Announcer& announce) {
     const uint32_t runs = setup_.runCount();
     const uint32_t rowsPerRun = setup_.rowsPerRun();
-    RunHandOver handOver(2 * workers_);
+    // Wide enough that one slow run at the head seldom leaves the other workers waiting.
+    RunHandOver handOver(8 * workers_);
     const uint32_t outputFiles = formatter_.outputFileCount();
 
     auto work = [&](uint32_t worker) {
