@@ -201,15 +201,21 @@ TEST_F(TaskWrapperTest, ChildIgnoringTerminateIsKilledAndLateOutputIsDropped) {
 
 TEST_F(TaskWrapperTest, ClearedControllerHearsNothingAndDestructionEndsTheChild) {
     const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    QStringList eventsAtClear;
     {
         TaskWrapper wrapper(
             &controller,
             {script(QStringLiteral("echo $$ > '%1'; echo hello; exec sleep 30").arg(pidFile))});
         wrapper.startProcess();
         ASSERT_TRUE(spinUntil([&] { return processAlive(pidFile); }));
+        // "hello" may or may not have been relayed by now; nothing may come after the clear.
         wrapper.clearController();
+        eventsAtClear = controller.events;
+        spinFor(100);
     }
-    EXPECT_EQ(controller.events, QStringList({"started"}));
+    EXPECT_EQ(eventsAtClear.value(0), QStringLiteral("started"));
+    EXPECT_EQ(controller.events, eventsAtClear);
+    EXPECT_FALSE(controller.events.contains(QStringLiteral("finished")));
     EXPECT_TRUE(endsSoon(pidFile));
 }
 
