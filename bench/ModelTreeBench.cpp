@@ -112,10 +112,10 @@ void BM_LibxmlParse(benchmark::State& state) {
     for (auto _ : state) {
         // From a descriptor, so the parse does not depend on the entity loader the project sets.
         const int fd = open(path.constData(), O_RDONLY);
-        xmlDocPtr doc = fd < 0
-                            ? nullptr
-                            : xmlReadFd(fd, nullptr, nullptr,
-                                        XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_COMPACT);
+        xmlDocPtr doc = fd < 0 ? nullptr
+                               : xmlReadFd(fd, nullptr, nullptr,
+                                           XML_PARSE_NONET | XML_PARSE_NOWARNING |
+                                               XML_PARSE_NOERROR | XML_PARSE_COMPACT);
         if (fd >= 0)
             close(fd);
         if (!doc) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "results/SurfaceRange.h" // plain value types shared with the plot view
 #include "results/CurrentIndexSet.h"
+#include "results/SurfaceRange.h" // plain value types shared with the plot view
 
 #include <cstdint>
 #include <span>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "results/SurfaceRange.h" // plain value types shared with the plot view
 #include "results/IndependentVariable.h"
 #include "results/PlotGeometry.h"
+#include "results/SurfaceRange.h" // plain value types shared with the plot view
 
 #include <QString>
 #include <QStringList>
