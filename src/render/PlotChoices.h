@@ -1,5 +1,6 @@
 #pragma once
 
+#include "results/PlotSetup.h"
 #include "results/SurfaceRange.h"
 
 #include <QString>
@@ -42,6 +43,9 @@ struct PlotPicture {
     QStringList labels;      // the axis variables' names, horizontal first
     QStringList legendNames; // one name per range, in range order
     bool resetCamera = false;
+
+    // The picture of a set-up result; it refers to the set-up's vertex storage.
+    static PlotPicture of(const PlotSetup& setup);
 };
 
 } // namespace sorvane

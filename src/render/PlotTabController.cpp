@@ -31,18 +31,6 @@ std::vector<DependentVariableChoice> itemChoices(const std::vector<PlotSurfaceCh
     return choices;
 }
 
-PlotPicture pictureOf(const PlotSetup& setup) {
-    PlotPicture picture;
-    picture.dimensions = setup.dimensions;
-    picture.data = setup.geometry.vertices;
-    picture.ranges = setup.geometry.ranges;
-    picture.colors = setup.colors;
-    picture.labels = setup.labels;
-    picture.legendNames = setup.legendNames;
-    picture.resetCamera = setup.resetCamera;
-    return picture;
-}
-
 // The headless platforms have no on-screen GL surface; a window holding a GL widget fails there.
 bool platformShowsOpenGL() {
     const QString platform = QGuiApplication::platformName();
@@ -110,7 +98,7 @@ void PlotTabController::setupPlotView() {
     if (setup.clearPlot)
         panel_->clearPlot();
     else
-        panel_->showPlot(pictureOf(setup));
+        panel_->showPlot(PlotPicture::of(setup));
     showNote(setup.note);
 }
 

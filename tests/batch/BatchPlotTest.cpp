@@ -86,15 +86,7 @@ QImage windowFrame(const PlotSetup& setup, float rotation, QSize* viewSize) {
     panel.resize(900, 640);
     panel.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    PlotPicture picture;
-    picture.dimensions = setup.dimensions;
-    picture.data = setup.geometry.vertices;
-    picture.ranges = setup.geometry.ranges;
-    picture.colors = setup.colors;
-    picture.labels = setup.labels;
-    picture.legendNames = setup.legendNames;
-    picture.resetCamera = setup.resetCamera;
-    panel.showPlot(picture);
+    panel.showPlot(PlotPicture::of(setup));
     panel.controls()->setYRotation(rotation);
     *viewSize = panel.view()->size();
     return panel.view()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
