@@ -10,18 +10,6 @@
 namespace sorvane::test {
 namespace {
 
-using Attrs = std::vector<std::pair<QString, QString>>;
-
-Attrs recorded(const QString& name, Attrs more = {}) {
-    Attrs attributes{{QStringLiteral("name"), name}, {QStringLiteral("recordp"), "YES"}};
-    attributes.insert(attributes.end(), more.begin(), more.end());
-    return attributes;
-}
-
-float field(const QStringList& line, int index) {
-    return std::strtof(line.value(index).toLatin1().constData(), nullptr);
-}
-
 // A pulse of 100 on the first step flows into a delay of 5 stages and 10 days.
 ModelText pulseThroughDelay(const QString& loss) {
     ModelText model;

@@ -1,5 +1,7 @@
 #include "EngineTestSupport.h"
 
+#include <cstdlib>
+
 #include "common/PrivateDirectory.h"
 
 #include <QFile>
@@ -229,6 +231,21 @@ std::vector<QStringList> readResults() {
             lines.push_back(QString::fromLatin1(line).split(QLatin1Char('\t')));
     }
     return lines;
+}
+
+Attrs recorded(const QString& name, Attrs more) {
+    Attrs attributes{{QStringLiteral("name"), name},
+                     {QStringLiteral("recordp"), QStringLiteral("YES")}};
+    attributes.insert(attributes.end(), more.begin(), more.end());
+    return attributes;
+}
+
+Attrs recorded(const QString& name, const QString& expression) {
+    return recorded(name, {{QStringLiteral("expression"), expression}});
+}
+
+float field(const QStringList& line, int index) {
+    return std::strtof(line.value(index).toLatin1().constData(), nullptr);
 }
 
 } // namespace sorvane::test

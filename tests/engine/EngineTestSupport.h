@@ -11,6 +11,17 @@
 
 namespace sorvane::test {
 
+// An object's attributes as (name, value) pairs, in the order they are written.
+using Attrs = std::vector<std::pair<QString, QString>>;
+
+// A recorded output port named `name`, with any further attributes.
+Attrs recorded(const QString& name, Attrs more = {});
+// A recorded output of an expression component.
+Attrs recorded(const QString& name, const QString& expression);
+
+// Field `index` of a results line as a number.
+float field(const QStringList& line, int index);
+
 // One object of a model document written for a test.
 struct ModelObject {
     QString type;

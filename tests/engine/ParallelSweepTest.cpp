@@ -8,14 +8,6 @@
 namespace sorvane::test {
 namespace {
 
-using Attrs = std::vector<std::pair<QString, QString>>;
-
-Attrs recorded(const QString& name, Attrs more = {}) {
-    Attrs attributes{{QStringLiteral("name"), name}, {QStringLiteral("recordp"), "YES"}};
-    attributes.insert(attributes.end(), more.begin(), more.end());
-    return attributes;
-}
-
 // Noise into a delay, a formula of a stepped input, and a normal draw.
 ModelText noisyModel() {
     ModelText model;

@@ -11,19 +11,11 @@
 namespace sorvane::test {
 namespace {
 
-using Attrs = std::vector<std::pair<QString, QString>>;
-
-Attrs output(const QString& name, const QString& expression) {
-    return {{QStringLiteral("name"), name},
-            {QStringLiteral("expression"), expression},
-            {QStringLiteral("recordp"), QStringLiteral("YES")}};
-}
-
 ModelText goodModel() {
     ModelText model;
     model.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("a"), QStringLiteral("A"),
                     {{QStringLiteral("x"), QStringLiteral("1")}},
-                    {output(QStringLiteral("y"), QStringLiteral("x + day"))});
+                    {recorded(QStringLiteral("y"), QStringLiteral("x + day"))});
     return model;
 }
 
@@ -82,7 +74,7 @@ const std::vector<BadCase>& badCases() {
              ModelText m = goodModel();
              m.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("b"), QStringLiteral("B"),
                          {{QStringLiteral("in"), QString()}},
-                         {output(QStringLiteral("out"), QStringLiteral("in"))});
+                         {recorded(QStringLiteral("out"), QStringLiteral("in"))});
              m.wire(QStringLiteral("a.x"), QStringLiteral("b.out"))
                  .wire(QStringLiteral("b.in"), QStringLiteral("a.y"));
              return m;
@@ -94,7 +86,7 @@ const std::vector<BadCase>& badCases() {
              ModelText m;
              m.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("a"), QStringLiteral("A"),
                          {{QStringLiteral("x"), QStringLiteral("1")}},
-                         {output(QStringLiteral("y"), QStringLiteral("2 * (x +"))});
+                         {recorded(QStringLiteral("y"), QStringLiteral("2 * (x +"))});
              return m;
          },
          plain,
@@ -103,7 +95,7 @@ const std::vector<BadCase>& badCases() {
          [] {
              ModelText m;
              m.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("a"), QStringLiteral("A"),
-                         {}, {output(QStringLiteral("y"), QStringLiteral("speed * 2"))});
+                         {}, {recorded(QStringLiteral("y"), QStringLiteral("speed * 2"))});
              return m;
          },
          plain,
@@ -124,7 +116,7 @@ const std::vector<BadCase>& badCases() {
              ModelText m;
              m.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("a"), QStringLiteral("A"),
                          {{QStringLiteral("x"), QStringLiteral("lots")}},
-                         {output(QStringLiteral("y"), QStringLiteral("x"))});
+                         {recorded(QStringLiteral("y"), QStringLiteral("x"))});
              return m;
          },
          plain,
@@ -134,7 +126,7 @@ const std::vector<BadCase>& badCases() {
              ModelText m;
              m.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("a"), QStringLiteral("A"),
                          {{QStringLiteral("x"), QStringLiteral("0")}},
-                         {output(QStringLiteral("y"), QStringLiteral("1 / x"))});
+                         {recorded(QStringLiteral("y"), QStringLiteral("1 / x"))});
              return m;
          },
          plain,

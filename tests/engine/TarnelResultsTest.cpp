@@ -10,18 +10,6 @@
 namespace sorvane::test {
 namespace {
 
-using Attrs = std::vector<std::pair<QString, QString>>;
-
-Attrs recorded(const QString& name, const QString& expression) {
-    return {{QStringLiteral("name"), name},
-            {QStringLiteral("expression"), expression},
-            {QStringLiteral("recordp"), QStringLiteral("YES")}};
-}
-
-float field(const QStringList& line, int index) {
-    return std::strtof(line.value(index).toLatin1().constData(), nullptr);
-}
-
 TEST(TarnelResults, TwoStepperSweepHasItsHeaderAndRowsInTheApplicationsOrder) {
     EngineScratch scratch;
     ModelText model;
