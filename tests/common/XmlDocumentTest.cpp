@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 using namespace sorvane;
@@ -23,12 +25,10 @@ TEST(XmlDocument, ReadsChildrenTextAndAttributes) {
 
 TEST(XmlDocument, NeverReadsAnExternalEntity) {
     QTemporaryDir dir;
-    QFile secret(dir.filePath(QStringLiteral("secret.txt")));
-    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
-    secret.write("TOPSECRET");
-    secret.close();
+    const QString secret = dir.filePath(QStringLiteral("secret.txt"));
+    ASSERT_TRUE(test::writeTestFile(secret, "TOPSECRET"));
     const QByteArray text = "<?xml version='1.0'?><!DOCTYPE a [<!ENTITY e SYSTEM 'file://" +
-                            QFile::encodeName(secret.fileName()) + "'>]><a>&e;</a>";
+                            QFile::encodeName(secret) + "'>]><a>&e;</a>";
     const auto doc = XmlDocument::parse(text);
     if (doc) {
         EXPECT_FALSE(XmlDocument::text(doc.root()).contains(QStringLiteral("TOPSECRET")));

@@ -2,6 +2,7 @@
 
 #include "ModelTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 using namespace sorvane;
 using sorvane::test::LogCapture;
 using sorvane::test::modelFixture;
+using sorvane::test::writeTestFile;
 
 namespace {
 
@@ -102,10 +104,7 @@ TEST(ModelReader, UnreadableFilesGiveNothingAndOneLogLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.name));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.bytes);
-        file.close();
+        ASSERT_TRUE(writeTestFile(path, c.bytes));
         LogCapture log;
         EXPECT_FALSE(dictionariesFromModelDocument(path));
         EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Error opening XML document ") + path});
@@ -121,10 +120,7 @@ TEST(ModelReader, UnreadableFilesGiveNothingAndOneLogLine) {
 TEST(ModelReader, OtherRootsGiveAnEmptyListNotNothing) {
     QTemporaryDir dir;
     const QString path = dir.filePath("other.xml");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<Simulation><object type='QXLEVEL' id='w'/></Simulation>");
-    file.close();
+    ASSERT_TRUE(writeTestFile(path, "<Simulation><object type='QXLEVEL' id='w'/></Simulation>"));
     const auto objects = dictionariesFromModelDocument(path);
     ASSERT_TRUE(objects);
     EXPECT_TRUE(objects->isEmpty());
@@ -133,17 +129,12 @@ TEST(ModelReader, OtherRootsGiveAnEmptyListNotNothing) {
 TEST(ModelReader, NeverReadsOutsideEntities) {
     QTemporaryDir dir;
     const QString secret = dir.filePath("secret.txt");
-    QFile secretFile(secret);
-    ASSERT_TRUE(secretFile.open(QIODevice::WriteOnly));
-    secretFile.write("SECRET");
-    secretFile.close();
+    ASSERT_TRUE(writeTestFile(secret, "SECRET"));
     const QString path = dir.filePath("entity.xml");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<!DOCTYPE database [<!ENTITY leak SYSTEM \"file://" + secret.toUtf8() +
-               "\">]>\n<database><object type='QXLEVEL' id='w'>"
-               "<attribute name='name'>&leak;</attribute></object></database>");
-    file.close();
+    ASSERT_TRUE(
+        writeTestFile(path, "<!DOCTYPE database [<!ENTITY leak SYSTEM \"file://" + secret.toUtf8() +
+                                "\">]>\n<database><object type='QXLEVEL' id='w'>"
+                                "<attribute name='name'>&leak;</attribute></object></database>"));
     const auto objects = dictionariesFromModelDocument(path);
     if (!objects)
         return; // refusing the document is just as safe

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 using namespace sorvane;
@@ -167,13 +169,11 @@ TEST(SimulationFile, RefusesBrokenOrIncompleteDocuments) {
 
 TEST(SimulationFile, ExternalEntityIsNeverRead) {
     QTemporaryDir dir;
-    QFile secret(dir.filePath(QStringLiteral("secret")));
-    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
-    secret.write("TOPSECRET");
-    secret.close();
+    const QString secret = dir.filePath(QStringLiteral("secret"));
+    ASSERT_TRUE(test::writeTestFile(secret, "TOPSECRET"));
     const QByteArray text =
         "<?xml version='1.0'?><!DOCTYPE Simulation [<!ENTITY e SYSTEM '" +
-        QFile::encodeName(secret.fileName()) +
+        QFile::encodeName(secret) +
         "'>]><Simulation><ModelPath>&e;</ModelPath><Dimensions>{ 1, 1 }</Dimensions>"
         "<RunLength>1</RunLength><ReportStep>1</ReportStep></Simulation>";
     const auto record = SimulationFile::loadDataRepresentation(text);
