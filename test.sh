@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test. Exits non-zero on any failure; ctest's summary line comes last.
+# every test. With --release it builds and runs the same tests in an optimised build without
+# sanitizers instead, where faults the sanitizers hide (an address reused after a free) show.
+# Exits non-zero on any failure; ctest's summary line comes last.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/ensure-deps.sh
 
-build=build-asan
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON -DSORVANE_TESTS=ON >/dev/null
+if [ "${1:-}" = "--release" ]; then
+    build=build-release-tests
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORVANE_SANITIZE=OFF -DSORVANE_TESTS=ON >/dev/null
+else
+    build=build-asan
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON -DSORVANE_TESTS=ON >/dev/null
+fi
 cmake --build "$build"
 
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
