@@ -13,6 +13,8 @@ namespace sorvane {
 namespace {
 
 constexpr int kMargin = 2;
+// The box behind a label darkens what lies under it enough to read the text, and no more.
+constexpr int kBoxAlpha = 170;
 
 } // namespace
 
@@ -40,7 +42,7 @@ void LabelAtlas::setLabels(std::vector<AtlasLabel> labels) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     for (size_t k = 0; k < labels_.size(); ++k) {
-        painter.fillRect(cells_[k], Qt::black);
+        painter.fillRect(cells_[k], QColor(0, 0, 0, kBoxAlpha));
         painter.setFont(labels_[k].font);
         painter.setPen(labels_[k].color);
         painter.drawText(cells_[k], Qt::AlignCenter, labels_[k].text);
@@ -58,7 +60,7 @@ void LabelAtlas::draw() const {
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    texture_.bind(viewport[2], viewport[3], true);
+    texture_.bind(viewport[2], viewport[3], false);
     for (size_t k = 0; k < labels_.size(); ++k) {
         GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
         const AtlasLabel& l = labels_[k];

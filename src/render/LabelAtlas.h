@@ -21,8 +21,8 @@ struct AtlasLabel {
     QColor color;
 };
 
-// Many labels in one texture: their texts are rendered once, each on an opaque black box so it
-// stays readable over any surface, and every frame draws them all in one batch after projecting
+// Many labels in one texture: their texts are rendered once, each on a dark box so it stays
+// readable over any surface, and every frame draws them all in one batch after projecting
 // their anchors with the current matrices.
 class LabelAtlas {
 public:

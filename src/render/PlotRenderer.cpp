@@ -383,13 +383,17 @@ void PlotRenderer::buildDecorations3() {
     const QColor color = tickColor();
     std::vector<AtlasLabel> labels;
     // An axis's ticks: each a short mark pointing away from the plot and a number beyond it.
-    const auto addAxis = [&](const AxisScale& axis, auto pointAt, float outX, float outZ) {
+    const auto addAxis = [&](const AxisScale& axis, auto pointAt, float outX, float outZ,
+                             bool skipCorner) {
         const AxisTicks ticks = niceTicks(axis.low, axis.high);
         for (size_t k = 0; k < ticks.values.size(); ++k) {
             const auto c = static_cast<float>(axis.coordinateOf(ticks.values[k]));
             const auto [x, y, z] = pointAt(c);
             tickLines3_.insert(tickLines3_.end(), {x, y, z, x + outX * kTickMarkLength, y,
                                                    z + outZ * kTickMarkLength});
+            // The corner where the three axes meet has room for the other axes' numbers only.
+            if (skipCorner && c == 0.0f)
+                continue;
             labels.push_back({ticks.texts[k], x + outX * kTickLabelOffset, y,
                               z + outZ * kTickLabelOffset, font, color});
         }
@@ -397,10 +401,11 @@ void PlotRenderer::buildDecorations3() {
     struct P {
         float x, y, z;
     };
-    addAxis(annotation_.horizontal, [](float c) { return P{c, 0.0f, -1.0f}; }, 0.0f, -1.0f);
+    addAxis(annotation_.horizontal, [](float c) { return P{c, 0.0f, -1.0f}; }, 0.0f, -1.0f, false);
     if (annotation_.hasDepth)
-        addAxis(annotation_.depth, [](float c) { return P{-1.0f, 0.0f, c}; }, -1.0f, 0.0f);
-    addAxis(annotation_.value, [](float c) { return P{-1.0f, c, -1.0f}; }, -0.7071f, -0.7071f);
+        addAxis(annotation_.depth, [](float c) { return P{-1.0f, 0.0f, c}; }, -1.0f, 0.0f, false);
+    addAxis(annotation_.value, [](float c) { return P{-1.0f, c, -1.0f}; }, -0.7071f, -0.7071f,
+            true);
     const TextAttributes title = labelAttributes();
     labels.push_back({annotation_.value.title, -1.0f, 1.15f, -1.0f, title.font, title.color});
     atlas3_.setLabels(std::move(labels));

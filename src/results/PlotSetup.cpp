@@ -92,12 +92,23 @@ AxisScale variableAxis(const IndependentVariable& v) {
     return axis;
 }
 
+// An output's label: the last component of its path, or the whole path where another plotted
+// output shares that component.
+QString outputLabel(const QString& name, std::span<const PlotSurfaceChoice> dependent) {
+    const QString last = lastPathPart(name);
+    for (const PlotSurfaceChoice& other : dependent) {
+        if (other.included && other.name != name && lastPathPart(other.name) == last)
+            return name;
+    }
+    return last;
+}
+
 // The value axis reads the values of an output of scale 1: a value m (the plot maximum) is drawn
 // at the top, 0 at the base.
 AxisScale valueAxis(const PlotSetup& setup, float maximum) {
     AxisScale axis;
-    axis.title = setup.legendNames.size() == 1 ? setup.legendNames.front()
-                                               : QStringLiteral("value");
+    axis.title = setup.annotation.legend.size() == 1 ? setup.annotation.legend.front().name
+                                                     : QStringLiteral("value");
     axis.lastPart = lastPathPart(axis.title);
     axis.low = 0.0;
     axis.high = std::isfinite(maximum) && maximum > 0.0f ? double{maximum} : 1.0;
@@ -114,12 +125,12 @@ void annotate(PlotSetup& setup, const std::array<const IndependentVariable*, 2>&
     a.hasDepth = setup.dimensions == 3 && axes[1];
     if (a.hasDepth)
         a.depth = variableAxis(*axes[1]);
-    a.value = valueAxis(setup, plotMaximum(source));
     size_t k = 0;
     for (const PlotSurfaceChoice& d : dependent) {
         if (d.included && k < setup.colors.size())
-            a.legend.push_back({d.name, d.scale, setup.colors[k++]});
+            a.legend.push_back({outputLabel(d.name, dependent), d.scale, setup.colors[k++]});
     }
+    a.value = valueAxis(setup, plotMaximum(source));
 }
 
 QString noteFor(VertexBuildResult result) {

@@ -211,8 +211,8 @@ TEST(PlotAnnotation, TwoDimensionalAxesReadTheVariablesAndTheValues) {
     EXPECT_EQ(a.value.coordinateOf(0.0), -1.0);
     EXPECT_EQ(a.value.coordinateOf(111.0), 1.0);
     ASSERT_EQ(a.legend.size(), 2u);
-    EXPECT_EQ(a.legend[0].text(), QStringLiteral("World/Pump/flow"));
-    EXPECT_EQ(a.legend[1].text(), QStringLiteral("World/level × 10"));
+    EXPECT_EQ(a.legend[0].text(), QStringLiteral("flow"));
+    EXPECT_EQ(a.legend[1].text(), QStringLiteral("level × 10"));
     EXPECT_EQ(a.legend[1].color, setup.colors[1]);
     // The value axis agrees with the geometry: the first curve's last point is 11 of 111.
     const float lastY = setup.geometry.vertices[2 * 3 + 1];
@@ -231,7 +231,7 @@ TEST(PlotAnnotation, ThreeDimensionalAxesAndASingleOutputNameTheValueAxis) {
     EXPECT_EQ(a.horizontal.title, QStringLiteral("/World/Pump/rate"));
     EXPECT_EQ(a.depth.title, QStringLiteral("day"));
     EXPECT_EQ(a.depth.high, 3.0);
-    EXPECT_EQ(a.value.title, QStringLiteral("World/level"));
+    EXPECT_EQ(a.value.title, QStringLiteral("level"));
     EXPECT_EQ(a.value.coordinateOf(0.0), 0.0);
     EXPECT_EQ(a.value.coordinateOf(111.0), 1.0);
 }
@@ -240,4 +240,16 @@ TEST(PlotAnnotation, AClearedPlotCarriesNone) {
     Results run;
     run.dependent[0].included = true;
     EXPECT_FALSE(computePlotSetup(run.input()).annotation.present);
+}
+
+TEST(PlotAnnotation, OutputsSharingALastNameKeepTheirWholePaths) {
+    Results run;
+    run.dependent[0].name = QStringLiteral("World/Pump/level");
+    run.dependent[0].included = true;
+    run.dependent[1].included = true;
+    run.independent[1].setFunction(1);
+    const PlotSetup setup = computePlotSetup(run.input());
+    ASSERT_EQ(setup.annotation.legend.size(), 2u);
+    EXPECT_EQ(setup.annotation.legend[0].name, QStringLiteral("World/Pump/level"));
+    EXPECT_EQ(setup.annotation.legend[1].name, QStringLiteral("World/level"));
 }
