@@ -104,13 +104,14 @@ int plotCommand(const QStringList& arguments) {
         QStringLiteral("DOC --axis NAME [--axis NAME] [--hold NAME=VALUE ...] "
                        "[--include NAME[:SCALE] ...] [--size WxH] [--rotation DEG] [--png FILE] "
                        "[--svg FILE] [--pdf FILE] [--csv FILE]"),
-        QStringLiteral("Draws the plot the window would show for these choices from the results "
-                       "of the document's last run, offscreen with the plot view's own drawing, "
-                       "and writes it as PNG, as SVG or PDF (2-D plots), and its slice as CSV; "
-                       "at least one of them is needed. Variables are named as the run summary names them "
-                       "(the day is \"day\", a stepper its port path); a unique last path "
-                       "component is enough. Needs a display: without one, run it under "
-                       "xvfb-run -a."),
+        QStringLiteral(
+            "Draws the plot the window would show for these choices from the results "
+            "of the document's last run, offscreen with the plot view's own drawing, "
+            "and writes it as PNG, as SVG or PDF (2-D plots), and its slice as CSV; "
+            "at least one of them is needed. Variables are named as the run summary names them "
+            "(the day is \"day\", a stepper its port path); a unique last path "
+            "component is enough. Needs a display: without one, run it under "
+            "xvfb-run -a."),
         {QStringLiteral("DOC")},
         {QStringLiteral("The simulation document whose results are plotted.")},
     };
@@ -172,8 +173,8 @@ int plotCommand(const QStringList& arguments) {
             return reportFailure(error);
         writeStandardOutput(QStringLiteral("Wrote the plot of %1 to %2\n").arg(what, pngPath));
     }
-    for (const auto& [path, format] : {std::pair{svgPath, VectorFormat::Svg},
-                                       std::pair{pdfPath, VectorFormat::Pdf}}) {
+    for (const auto& [path, format] :
+         {std::pair{svgPath, VectorFormat::Svg}, std::pair{pdfPath, VectorFormat::Pdf}}) {
         if (path.isEmpty())
             continue;
         if (!writeVectorPlot(inputs, *imageSize, path, format, &error))
@@ -181,8 +182,8 @@ int plotCommand(const QStringList& arguments) {
         writeStandardOutput(QStringLiteral("Wrote the plot of %1 to %2\n").arg(what, path));
     }
     if (!csvPath.isEmpty()) {
-        const PlotSetupInput slice{selection.independentVariables(),
-                                   selection.dependentVariables(), &results.simulationData()};
+        const PlotSetupInput slice{selection.independentVariables(), selection.dependentVariables(),
+                                   &results.simulationData()};
         if (!writeSliceCsv(slice, csvPath, &error))
             return reportFailure(QStringLiteral("plot: %1").arg(error));
         writeStandardOutput(QStringLiteral("Wrote the slice of %1 to %2\n").arg(what, csvPath));

@@ -2,8 +2,8 @@
 
 #include "common/NumberText.h"
 
-#include <QComboBox>
 #include "render/ElidedLabel.h"
+#include <QComboBox>
 
 #include <QGridLayout>
 #include <QLabel>

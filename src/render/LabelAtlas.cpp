@@ -30,7 +30,8 @@ void LabelAtlas::setLabels(std::vector<AtlasLabel> labels) {
     int width = 1, height = 0;
     for (const AtlasLabel& label : labels_) {
         const QFontMetricsF metrics(label.font);
-        const int w = static_cast<int>(std::ceil(metrics.horizontalAdvance(label.text))) + 2 * kMargin;
+        const int w =
+            static_cast<int>(std::ceil(metrics.horizontalAdvance(label.text))) + 2 * kMargin;
         const int h = static_cast<int>(std::ceil(metrics.height())) + 2 * kMargin;
         cells_.emplace_back(0, height, w, h);
         width = std::max(width, w);

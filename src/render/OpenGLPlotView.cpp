@@ -191,7 +191,8 @@ void OpenGLPlotView::panBy(QPointF delta) {
         const PlotFrame2D& frame = plot().frame2D();
         if (!frame.valid)
             return;
-        setVisibleRange(pannedRange(visibleRange(), delta.x() * ratio / std::max(1.0, frame.data.width()),
+        setVisibleRange(pannedRange(visibleRange(),
+                                    delta.x() * ratio / std::max(1.0, frame.data.width()),
                                     -delta.y() * ratio / std::max(1.0, frame.data.height())));
         return;
     }
@@ -215,7 +216,7 @@ void OpenGLPlotView::resetView() {
     }
     if (controls_) {
         controls_->resetCamera();
-        }
+    }
 }
 
 void OpenGLPlotView::mousePressEvent(QMouseEvent* event) {
@@ -303,11 +304,11 @@ void OpenGLPlotView::showHover(QPointF at) {
         if (nearest.curve >= 0 && static_cast<size_t>(nearest.curve) < a.legend.size()) {
             const LegendEntry& entry = a.legend[static_cast<size_t>(nearest.curve)];
             const double scale = entry.scale != 0.0f ? entry.scale : 1.0;
-            text = QStringLiteral("%1 %2: %3 %4")
-                       .arg(a.horizontal.title,
-                            floatText(static_cast<float>(a.horizontal.valueAt(nearest.x))),
-                            entry.name,
-                            floatText(static_cast<float>(a.value.valueAt(nearest.y) / scale)));
+            text =
+                QStringLiteral("%1 %2: %3 %4")
+                    .arg(a.horizontal.title,
+                         floatText(static_cast<float>(a.horizontal.valueAt(nearest.x))), entry.name,
+                         floatText(static_cast<float>(a.value.valueAt(nearest.y) / scale)));
         }
     }
     if (text == hoverText_)

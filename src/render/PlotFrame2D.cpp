@@ -16,7 +16,7 @@ namespace {
 constexpr double kPad = 8.0;
 constexpr double kTickLength = 5.0;
 constexpr double kGap = 4.0;
-constexpr double kDataInset = 8.0;   // keeps curves at the range's edge clear of the axes
+constexpr double kDataInset = 8.0;      // keeps curves at the range's edge clear of the axes
 constexpr double kCurveClearance = 4.0; // half the curve width and its smoothing, and a little
 constexpr double kSwatch = 18.0;
 
@@ -39,7 +39,8 @@ std::vector<TickPlacement> placeTicks(const AxisScale& axis, double nMin, double
 }
 
 // Drops every other tick until the numbers, each `extent` long plus a gap, no longer touch.
-void thinTicks(std::vector<TickPlacement>& ticks, const std::function<double(const QString&)>& extent) {
+void thinTicks(std::vector<TickPlacement>& ticks,
+               const std::function<double(const QString&)>& extent) {
     const auto crowded = [&] {
         for (size_t k = 1; k < ticks.size(); ++k) {
             const double room = std::abs(ticks[k].pixel - ticks[k - 1].pixel);
@@ -110,7 +111,8 @@ QSizeF legendSize(const std::vector<LegendEntry>& legend, const Fonts& fonts) {
     for (const LegendEntry& e : legend)
         widest = std::max(widest, fonts.tick.horizontalAdvance(e.text()));
     const double line = fonts.tick.height() + 2.0;
-    return {kGap * 2 + kSwatch + kGap + widest, kGap * 2 + line * static_cast<double>(legend.size())};
+    return {kGap * 2 + kSwatch + kGap + widest,
+            kGap * 2 + line * static_cast<double>(legend.size())};
 }
 
 // Everything but the legend's place, for a box whose top leaves `topExtra` more room.
@@ -127,12 +129,14 @@ PlotFrame2D layoutWithTop(QSize size, const PlotAnnotation& a, const VisibleRang
 
     // The numbers' widths set the left margin, so the value ticks are worked out first on a
     // guessed height and placed again once the box is known.
-    const AxisTicks valueTicks = niceTicks(a.value.valueAt(range.yMin), a.value.valueAt(range.yMax));
+    const AxisTicks valueTicks =
+        niceTicks(a.value.valueAt(range.yMin), a.value.valueAt(range.yMax));
     double widest = 0.0;
     for (const QString& t : valueTicks.texts)
         widest = std::max(widest, tickWidth(t));
     const double left = kPad + fonts.title.height() + kGap + widest + kGap + kTickLength;
-    const double bottom = kTickLength + kGap + fonts.tick.height() + kGap + fonts.title.height() + kPad;
+    const double bottom =
+        kTickLength + kGap + fonts.tick.height() + kGap + fonts.title.height() + kPad;
     const double top = kPad + fonts.tick.height() * 0.5 + topExtra;
     const AxisTicks edgeTicks =
         niceTicks(a.horizontal.valueAt(range.xMin), a.horizontal.valueAt(range.xMax));
@@ -156,8 +160,8 @@ PlotFrame2D layoutWithTop(QSize size, const PlotAnnotation& a, const VisibleRang
                           f.box.bottom() + kTickLength + kGap + fonts.tick.height() + kGap,
                           xTitleWidth, fonts.title.height());
     const double yTitleLength = fonts.title.horizontalAdvance(f.yTitle);
-    f.yTitleRect = QRectF(kPad, f.box.center().y() - yTitleLength * 0.5, fonts.title.height(),
-                          yTitleLength);
+    f.yTitleRect =
+        QRectF(kPad, f.box.center().y() - yTitleLength * 0.5, fonts.title.height(), yTitleLength);
     f.valid = true;
     return f;
 }
@@ -177,7 +181,8 @@ QPointF PlotFrame2D::pixelOf(double x, double y) const {
 QPointF PlotFrame2D::dataOf(QPointF pixel) const {
     const double fx = data.width() > 0 ? (pixel.x() - data.left()) / data.width() : 0.5;
     const double fy = data.height() > 0 ? (data.bottom() - pixel.y()) / data.height() : 0.5;
-    return {range.xMin + fx * (range.xMax - range.xMin), range.yMin + fy * (range.yMax - range.yMin)};
+    return {range.xMin + fx * (range.xMax - range.xMin),
+            range.yMin + fy * (range.yMax - range.yMin)};
 }
 
 PlotFrame2D layoutPlotFrame2D(QSize size, const PlotAnnotation& annotation,
@@ -198,8 +203,8 @@ PlotFrame2D layoutPlotFrame2D(QSize size, const PlotAnnotation& annotation,
     };
     if (legend.width() <= inner.width() && legend.height() <= inner.height()) {
         for (const QRectF& corner : corners) {
-            const QRectF clearance =
-                corner.adjusted(-kCurveClearance, -kCurveClearance, kCurveClearance, kCurveClearance);
+            const QRectF clearance = corner.adjusted(-kCurveClearance, -kCurveClearance,
+                                                     kCurveClearance, kCurveClearance);
             if (!curvesTouch(frame, curves, clearance)) {
                 frame.legendRect = corner;
                 frame.legendInsideBox = true;
@@ -209,7 +214,8 @@ PlotFrame2D layoutPlotFrame2D(QSize size, const PlotAnnotation& annotation,
     }
     // No corner is free: the legend goes above the box, which gives up the room.
     frame = layoutWithTop(size, annotation, range, legend.height() + kGap, fonts);
-    frame.legendRect = QRectF(QPointF(std::max(kPad, frame.box.right() - legend.width()), kPad), legend);
+    frame.legendRect =
+        QRectF(QPointF(std::max(kPad, frame.box.right() - legend.width()), kPad), legend);
     return frame;
 }
 

@@ -401,11 +401,25 @@ void PlotRenderer::buildDecorations3() {
     struct P {
         float x, y, z;
     };
-    addAxis(annotation_.horizontal, [](float c) { return P{c, 0.0f, -1.0f}; }, 0.0f, -1.0f, false);
+    addAxis(
+        annotation_.horizontal,
+        [](float c) {
+            return P{c, 0.0f, -1.0f};
+        },
+        0.0f, -1.0f, false);
     if (annotation_.hasDepth)
-        addAxis(annotation_.depth, [](float c) { return P{-1.0f, 0.0f, c}; }, -1.0f, 0.0f, false);
-    addAxis(annotation_.value, [](float c) { return P{-1.0f, c, -1.0f}; }, -0.7071f, -0.7071f,
-            true);
+        addAxis(
+            annotation_.depth,
+            [](float c) {
+                return P{-1.0f, 0.0f, c};
+            },
+            -1.0f, 0.0f, false);
+    addAxis(
+        annotation_.value,
+        [](float c) {
+            return P{-1.0f, c, -1.0f};
+        },
+        -0.7071f, -0.7071f, true);
     const TextAttributes title = labelAttributes();
     labels.push_back({annotation_.value.title, -1.0f, 1.15f, -1.0f, title.font, title.color});
     atlas3_.setLabels(std::move(labels));
@@ -416,7 +430,8 @@ void PlotRenderer::buildDecorations3() {
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintLegend(painter, annotation_.legend, QRectF(QPointF(0.5, 0.5), legendSize - QSizeF(1, 1)));
+        paintLegend(painter, annotation_.legend,
+                    QRectF(QPointF(0.5, 0.5), legendSize - QSizeF(1, 1)));
         painter.end();
         legend3_.setImage(image);
     }

@@ -45,8 +45,8 @@ bool writeVectorPlot(const PlotInputs& inputs, QSize size, const QString& path, 
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return failed(error,
-                      QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
+        return failed(
+            error, QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
     bool painted = false;
     if (format == VectorFormat::Svg) {
         QSvgGenerator svg;
@@ -63,7 +63,8 @@ bool writeVectorPlot(const PlotInputs& inputs, QSize size, const QString& path, 
     } else {
         QPdfWriter pdf(&file);
         pdf.setResolution(72);
-        pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        pdf.setPageSize(
+            QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setTitle(inputs.annotation.horizontal.title);
         QPainter painter;
@@ -73,8 +74,8 @@ bool writeVectorPlot(const PlotInputs& inputs, QSize size, const QString& path, 
         }
     }
     if (!painted || !file.commit())
-        return failed(error,
-                      QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
+        return failed(
+            error, QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
     return true;
 }
 

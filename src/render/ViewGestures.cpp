@@ -93,8 +93,8 @@ PannedCamera pannedCamera(const CameraRecord& camera, double dxPixels, double dy
     const Point3 up = cross(right, forward);
     // One pixel at the depth of the scene's centre.
     const double depth = std::max(0.1, length(camera.viewPos));
-    const double pixel = 2.0 * depth * std::tan(kFieldOfView * M_PI / 360.0) /
-                         std::max(1, viewHeight);
+    const double pixel =
+        2.0 * depth * std::tan(kFieldOfView * M_PI / 360.0) / std::max(1, viewHeight);
     const Point3 shift = plus(times(right, -dxPixels * pixel), times(up, dyPixels * pixel));
     return {plus(camera.viewPos, shift), plus(camera.viewDir, shift)};
 }

@@ -164,8 +164,8 @@ void colorByHue(std::vector<DependentVariable>& variables) {
     for (size_t k = 0; k < variables.size(); ++k) {
         const size_t round = k / hues;
         // Later rounds sit half a step further round the circle, away from the first round's hues.
-        const double t = (static_cast<double>(k % hues) + (round % 2 ? 0.5 : 0.0)) /
-                         static_cast<double>(hues);
+        const double t =
+            (static_cast<double>(k % hues) + (round % 2 ? 0.5 : 0.0)) / static_cast<double>(hues);
         const auto hue = static_cast<float>(hueOutsideBlue(t));
         const Strength& strength = kStrengths[round % std::size(kStrengths)];
         variables[k].setColor(

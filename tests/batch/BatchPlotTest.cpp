@@ -19,9 +19,9 @@
 
 #include <QColor>
 #include <QFile>
-#include <QXmlStreamReader>
 #include <QImage>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace sorvane {
 namespace {

@@ -114,7 +114,8 @@ TEST(SliceCsv, NothingToExportSaysWhy) {
         c.change(run);
         QString error;
         EXPECT_FALSE(sliceCsv(run.input(), &error)) << c.what;
-        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason)))
+            << c.what << ": " << error.toStdString();
     }
 }
 
@@ -129,8 +130,8 @@ TEST(SliceCsv, AFailedWriteLeavesTheOldFile) {
     EXPECT_TRUE(written.readAll().startsWith("# held: /Pump/rate = 0\nday,flow,pressure\n"));
     written.close();
     QString error;
-    EXPECT_FALSE(writeSliceCsv(run.input(), dir.filePath(QStringLiteral("missing/slice.csv")),
-                               &error));
+    EXPECT_FALSE(
+        writeSliceCsv(run.input(), dir.filePath(QStringLiteral("missing/slice.csv")), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
