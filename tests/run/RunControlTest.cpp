@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <memory>
 
 #include <csignal>
@@ -170,7 +172,10 @@ TEST_F(RunControlTest, RunDuringRunFinishesTheOldRunThenStartsTheNewOne) {
     useEngine(engineScript(QStringLiteral("echo first; exec sleep 30")));
     control->runSimulation();
     ASSERT_TRUE(spinUntil([this] { return view.status.contains(QStringLiteral("first")); }));
-    TaskWrapper* first = control->searchTask();
+    // The first task may be gone by the time the second exists, and the second may then take
+    // its address: a guarded pointer tells the two apart.
+    const QPointer<TaskWrapper> first(control->searchTask());
+    ASSERT_FALSE(first.isNull());
 
     useEngine(engineScript(QStringLiteral("echo second; exec sleep 30")));
     QString statusWhenOldRunEnded;
@@ -182,7 +187,8 @@ TEST_F(RunControlTest, RunDuringRunFinishesTheOldRunThenStartsTheNewOne) {
     EXPECT_EQ(statusWhenOldRunEnded,
               QStringLiteral("first\n") + RunControl::processingOutputText());
     EXPECT_EQ(results.steps, QStringList({"clear", "clear", "independent", "dependent", "data"}));
-    EXPECT_NE(control->searchTask(), first);
+    ASSERT_NE(control->searchTask(), nullptr);
+    EXPECT_TRUE(first.isNull() || control->searchTask() != first.data());
     EXPECT_TRUE(control->isRunning());
     EXPECT_TRUE(view.buttonOn);
     EXPECT_TRUE(view.animating);
