@@ -98,7 +98,9 @@ void TaskWrapper::stopProcess() {
         if (task_->state() == QProcess::Starting)
             task_->waitForStarted(terminateGraceMs);
         if (task_->state() == QProcess::Running) {
-            signalGroup(SIGTERM);
+            // The child alone is asked first, so it ends its own way; past the grace period its
+            // whole group is killed.
+            task_->terminate();
             if (!task_->waitForFinished(terminateGraceMs)) {
                 signalGroup(SIGKILL);
                 task_->waitForFinished(terminateGraceMs);
@@ -131,6 +133,10 @@ void TaskWrapper::signalGroup(int signal) {
 }
 
 void TaskWrapper::forgetGroup() {
+    // Whatever the child left running in its group goes with it; a group with members left
+    // keeps its id, so nothing else is reached.
+    if (group_ > 0)
+        ::kill(-group_, SIGKILL);
     EngineProcessGroups::remove(group_);
     group_ = 0;
 }

@@ -118,9 +118,8 @@ std::ostream& operator<<(std::ostream& out, const SignalCase& c) {
     return out << c.name;
 }
 
-const auto signalCases =
-    ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Int", SIGINT},
-                      SignalCase{"Hup", SIGHUP}, SignalCase{"Kill", SIGKILL});
+const auto signalCases = ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Int", SIGINT},
+                                           SignalCase{"Hup", SIGHUP}, SignalCase{"Kill", SIGKILL});
 const auto caseName = [](const auto& info) { return std::string(info.param.name); };
 
 // Starts `arguments` with its own TMPDIR, waits for its engine, signals it and checks the end.
