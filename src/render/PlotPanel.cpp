@@ -5,6 +5,7 @@
 #include "render/IndependentVariableItem.h"
 #include "render/OpenGLPlotView.h"
 #include "render/PlotLegend.h"
+#include "render/PngFile.h"
 #include "render/ViewControls.h"
 #include "render/ViewControlsBar.h"
 
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -246,13 +246,13 @@ QSize PlotPanel::viewPixelSize() const {
 namespace {
 
 bool savePng(const QImage& image, const QString& path, QString* error) {
-    QSaveFile file(path);
     // Opaque, as the frame appears on screen: translucent surfaces leave alpha below 1.
-    if (!image.isNull() && file.open(QIODevice::WriteOnly) &&
-        image.convertToFormat(QImage::Format_RGB32).save(&file, "PNG") && file.commit())
+    QString reason;
+    if (!image.isNull() && writePngFile(image.convertToFormat(QImage::Format_RGB32), path, &reason))
         return true;
     if (error)
-        *error = QObject::tr("The plot could not be written to “%1”.").arg(path);
+        *error = QObject::tr("The plot could not be written to “%1”: %2.")
+                     .arg(path, image.isNull() ? QObject::tr("there is no picture") : reason);
     return false;
 }
 

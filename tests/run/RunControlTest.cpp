@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPointer>
-
 #include <memory>
 
 #include <csignal>
@@ -172,10 +170,11 @@ TEST_F(RunControlTest, RunDuringRunFinishesTheOldRunThenStartsTheNewOne) {
     useEngine(engineScript(QStringLiteral("echo first; exec sleep 30")));
     control->runSimulation();
     ASSERT_TRUE(spinUntil([this] { return view.status.contains(QStringLiteral("first")); }));
-    // The first task may be gone by the time the second exists, and the second may then take
-    // its address: a guarded pointer tells the two apart.
-    const QPointer<TaskWrapper> first(control->searchTask());
-    ASSERT_FALSE(first.isNull());
+    // Whether the first runner is gone, rather than its address: a new runner may be given the
+    // same address once the old one is freed.
+    bool firstDestroyed = false;
+    QObject::connect(control->searchTask(), &QObject::destroyed, control.get(),
+                     [&] { firstDestroyed = true; });
 
     useEngine(engineScript(QStringLiteral("echo second; exec sleep 30")));
     QString statusWhenOldRunEnded;
@@ -187,8 +186,8 @@ TEST_F(RunControlTest, RunDuringRunFinishesTheOldRunThenStartsTheNewOne) {
     EXPECT_EQ(statusWhenOldRunEnded,
               QStringLiteral("first\n") + RunControl::processingOutputText());
     EXPECT_EQ(results.steps, QStringList({"clear", "clear", "independent", "dependent", "data"}));
-    ASSERT_NE(control->searchTask(), nullptr);
-    EXPECT_TRUE(first.isNull() || control->searchTask() != first.data());
+    EXPECT_TRUE(firstDestroyed);
+    EXPECT_NE(control->searchTask(), nullptr);
     EXPECT_TRUE(control->isRunning());
     EXPECT_TRUE(view.buttonOn);
     EXPECT_TRUE(view.animating);
