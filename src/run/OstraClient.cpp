@@ -1,6 +1,7 @@
 #include "run/OstraClient.h"
 
 #include "common/Log.h"
+#include "common/OstraSocketPath.h"
 #include "common/PrivateDirectory.h"
 
 #include <QDeadlineTimer>
@@ -40,10 +41,7 @@ std::optional<QJsonObject> takeReply(const QByteArray& buffer, QString* error) {
 } // namespace
 
 std::optional<QString> OstraClient::serverPath(QString* error) {
-    const auto directory = PrivateDirectory::path(error);
-    if (!directory)
-        return std::nullopt;
-    return *directory + QLatin1Char('/') + serverName();
+    return OstraSocketPath::path(error);
 }
 
 QStringList OstraClient::importWavesPaths(const SettingsRecord& record,
@@ -57,7 +55,9 @@ QStringList OstraClient::importWavesPaths(const SettingsRecord& record,
     return paths;
 }
 
-OstraClient::OstraClient() : OstraClient(serverPath().value_or(QString())) {}
+OstraClient::OstraClient() {
+    serverPath_ = serverPath(&pathError_).value_or(QString());
+}
 
 OstraClient::OstraClient(QString serverPath) : OstraClient(std::move(serverPath), Timeouts{}) {}
 
@@ -73,18 +73,32 @@ QByteArray OstraClient::importWavesFrame(const QStringList& paths) {
     return frame + body;
 }
 
-OstraSendResult OstraClient::saveToOstra(const SettingsRecord& record,
-                                         AlertPresenter& alerts) const {
-    const OstraSendResult result =
-        serverPath_.isEmpty()
-            ? OstraSendResult{OstraSendStatus::NoServer, QStringLiteral("no private directory")}
-            : importWaves(
-                  importWavesPaths(record, PrivateDirectory::resultsPath().value_or(QString())));
-    if (result.status == OstraSendStatus::NoServer) {
+OstraSendResult OstraClient::saveToOstra(const SettingsRecord& record, AlertPresenter& alerts,
+                                         bool offerToStart) const {
+    return handOver(importWavesPaths(record, PrivateDirectory::resultsPath().value_or(QString())),
+                    alerts, offerToStart);
+}
+
+OstraSendResult OstraClient::handOver(const QStringList& paths, AlertPresenter& alerts,
+                                      bool offerToStart) const {
+    if (serverPath_.isEmpty()) {
+        // No place for the socket at all: starting Ostra would not help, so say why instead.
         alerts.present({QStringLiteral("Could not open communication with Ostra."),
-                        QStringLiteral("Please start Ostra if it is not already running."),
+                        pathError_.isEmpty() ? QStringLiteral("There is no place for its socket.")
+                                             : pathError_,
                         {},
                         AlertModality::Sheet});
+        return {OstraSendStatus::NoServer, pathError_};
+    }
+    OstraSendResult result = importWaves(paths);
+    if (result.status == OstraSendStatus::NoServer) {
+        const QStringList buttons =
+            offerToStart ? QStringList{QStringLiteral("OK"), startOstraButton()} : QStringList{};
+        const int pressed =
+            alerts.present({QStringLiteral("Could not open communication with Ostra."),
+                            QStringLiteral("Please start Ostra if it is not already running."),
+                            buttons, AlertModality::Sheet});
+        result.startOstraChosen = offerToStart && pressed == 1;
     } else if (result.status == OstraSendStatus::Failed) {
         logLine(QStringLiteral("Error: %1.").arg(result.error));
         alerts.present({QStringLiteral("Could not send the results to Ostra."),
