@@ -14,8 +14,15 @@
 namespace sorvane {
 namespace {
 
+OstraSendResult outcome(OstraSendStatus status, const QString& why = {}) {
+    OstraSendResult result;
+    result.status = status;
+    result.error = why;
+    return result;
+}
+
 OstraSendResult failed(const QString& why) {
-    return {OstraSendStatus::Failed, why};
+    return outcome(OstraSendStatus::Failed, why);
 }
 
 // The acknowledgement, once a whole frame has arrived; nothing while it is incomplete.
@@ -81,16 +88,21 @@ OstraSendResult OstraClient::saveToOstra(const SettingsRecord& record, AlertPres
 
 OstraSendResult OstraClient::handOver(const QStringList& paths, AlertPresenter& alerts,
                                       bool offerToStart) const {
-    if (serverPath_.isEmpty()) {
+    if (serverPath_.isEmpty() && !pathError_.isEmpty()) {
         // No place for the socket at all: starting Ostra would not help, so say why instead.
         alerts.present({QStringLiteral("Could not open communication with Ostra."),
-                        pathError_.isEmpty() ? QStringLiteral("There is no place for its socket.")
-                                             : pathError_,
+                        pathError_,
                         {},
                         AlertModality::Sheet});
-        return {OstraSendStatus::NoServer, pathError_};
+        OstraSendResult refused = outcome(OstraSendStatus::NoServer, pathError_);
+        refused.paths = paths;
+        return refused;
     }
-    OstraSendResult result = importWaves(paths);
+    OstraSendResult result = serverPath_.isEmpty()
+                                 ? outcome(OstraSendStatus::NoServer, QStringLiteral("no socket"))
+                                 : importWaves(paths);
+    result.paths = paths;
+    offerToStart = offerToStart && !serverPath_.isEmpty();
     if (result.status == OstraSendStatus::NoServer) {
         const QStringList buttons =
             offerToStart ? QStringList{QStringLiteral("OK"), startOstraButton()} : QStringList{};
@@ -113,7 +125,7 @@ OstraSendResult OstraClient::importWaves(const QStringList& paths) const {
     QLocalSocket socket;
     socket.connectToServer(serverPath_);
     if (!socket.waitForConnected(timeouts_.connectMs))
-        return {OstraSendStatus::NoServer, socket.errorString()};
+        return outcome(OstraSendStatus::NoServer, socket.errorString());
     return send(socket, paths);
 }
 
@@ -140,7 +152,7 @@ OstraSendResult OstraClient::send(QLocalSocket& socket, const QStringList& paths
             if (!error.isEmpty())
                 return failed(error);
             if (reply->value(QStringLiteral("status")).toString() == QLatin1String("ok"))
-                return {OstraSendStatus::Sent, {}};
+                return outcome(OstraSendStatus::Sent);
             const QString message = reply->value(QStringLiteral("message")).toString();
             return failed(message.isEmpty()
                               ? QStringLiteral("Ostra refused the files")

@@ -23,6 +23,7 @@ struct OstraSendResult {
     OstraSendStatus status = OstraSendStatus::Failed;
     QString error;                 // why, when not Sent
     bool startOstraChosen = false; // NoServer, and the user asked for Ostra to be started
+    QStringList paths;             // what was (or would have been) handed over
 };
 
 // Hands result file paths to the analysis application Ostra, which listens on a local socket
