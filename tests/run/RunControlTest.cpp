@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -171,8 +170,11 @@ TEST_F(RunControlTest, RunDuringRunFinishesTheOldRunThenStartsTheNewOne) {
     useEngine(engineScript(QStringLiteral("echo first; exec sleep 30")));
     control->runSimulation();
     ASSERT_TRUE(spinUntil([this] { return view.status.contains(QStringLiteral("first")); }));
-    // A guarded pointer: the new task may be given the freed old one's address.
-    const QPointer<TaskWrapper> first = control->searchTask();
+    // Whether the first runner is gone, rather than its address: a new runner may be given the
+    // same address once the old one is freed.
+    bool firstDestroyed = false;
+    QObject::connect(control->searchTask(), &QObject::destroyed, control.get(),
+                     [&] { firstDestroyed = true; });
 
     useEngine(engineScript(QStringLiteral("echo second; exec sleep 30")));
     QString statusWhenOldRunEnded;
@@ -184,7 +186,7 @@ TEST_F(RunControlTest, RunDuringRunFinishesTheOldRunThenStartsTheNewOne) {
     EXPECT_EQ(statusWhenOldRunEnded,
               QStringLiteral("first\n") + RunControl::processingOutputText());
     EXPECT_EQ(results.steps, QStringList({"clear", "clear", "independent", "dependent", "data"}));
-    EXPECT_TRUE(first.isNull() || control->searchTask() != first.data());
+    EXPECT_TRUE(firstDestroyed);
     EXPECT_NE(control->searchTask(), nullptr);
     EXPECT_TRUE(control->isRunning());
     EXPECT_TRUE(view.buttonOn);
