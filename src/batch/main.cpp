@@ -5,6 +5,7 @@
 #include "batch/RunCommand.h"
 #include "batch/SendCommand.h"
 #include "batch/TreeCommand.h"
+#include "common/SafeSettingsFormat.h"
 #include "render/BasicOpenGLView.h"
 #include "run/TerminationSignals.h"
 
@@ -77,6 +78,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral("Sorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Sorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
+    sorvane::SafeSettingsFormat::install();
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
