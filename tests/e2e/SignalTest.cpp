@@ -8,6 +8,7 @@
 #include "run/RunControl.h"
 #include "run/TaskWrapper.h"
 #include "run/TerminationSignals.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -145,7 +146,9 @@ void signalWhileTheEngineRuns(const QString& program, const QStringList& argumen
     const bool started = waitFor([&] { return (engine = engineOf(parent)) != 0; }, 120);
     ASSERT_TRUE(started) << "no engine started: " << process.readAll().toStdString();
 
-    if (signal != quitCommand)
+    if (signal == quitCommand)
+        writeTestFile(environment.value(QStringLiteral("SORVANE_SIGNAL_TEST_QUIT")), "quit");
+    else
         ::kill(parent, signal);
     ASSERT_TRUE(process.waitForFinished(60000));
     const QString output = QString::fromUtf8(process.readAll());
@@ -191,12 +194,13 @@ TEST(ApplicationSignalChild, RunsTheDocumentUntilEnded) {
         ASSERT_EQ(documents.size(), 1u);
         MyDocument* document = documents.front();
         document->runSimulation();
-        // Asked to, the child quits by itself as soon as its engine runs.
+        // Asked to, the child quits by itself once the test has seen its engine and says so.
         QTimer quitWhenRunning;
-        if (qEnvironmentVariableIsSet("SORVANE_SIGNAL_TEST_QUIT")) {
+        const QString quitFile = qEnvironmentVariable("SORVANE_SIGNAL_TEST_QUIT");
+        if (!quitFile.isEmpty()) {
             QObject::connect(&quitWhenRunning, &QTimer::timeout, [&] {
                 const TaskWrapper* task = document->run().control().searchTask();
-                if (task && task->isRunning()) {
+                if (QFile::exists(quitFile) && task && task->isRunning()) {
                     quitWhenRunning.stop();
                     controller.documentController().quit();
                 }
@@ -216,7 +220,7 @@ TEST_P(ApplicationSignalTest, NoEngineLeftAndNoResults) {
     environment.insert(QString::fromLatin1(childVariable), doc);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     if (GetParam().signal == quitCommand)
-        environment.insert(QStringLiteral("SORVANE_SIGNAL_TEST_QUIT"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("SORVANE_SIGNAL_TEST_QUIT"), examples.path("quit-now"));
     signalWhileTheEngineRuns(
         QCoreApplication::applicationFilePath(),
         {QStringLiteral("--gtest_filter=ApplicationSignalChild.RunsTheDocumentUntilEnded")},
