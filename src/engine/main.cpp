@@ -1,3 +1,4 @@
+#include "engine/MpiJob.h"
 #include "engine/SimulationRun.h"
 #include "engine/TarnelCommand.h"
 
@@ -16,8 +17,10 @@ extern "C" void requestStop(int) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before anything else reads the arguments: an MPI launcher may have added its own.
+    sorvane::MpiJob job(&argc, &argv);
     QCoreApplication app(argc, argv);
     std::signal(SIGTERM, requestStop);
     std::signal(SIGINT, requestStop);
-    return sorvane::TarnelCommand::run(app.arguments().mid(1), stdout, stderr);
+    return sorvane::TarnelCommand::run(app.arguments().mid(1), stdout, stderr, job);
 }
