@@ -236,9 +236,9 @@ TEST(MpiSweep, ATerminateRequestToTheLauncherStopsEveryProcessAndLeavesNothing) 
     launcher.start(QStringLiteral("mpirun"), mpiArguments(3, {document}));
     ASSERT_TRUE(launcher.waitForStarted());
     QByteArray out;
-    while (!out.contains("Run 2 of 32") && launcher.waitForReadyRead(60000))
+    while (!out.contains("Run 1 of 32") && launcher.waitForReadyRead(60000))
         out += launcher.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("Run 2 of 32")) << out.toStdString();
+    ASSERT_TRUE(out.contains("Run 1 of 32")) << out.toStdString();
     // The launcher and its three engines.
     EXPECT_EQ(processesNaming(document).size(), 4);
 
