@@ -85,8 +85,9 @@ void EngineLaunchPreferences::display(const EngineLaunch& launch) {
     for (QWidget* widget :
          std::initializer_list<QWidget*>{command_, processes_, hostFile_, chooseHostFile_})
         widget->setEnabled(launched);
-    commandLine_->setText(tr("Runs: %1").arg(
-        launch.shownCommandLine(EngineLocation::engineName(), QStringLiteral("DOCUMENT"))));
+    commandLine_->setText(tr("Runs: %1")
+                              .arg(launch.shownCommandLine(EngineLocation::engineName(),
+                                                           QStringLiteral("DOCUMENT"))));
 }
 
 void EngineLaunchPreferences::changed() {

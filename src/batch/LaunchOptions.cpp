@@ -41,8 +41,7 @@ std::optional<EngineLaunch> LaunchOptions::launch(const QCommandLineParser& pars
     const QString launcher =
         parser.isSet(launcher_) ? parser.value(launcher_) : QStringLiteral("mpirun");
     if (launcher != QStringLiteral("mpirun") && launcher != QStringLiteral("srun"))
-        return fail(
-            QStringLiteral("--launcher must be mpirun or srun, not \"%1\"").arg(launcher));
+        return fail(QStringLiteral("--launcher must be mpirun or srun, not \"%1\"").arg(launcher));
     launch.where = EngineLaunch::Where::LaunchCommand;
     launch.launchCommand = launcher;
     launch.processes = processes;

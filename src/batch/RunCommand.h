@@ -13,8 +13,8 @@ class AlertPresenter;
 class BatchResults;
 struct BatchDocument;
 
-// run [--json] [--processes N [--hostfile FILE] [--launcher mpirun|srun]] DOC: runs the engine on the document as the window's Run does, then prints a
-// summary of the results.
+// run [--json] [--processes N [--hostfile FILE] [--launcher mpirun|srun]] DOC: runs the engine on
+// the document as the window's Run does, then prints a summary of the results.
 int runCommand(const QStringList& arguments);
 
 // Runs the engine beside this executable on the document through the window's run control,

@@ -33,8 +33,8 @@ void JobCoordinator::gather() {
         if (std::optional<JobLink::Message> message = link_.poll()) {
             wait.busy();
             Partner& partner = partners_[message->source];
-            if (!partner.ready && (message->tag == JobTag::Hello ||
-                                   message->tag == JobTag::SetupFailed)) {
+            if (!partner.ready &&
+                (message->tag == JobTag::Hello || message->tag == JobTag::SetupFailed)) {
                 partner.ready = true;
                 --waiting;
             }

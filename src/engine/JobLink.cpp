@@ -20,12 +20,12 @@ JobLink::~JobLink() {
 
 void JobLink::send(uint32_t destination, JobTag tag, QByteArray bytes) {
     if (bytes.size() > INT_MAX)
-        throw EngineError(QStringLiteral("%1 bytes of lines are too many to send at once")
-                              .arg(bytes.size()));
+        throw EngineError(
+            QStringLiteral("%1 bytes of lines are too many to send at once").arg(bytes.size()));
     sends_.push_back({MPI_REQUEST_NULL, std::move(bytes)});
     Send& send = sends_.back();
-    MPI_Isend(send.bytes.constData(), int(send.bytes.size()), MPI_BYTE, int(destination),
-              int(tag), MPI_COMM_WORLD, &send.request);
+    MPI_Isend(send.bytes.constData(), int(send.bytes.size()), MPI_BYTE, int(destination), int(tag),
+              MPI_COMM_WORLD, &send.request);
 }
 
 std::optional<JobLink::Message> JobLink::poll() {

@@ -24,6 +24,10 @@ bool MpiJob::launched() {
     return false;
 }
 
+uint32_t MpiJob::launcherTasks() {
+    return qEnvironmentVariableIntValue("SLURM_STEP_NUM_TASKS");
+}
+
 MpiJob& MpiJob::alone() {
     static MpiJob job;
     return job;

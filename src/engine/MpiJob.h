@@ -21,6 +21,9 @@ public:
 
     // Whether a launcher's environment is present, so that MPI must be started.
     static bool launched();
+    // How many processes the launcher says it started (Slurm's job step), 0 when it does not
+    // say: more than `size()` means MPI did not join them into one job.
+    static uint32_t launcherTasks();
 
     uint32_t rank() const { return rank_; }
     uint32_t size() const { return size_; }

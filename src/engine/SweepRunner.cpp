@@ -62,7 +62,8 @@ void SweepRunner::run(std::unique_ptr<ModelInstance> first, const InstanceMaker&
 }
 
 std::vector<std::unique_ptr<ModelInstance>>
-SweepRunner::makeInstances(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance) {
+SweepRunner::makeInstances(std::unique_ptr<ModelInstance> first,
+                           const InstanceMaker& makeInstance) {
     // Whole runs each hold the whole grid; shared-out cells hold it once between them.
     const uint64_t gridBytes = uint64_t(first->bytesPerCell()) * setup_.cellCount();
     if (gridBytes > maxStateBytes)
@@ -118,7 +119,9 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
             try {
                 runWhole(
                     run, instance,
-                    [&](RunText&& text, bool last) { handOver.deliver(run, std::move(text), last); },
+                    [&](RunText&& text, bool last) {
+                        handOver.deliver(run, std::move(text), last);
+                    },
                     handOver.abandon);
             } catch (const RunAbandoned&) {
                 return;

@@ -184,8 +184,9 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
         // A grid the writer shares among its own threads is not sent out.
         std::vector<std::unique_ptr<ModelInstance>> instances;
         if (!sweep.sharesCells() && setup.rowsPerRun() > 0 && setup.runCount() > 0)
-            instances = sweep.makeInstances(
-                std::move(instance), [&] { return std::make_unique<ModelInstance>(model, context); });
+            instances = sweep.makeInstances(std::move(instance), [&] {
+                return std::make_unique<ModelInstance>(model, context);
+            });
         part.contributor->serve(sweep, std::move(instances));
         return 0;
     }
@@ -202,15 +203,15 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
         processes = QStringLiteral(" in %1 processes").arg(part.job.size());
     say(out, QStringLiteral("Read %1 and the model %2: %3 components, %4 recorded outputs, "
                             "%5 x %6 cells, %7 runs of %8 rows, %9 workers")
-                 .arg(setup.documentPath, setup.modelPath)
-                 .arg(model.components.size())
-                 .arg(responseCount)
-                 .arg(setup.nx)
-                 .arg(setup.ny)
-                 .arg(runs)
-                 .arg(setup.rowsPerRun())
-                 .arg(workers) +
-             processes);
+                     .arg(setup.documentPath, setup.modelPath)
+                     .arg(model.components.size())
+                     .arg(responseCount)
+                     .arg(setup.nx)
+                     .arg(setup.ny)
+                     .arg(runs)
+                     .arg(setup.rowsPerRun())
+                     .arg(workers) +
+                 processes);
 
     ResultsWriter writer(resultsPath, labels);
     for (const SimulationSetup::OutputFile& file : setup.outputFiles)
@@ -289,6 +290,16 @@ int run(const QStringList& arguments, std::FILE* out, std::FILE* err) {
 }
 
 int run(const QStringList& arguments, std::FILE* out, std::FILE* err, MpiJob& job) {
+    // Each of those tasks would do the whole sweep and write the same files.
+    if (&job != &MpiJob::alone() && MpiJob::launcherTasks() > job.size()) {
+        if (MpiJob::launcherTasks() > 1 && job.writes())
+            say(err, QStringLiteral("Tarnel: error: srun started %1 tasks, but MPI sees a job of "
+                                    "%2; choose an MPI plug-in that matches Open MPI, such as "
+                                    "srun --mpi=pmix")
+                         .arg(MpiJob::launcherTasks())
+                         .arg(job.size()));
+        return 1;
+    }
     if (!job.distributed())
         return runAlone(arguments, out, err, JobPart{job});
     if (job.writes())

@@ -9,8 +9,8 @@ namespace {
 
 // A word as a shell would need it quoted to mean the same, for showing only.
 QString shownWord(const QString& word) {
-    static const QString plain = QStringLiteral(
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./=:,+@%");
+    static const QString plain =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./=:,+@%");
     bool needsQuotes = word.isEmpty();
     for (const QChar c : word)
         needsQuotes = needsQuotes || !plain.contains(c);
@@ -77,14 +77,14 @@ std::optional<QStringList> EngineLaunch::commandLine(const QString& enginePath,
         if (launcher.contains(QLatin1Char('/'))) {
             const QFileInfo file(launcher);
             if (!file.isFile() || !file.isExecutable())
-                return fail(QStringLiteral("The launcher %1 is not an executable file.")
-                                .arg(launcher));
+                return fail(
+                    QStringLiteral("The launcher %1 is not an executable file.").arg(launcher));
             program = file.absoluteFilePath();
         } else {
             program = QStandardPaths::findExecutable(launcher);
             if (program.isEmpty())
-                return fail(QStringLiteral("Couldn't find the launcher \"%1\" on PATH.")
-                                .arg(launcher));
+                return fail(
+                    QStringLiteral("Couldn't find the launcher \"%1\" on PATH.").arg(launcher));
         }
         command = QStringList{program} + words + jobArguments() + command;
     }

@@ -102,8 +102,8 @@ void RunControl::doRun() {
     const QString documentPath = document_.documentPath();
     QString launchError;
     const std::optional<QStringList> arguments =
-        (engineLaunch_ ? engineLaunch_() : EngineLaunch()).commandLine(*engine, documentPath,
-                                                                       &launchError);
+        (engineLaunch_ ? engineLaunch_() : EngineLaunch())
+            .commandLine(*engine, documentPath, &launchError);
     if (!arguments) {
         logLine(QStringLiteral("Couldn't launch Tarnel: ") + launchError);
         AlertRequest request;

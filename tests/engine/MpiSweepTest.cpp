@@ -63,8 +63,11 @@ std::vector<Outcome> withEachProcessCount(const std::vector<const EngineScratch*
     std::vector<Outcome> outcomes;
     for (std::size_t k = 0; k < runs.size(); ++k) {
         const QString tmp = folders[k]->path(QStringLiteral("tmp"));
-        Outcome outcome{runs[k].exitCode, fileBytes(resultsPathUnder(tmp)), {},
-                        progressLines(runs[k].out), runs[k].err};
+        Outcome outcome{runs[k].exitCode,
+                        fileBytes(resultsPathUnder(tmp)),
+                        {},
+                        progressLines(runs[k].out),
+                        runs[k].err};
         QFile::remove(resultsPathUnder(tmp));
         if (!outputFile.isEmpty()) {
             outcome.output = fileBytes(folders[k]->path(outputFile));
@@ -78,7 +81,8 @@ std::vector<Outcome> withEachProcessCount(const std::vector<const EngineScratch*
 void expectSameFiles(const Outcome& one, const Outcome& many) {
     EXPECT_EQ(many.exitCode, 0) << many.err.toStdString();
     EXPECT_TRUE(many.results == one.results) << "results differ";
-    EXPECT_TRUE(many.output == one.output) << "output file differs: " << many.output.size() << " " << one.output.size();
+    EXPECT_TRUE(many.output == one.output)
+        << "output file differs: " << many.output.size() << " " << one.output.size();
     EXPECT_EQ(many.progress.toStdString(), one.progress.toStdString());
 }
 
@@ -157,8 +161,8 @@ TEST(MpiSweep, AGeneratedSweepOfHundredsOfRunsGivesTheBytesOfOneThread) {
             folders.push_back(scratch);
     }
 
-    const Outcome one =
-        oneThread(alone.path(QStringLiteral("sweep.sorvane")), alone.path(QStringLiteral("mix.txt")));
+    const Outcome one = oneThread(alone.path(QStringLiteral("sweep.sorvane")),
+                                  alone.path(QStringLiteral("mix.txt")));
     ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
     ASSERT_EQ(one.progress.count(QStringLiteral("Run ")), 300);
     ASSERT_FALSE(one.output.isEmpty());
@@ -171,10 +175,11 @@ TEST(MpiSweep, TheFailureOneThreadMeetsFirstEndsTheJob) {
     // them take their time: every process meets some, and later ones reach the writer first.
     EngineScratch scratch;
     ModelText model;
-    model.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("e"), QStringLiteral("Calc"),
-                    {{QStringLiteral("a"), QStringLiteral("1")}},
-                    {recorded(QStringLiteral("y"),
-                              {{QStringLiteral("expression"), "a >= 12 && day > 60 - a ? 1 / (a - a) : a"}})});
+    model.component(
+        QStringLiteral("QXEXPRESSION"), QStringLiteral("e"), QStringLiteral("Calc"),
+        {{QStringLiteral("a"), QStringLiteral("1")}},
+        {recorded(QStringLiteral("y"),
+                  {{QStringLiteral("expression"), "a >= 12 && day > 60 - a ? 1 / (a - a) : a"}})});
     SimulationText sim;
     sim.runLength = QStringLiteral("3000");
     sim.stepper(QStringLiteral("/World/Calc/a"), "1", "1", "40");

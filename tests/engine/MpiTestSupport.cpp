@@ -12,8 +12,11 @@
 namespace sorvane::test {
 
 QStringList mpiArguments(int processes, const QStringList& tarnelArguments) {
-    return QStringList{QStringLiteral("--oversubscribe"), QStringLiteral("--bind-to"),
-                       QStringLiteral("none"), QStringLiteral("-np"), QString::number(processes),
+    return QStringList{QStringLiteral("--oversubscribe"),
+                       QStringLiteral("--bind-to"),
+                       QStringLiteral("none"),
+                       QStringLiteral("-np"),
+                       QString::number(processes),
                        QStringLiteral(SORVANE_BIN_DIR "/Tarnel")} +
            tarnelArguments;
 }
@@ -88,8 +91,8 @@ QStringList processesNaming(const QString& argument) {
         if (pid == self || pid.toUInt() == 0)
             continue;
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains(
-                                                      argument.toLocal8Bit()))
+        if (cmdline.open(QIODevice::ReadOnly) &&
+            cmdline.readAll().split('\0').contains(argument.toLocal8Bit()))
             found << pid;
     }
     return found;

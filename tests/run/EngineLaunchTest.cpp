@@ -76,7 +76,9 @@ TEST(EngineLaunchTest, LaunchCommandsGiveTheLauncherItsWordsAndTheJobsShape) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString error;
-        EXPECT_EQ(c.launch.commandLine(engine, document, &error).value_or(QStringList()).join('|')
+        EXPECT_EQ(c.launch.commandLine(engine, document, &error)
+                      .value_or(QStringList())
+                      .join('|')
                       .toStdString(),
                   c.expected.join('|').toStdString())
             << error.toStdString();
@@ -97,8 +99,8 @@ TEST(EngineLaunchTest, ALauncherNamedWithoutAPathIsFoundOnPathAndOnlyThen) {
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", dir.path().toLocal8Bit() + ":" + path);
     QString error;
-    const auto found =
-        launchCommand(QStringLiteral("fake-launcher"), 2).commandLine(QStringLiteral("T"), {}, &error);
+    const auto found = launchCommand(QStringLiteral("fake-launcher"), 2)
+                           .commandLine(QStringLiteral("T"), {}, &error);
     ASSERT_TRUE(found.has_value()) << error.toStdString();
     EXPECT_EQ(found->front(), dir.filePath(QStringLiteral("fake-launcher")));
     // With a path it is that file or nothing, whatever PATH holds.

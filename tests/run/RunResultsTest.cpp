@@ -1,12 +1,12 @@
 #include "run/RunResults.h"
 
 #include "RunControlFakes.h"
+#include "common/PrivateDirectory.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "document/SimulationSettings.h"
-#include "run/RunControl.h"
-#include "common/PrivateDirectory.h"
 #include "run/EngineLaunch.h"
+#include "run/RunControl.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
@@ -224,7 +224,8 @@ TEST_F(MpiRunTest, AJobOfFourProcessesGivesTheResultsOfOneProcess) {
     launchWithFourProcesses();
     ASSERT_TRUE(runToEnd());
     EXPECT_TRUE(alerts.requests.isEmpty());
-    EXPECT_TRUE(view.status.contains(QStringLiteral("in 4 processes"))) << view.status.toStdString();
+    EXPECT_TRUE(view.status.contains(QStringLiteral("in 4 processes")))
+        << view.status.toStdString();
     EXPECT_TRUE(view.status.endsWith(RunControl::processingOutputText()));
     expectCompleteResults();
     ASSERT_TRUE(alone.has_value());
