@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -171,8 +170,11 @@ TEST_F(RunControlTest, RunDuringRunFinishesTheOldRunThenStartsTheNewOne) {
     useEngine(engineScript(QStringLiteral("echo first; exec sleep 30")));
     control->runSimulation();
     ASSERT_TRUE(spinUntil([this] { return view.status.contains(QStringLiteral("first")); }));
-    // Watched, not compared by address: the new runner may be given the old one's memory.
-    const QPointer<TaskWrapper> first = control->searchTask();
+    // Whether the first runner is gone, rather than its address: a new runner may be given the
+    // same address once the old one is freed.
+    bool firstDestroyed = false;
+    QObject::connect(control->searchTask(), &QObject::destroyed, control.get(),
+                     [&] { firstDestroyed = true; });
 
     useEngine(engineScript(QStringLiteral("echo second; exec sleep 30")));
     QString statusWhenOldRunEnded;
@@ -184,7 +186,8 @@ TEST_F(RunControlTest, RunDuringRunFinishesTheOldRunThenStartsTheNewOne) {
     EXPECT_EQ(statusWhenOldRunEnded,
               QStringLiteral("first\n") + RunControl::processingOutputText());
     EXPECT_EQ(results.steps, QStringList({"clear", "clear", "independent", "dependent", "data"}));
-    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(firstDestroyed);
+    EXPECT_NE(control->searchTask(), nullptr);
     EXPECT_TRUE(control->isRunning());
     EXPECT_TRUE(view.buttonOn);
     EXPECT_TRUE(view.animating);
