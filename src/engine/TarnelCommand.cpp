@@ -220,19 +220,15 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
     sweep.run(
         std::move(instance), [&] { return std::make_unique<ModelInstance>(model, context); },
         writer,
-<<<<<<< HEAD
         [&](uint32_t run) { say(out, runLine(run, runs, setup, simulation.stepperValues(run))); },
         part.coordinator);
+    // A stop that came after the last step still keeps the files from replacing the old ones.
+    if (SimulationRun::stopRequested)
+        throw EngineError(QStringLiteral("stopped on request"));
     if (part.coordinator && !sweep.sharesCells())
         say(out, QStringLiteral("The other processes sent %1 bytes in %2 messages")
                      .arg(part.coordinator->bytesReceived())
                      .arg(part.coordinator->messagesReceived()));
-=======
-        [&](uint32_t run) { say(out, runLine(run, runs, setup, simulation.stepperValues(run))); });
-    // A stop that came after the last step still keeps the files from replacing the old ones.
-    if (SimulationRun::stopRequested)
-        throw EngineError(QStringLiteral("stopped on request"));
->>>>>>> main
     writer.commit();
     say(out, QStringLiteral("Wrote %1 rows and %2 columns to %3")
                  .arg(setup.independent.nRowsOfData)
