@@ -141,9 +141,9 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
         partners->start(handOver, runs);
     RunHandOver::Next outcome = RunHandOver::Next::Chunks;
     try {
+        // Each run is announced once, as its lines start, however many chunks they come in.
+        announce(0);
         for (uint32_t head = 0; head < runs;) {
-            if (head == 0)
-                announce(0);
             std::deque<RunText> chunks;
             bool finished = false;
             outcome = handOver.take(head, chunks, finished);
