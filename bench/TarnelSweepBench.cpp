@@ -126,7 +126,8 @@ ChildTiming childSweep(unsigned processes, unsigned threads) {
             std::abort();
         }
         const auto end = std::chrono::steady_clock::now();
-        timing.seconds = std::min(timing.seconds, std::chrono::duration<double>(end - start).count());
+        timing.seconds =
+            std::min(timing.seconds, std::chrono::duration<double>(end - start).count());
         const QRegularExpressionMatch sent =
             QRegularExpression(QStringLiteral("sent (\\d+) bytes"))
                 .match(QString::fromUtf8(process.readAllStandardOutput()));

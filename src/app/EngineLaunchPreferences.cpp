@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -34,6 +33,7 @@ EngineLaunchPreferences::EngineLaunchPreferences(QWidget* parent)
     hostFile_ = new QLineEdit(this);
     hostFile_->setObjectName(QStringLiteral("hostFileEdit"));
     hostFile_->setPlaceholderText(tr("none: this machine only"));
+    hostFile_->setMinimumWidth(220);
     chooseHostFile_ = new QPushButton(tr("Choose\u2026"), this);
     chooseHostFile_->setObjectName(QStringLiteral("chooseHostFileButton"));
     commandLine_ = new QLabel(this);
@@ -68,20 +68,24 @@ EngineLaunch EngineLaunchPreferences::launch() const {
     EngineLaunch launch;
     launch.where = launchCommand_->isChecked() ? EngineLaunch::Where::LaunchCommand
                                                : EngineLaunch::Where::ThisMachine;
-    launch.launchCommand = command_->text().trimmed();
+    launch.launchCommand = command_->text();
     launch.processes = uint32_t(processes_->value());
     launch.hostFile = hostFile_->text().trimmed();
     return launch;
 }
 
 void EngineLaunchPreferences::display(const EngineLaunch& launch) {
-    const QSignalBlocker blockers[] = {QSignalBlocker(thisMachine_), QSignalBlocker(command_),
-                                       QSignalBlocker(processes_), QSignalBlocker(hostFile_)};
-    const bool launched = launch.where == EngineLaunch::Where::LaunchCommand;
-    (launched ? launchCommand_ : thisMachine_)->setChecked(true);
+    (launch.where == EngineLaunch::Where::LaunchCommand ? launchCommand_ : thisMachine_)
+        ->setChecked(true);
     command_->setText(launch.launchCommand);
     processes_->setValue(int(launch.processes));
     hostFile_->setText(launch.hostFile);
+    refresh(launch);
+}
+
+// Only what follows from the choice: the fields keep what is being typed, spaces and all.
+void EngineLaunchPreferences::refresh(const EngineLaunch& launch) {
+    const bool launched = launch.where == EngineLaunch::Where::LaunchCommand;
     for (QWidget* widget :
          std::initializer_list<QWidget*>{command_, processes_, hostFile_, chooseHostFile_})
         widget->setEnabled(launched);
@@ -93,7 +97,7 @@ void EngineLaunchPreferences::display(const EngineLaunch& launch) {
 void EngineLaunchPreferences::changed() {
     const EngineLaunch current = launch();
     EngineLaunchSettings::save(current);
-    display(current);
+    refresh(current);
 }
 
 void EngineLaunchPreferences::chooseHostFile() {

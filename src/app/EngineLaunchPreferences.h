@@ -24,6 +24,7 @@ public:
 
 private:
     void display(const EngineLaunch& launch);
+    void refresh(const EngineLaunch& launch);
     void changed();
     void chooseHostFile();
 
