@@ -1,5 +1,7 @@
 #include "run/EngineLaunchSettings.h"
 
+#include "common/SafeSettingsFormat.h"
+
 #include <QSettings>
 
 namespace sorvane::EngineLaunchSettings {
@@ -35,6 +37,8 @@ void save(const EngineLaunch& launch) {
     settings.setValue(commandKey, launch.launchCommand);
     settings.setValue(processesKey, launch.processes);
     settings.setValue(hostFileKey, launch.hostFile);
+    // A write that fails (a full disk) keeps the old preference and is logged with its reason.
+    SafeSettingsFormat::sync(settings);
 }
 
 } // namespace sorvane::EngineLaunchSettings
