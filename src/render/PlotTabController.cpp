@@ -6,9 +6,13 @@
 #include "render/ViewControls.h"
 #include "run/RunResults.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace sorvane {
 
@@ -56,6 +60,10 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
     layout->addWidget(panel_);
     // The document's timer drives the animation, so closing the document stops it.
     panel_->stopAnimationTimer();
+    resizeRebuild_.setSingleShot(true);
+    resizeRebuild_.setInterval(150);
+    connect(&resizeRebuild_, &QTimer::timeout, this, &PlotTabController::viewResized);
+    panel_->view()->installEventFilter(this);
 
     connect(panel_, &PlotPanel::functionChosen, this, &PlotTabController::functionChosen);
     connect(panel_, &PlotPanel::heldValueChanged, this,
@@ -94,12 +102,54 @@ void PlotTabController::setupPlotView() {
     if (!panel_)
         return;
     const auto& data = results_.simulationData();
-    const PlotSetup& setup = selection_.setupPlotView(data ? &*data : nullptr);
+    builtFor_ = plotResolution();
+    const PlotSetup& setup = selection_.setupPlotView(data ? &*data : nullptr, builtFor_);
     if (setup.clearPlot)
         panel_->clearPlot();
     else
         panel_->showPlot(PlotPicture::of(setup));
     showNote(setup.note);
+}
+
+PlotResolution PlotTabController::plotResolution() const {
+    QSize size;
+    qreal ratio = 1.0;
+    if (panel_) {
+        size = panel_->view()->size();
+        ratio = panel_->view()->devicePixelRatioF();
+    }
+    if (!panel_ || size.isEmpty() || !panel_->view()->isVisible()) {
+        // Not laid out yet: the largest it can become.
+        const QScreen* screen =
+            panel_ ? panel_->view()->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            size = screen->size();
+            ratio = screen->devicePixelRatio();
+        } else {
+            size = QSize(1920, 1080);
+        }
+    }
+    return {static_cast<uint32_t>(std::lround(size.width() * ratio)),
+            static_cast<uint32_t>(std::lround(size.height() * ratio))};
+}
+
+bool PlotTabController::eventFilter(QObject* watched, QEvent* event) {
+    if (panel_ && watched == panel_->view() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        resizeRebuild_.start();
+    return QObject::eventFilter(watched, event);
+}
+
+void PlotTabController::viewResized() {
+    const PlotSetup& setup = selection_.setup();
+    if (stopped_ || setup.clearPlot)
+        return;
+    const PlotResolution now = plotResolution();
+    if (now.width == builtFor_.width && now.height == builtFor_.height)
+        return;
+    // Only a thinned plot, or one the new size would thin, looks different at another size.
+    if (setup.thinned || needsThinning(setup.dimensions, setup.grid, now))
+        setupPlotView();
 }
 
 void PlotTabController::functionChosen(int index, int code) {
