@@ -32,8 +32,8 @@ constexpr bool sanitized = false;
 #endif
 
 constexpr int side = 10000;
-// Far below the 14 GB of the unthinned surface, and below twice the 400 MB of the data.
-constexpr uint64_t addressSpaceLimit = uint64_t(2) << 30;
+// Far below the 14 GB of the unthinned surface: the 400 MB of the data, Qt and the GL driver.
+constexpr uint64_t addressSpaceLimit = uint64_t(1536) << 20;
 
 // The pump model with its one recorded output, flow.
 QByteArray oneOutputModel() {
@@ -95,6 +95,13 @@ TEST(BatchLargePlot, ATenThousandByTenThousandSlicePlotsUnderASmallMemoryLimit) 
     // The sanitizers reserve terabytes of address space, so there the limit cannot apply; the
     // optimised build runs the same plot under it.
     if (!sanitized) {
+        // The limit is on address space, which the C library's per-thread arenas and the software
+        // GL driver's threads reserve far beyond what they use; these keep the reservations to
+        // what the plot needs, so the limit measures the plot.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("2"));
+        environment.insert(QStringLiteral("LP_NUM_THREADS"), QStringLiteral("2"));
+        process.setProcessEnvironment(environment);
         process.setChildProcessModifier([] {
             const rlimit limit{addressSpaceLimit, addressSpaceLimit};
             ::setrlimit(RLIMIT_AS, &limit);
