@@ -63,6 +63,7 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
     resizeRebuild_.setSingleShot(true);
     resizeRebuild_.setInterval(150);
     connect(&resizeRebuild_, &QTimer::timeout, this, &PlotTabController::viewResized);
+    resizedView_ = panel_->view();
     panel_->view()->installEventFilter(this);
 
     connect(panel_, &PlotPanel::functionChosen, this, &PlotTabController::functionChosen);
@@ -79,6 +80,9 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
 }
 
 PlotTabController::~PlotTabController() {
+    if (panel_)
+        panel_->view()->removeEventFilter(this);
+    resizedView_ = nullptr;
     // The panel belongs to the tab, which may go before or after the controller.
     delete panel_.data();
 }
@@ -134,7 +138,8 @@ PlotResolution PlotTabController::plotResolution() const {
 }
 
 bool PlotTabController::eventFilter(QObject* watched, QEvent* event) {
-    if (panel_ && watched == panel_->view() &&
+    // Compared, never followed: the view may be part-way through its destruction.
+    if (watched == resizedView_ && !stopped_ &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         resizeRebuild_.start();
     return QObject::eventFilter(watched, event);
@@ -200,6 +205,7 @@ void PlotTabController::animationTimer() {
 
 void PlotTabController::stopAnimation() {
     stopped_ = true;
+    resizeRebuild_.stop();
     if (panel_)
         panel_->stopAnimationTimer();
 }

@@ -79,6 +79,7 @@ private:
     bool noteShown_ = false;
     bool stopped_ = false;
     PlotResolution builtFor_;
+    const QObject* resizedView_ = nullptr; // the view whose resizes are watched
     // A resize of the view rebuilds a thinned plot for the new size once the resizing settles.
     QTimer resizeRebuild_;
 };
