@@ -4,7 +4,9 @@
 #include "batch/ResaveCommand.h"
 #include "batch/RunCommand.h"
 #include "batch/TreeCommand.h"
+#include "common/SafeSettingsFormat.h"
 #include "render/BasicOpenGLView.h"
+#include "run/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -72,6 +74,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral("Sorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Sorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
+    sorvane::SafeSettingsFormat::install();
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
@@ -92,5 +95,11 @@ int main(int argc, char* argv[]) {
         return sorvane::reportFailure(
             QStringLiteral("unknown command \"%1\" (see sorvane-batch --help)").arg(name),
             sorvane::BatchUsageError);
-    return command(arguments);
+    // A termination signal stops the engine and leaves every event loop; the command then
+    // reports the stop, and the exit status says which signal it was.
+    sorvane::TerminationSignals::install([](int signal) { QCoreApplication::exit(128 + signal); });
+    const int status = command(arguments);
+    if (const int signal = sorvane::TerminationSignals::received())
+        return 128 + signal;
+    return status;
 }
