@@ -4,6 +4,7 @@
 #include "render/OpenGLPlotView.h"
 #include "render/PlotPanel.h"
 #include "render/ViewControls.h"
+#include "results/SliceCsv.h"
 #include "run/RunResults.h"
 
 #include <QEvent>
@@ -33,6 +34,17 @@ std::vector<DependentVariableChoice> itemChoices(const std::vector<PlotSurfaceCh
     for (const PlotSurfaceChoice& d : vars)
         choices.push_back({d.name, d.color, d.included, d.scale});
     return choices;
+}
+
+// What the empty view says, in the user's words.
+QString emptyViewReason(const PlotSetup& setup, bool haveData) {
+    if (!haveData)
+        return QStringLiteral("Run the simulation to plot its results");
+    if (setup.dimensions == 0)
+        return QStringLiteral("Choose an axis variable");
+    if (setup.grid.nSurfaces == 0)
+        return QStringLiteral("Include an output to plot");
+    return setup.note;
 }
 
 // The headless platforms have no on-screen GL surface; a window holding a GL widget fails there.
@@ -65,6 +77,12 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
     connect(&resizeRebuild_, &QTimer::timeout, this, &PlotTabController::viewResized);
     resizedView_ = panel_->view();
     panel_->view()->installEventFilter(this);
+    panel_->setDataExporter([this](const QString& path, QString* error) {
+        const auto& data = results_.simulationData();
+        const PlotSetupInput input{selection_.independentVariables(),
+                                   selection_.dependentVariables(), data ? &*data : nullptr};
+        return writeSliceCsv(input, path, error);
+    });
 
     connect(panel_, &PlotPanel::functionChosen, this, &PlotTabController::functionChosen);
     connect(panel_, &PlotPanel::heldValueChanged, this,
@@ -100,6 +118,9 @@ void PlotTabController::refreshVariables() {
     // The items show each held value on one of the variable's values; plot exactly that one.
     for (int i = 0; i < panel_->independentCount(); ++i)
         selection_.holdAt(static_cast<size_t>(i), panel_->independentItem(i)->heldIndex());
+    // An empty view now has results to choose from.
+    if (!panel_->view()->ranges() && results_.simulationData())
+        panel_->view()->setEmptyMessage(QStringLiteral("Choose an axis variable"));
 }
 
 void PlotTabController::setupPlotView() {
@@ -109,7 +130,7 @@ void PlotTabController::setupPlotView() {
     builtFor_ = plotResolution();
     const PlotSetup& setup = selection_.setupPlotView(data ? &*data : nullptr, builtFor_);
     if (setup.clearPlot)
-        panel_->clearPlot();
+        panel_->clearPlot(emptyViewReason(setup, data.has_value()));
     else
         panel_->showPlot(PlotPicture::of(setup));
     showNote(setup.note);
