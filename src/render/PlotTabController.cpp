@@ -77,6 +77,22 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
     connect(&resizeRebuild_, &QTimer::timeout, this, &PlotTabController::viewResized);
     resizedView_ = panel_->view();
     panel_->view()->installEventFilter(this);
+    panel_->setDetailedGeometry([this](QSize size, std::vector<float>& vertices,
+                                       std::vector<SurfaceRange>& ranges) {
+        if (selection_.setup().clearPlot || !selection_.setup().thinned)
+            return false;
+        const auto& data = results_.simulationData();
+        PlotSetup detailed;
+        computePlotSetup(
+            {selection_.independentVariables(), selection_.dependentVariables(),
+             data ? &*data : nullptr},
+            detailed, {static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height())});
+        if (detailed.clearPlot)
+            return false;
+        vertices = std::move(detailed.geometry.vertices);
+        ranges = std::move(detailed.geometry.ranges);
+        return true;
+    });
     panel_->setDataExporter([this](const QString& path, QString* error) {
         const auto& data = results_.simulationData();
         const PlotSetupInput input{selection_.independentVariables(),
