@@ -165,7 +165,7 @@ VertexBuildResult buildGeometry(const PlotSetupInput& input, const PlotResolutio
     }
     setup.drawnGrid = thinned.grid;
     setup.thinned = true;
-    return makePlotForDimensions(setup.dimensions, thinned.grid, thinned.source(), thinned.indices,
+    return makePlotForDimensions(setup.dimensions, thinned.grid, thinned.source, thinned.indices,
                                  setup.geometry);
 }
 

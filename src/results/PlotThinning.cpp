@@ -48,15 +48,6 @@ SliceRows SliceRows::of(std::span<const IndependentVariable> variables, const Pl
     return rows;
 }
 
-PlotSource ThinnedSlice::source() const {
-    PlotSource s;
-    s.data = values;
-    s.nRowsOfData = static_cast<uint32_t>(indices.size());
-    s.yMax = yMax;
-    s.columns = columns;
-    return s;
-}
-
 bool needsThinning(uint32_t dimensions, const PlotGrid& grid, const PlotResolution& resolution) {
     if (resolution.fullDetail())
         return false;
@@ -101,8 +92,13 @@ public:
         thinned_.grid = grid;
         thinned_.grid.xEdges = static_cast<int32_t>(2 * bins);
         thinned_.grid.xQuads = thinned_.grid.xEdges - 1;
-        if (!allocate(2 * uint64_t(bins)))
+        if (!allocate(2 * uint64_t(bins), true))
             return VertexBuildResult::TooLarge;
+        std::iota(thinned_.indices.begin(), thinned_.indices.end(), 0u);
+        thinned_.source.data = thinned_.values;
+        thinned_.source.nRowsOfData = static_cast<uint32_t>(thinned_.indices.size());
+        thinned_.source.yMax = source_.yMax;
+        thinned_.source.columns = source_.columns;
         for (uint64_t b = 0; b < bins; ++b) {
             const uint64_t first = b * edges / bins;
             const uint64_t end = (b + 1) * edges / bins;
@@ -126,18 +122,16 @@ public:
         thinned_.grid.xQuads = thinned_.grid.xEdges - 1;
         thinned_.grid.zEdges = static_cast<int32_t>(zs.size());
         thinned_.grid.zQuads = thinned_.grid.zEdges - 1;
-        if (!allocate(uint64_t(xs.size()) * zs.size()))
+        if (!allocate(uint64_t(xs.size()) * zs.size(), false))
             return VertexBuildResult::TooLarge;
-        float* out = thinned_.values.data();
+        // The kept rows in grid order; they ascend as the slice's own rows do, and the builder
+        // checks them against the data.
+        uint32_t* out = thinned_.indices.data();
         for (const uint64_t i : xs) {
-            for (const uint64_t k : zs) {
-                const uint32_t row = rows_.at(i, k);
-                if (!withinData(row))
-                    return VertexBuildResult::RowOutOfData;
-                copyIncluded(row, out);
-                out += width_;
-            }
+            for (const uint64_t k : zs)
+                *out++ = rows_.at(i, k);
         }
+        thinned_.source = source_;
         return VertexBuildResult::Built;
     }
 
@@ -149,15 +143,15 @@ private:
         return false;
     }
 
-    bool allocate(uint64_t points) {
+    bool allocate(uint64_t points, bool withValues) {
         try {
-            thinned_.values.assign(static_cast<size_t>(points * width_), 0.0f);
+            if (withValues)
+                thinned_.values.assign(static_cast<size_t>(points * width_), 0.0f);
             thinned_.indices.resize(static_cast<size_t>(points));
         } catch (const std::bad_alloc&) {
             logLine(QStringLiteral("Plot too large: no memory for %1 thinned points.").arg(points));
             return false;
         }
-        std::iota(thinned_.indices.begin(), thinned_.indices.end(), 0u);
         return true;
     }
 
@@ -168,14 +162,6 @@ private:
                     .arg(row)
                     .arg(available_));
         return false;
-    }
-
-    void copyIncluded(uint32_t row, float* out) const {
-        const float* in = source_.data.data() + size_t{row} * width_;
-        for (size_t c = 0; c < width_; ++c) {
-            if (source_.columns[c].included)
-                out[c] = in[c];
-        }
     }
 
     // The lowest and the highest value of each included column over positions first ... end - 1,
@@ -234,18 +220,14 @@ VertexBuildResult thinSlice(uint32_t dimensions, const PlotGrid& grid, const Plo
                             const SliceRows& rows, const PlotResolution& resolution,
                             ThinnedSlice& thinned) {
     thinned = {};
-    thinned.yMax = source.yMax;
-    thinned.columns = source.columns;
     Thinner thinner(source, rows, thinned);
     VertexBuildResult result = VertexBuildResult::Inconsistent;
     if (dimensions == 2)
         result = thinner.curves(grid, resolution.curveBins());
     else if (dimensions == 3)
         result = thinner.surfaces(grid, resolution.surfaceEdges());
-    if (result != VertexBuildResult::Built) {
-        thinned.values.clear();
-        thinned.indices.clear();
-    }
+    if (result != VertexBuildResult::Built)
+        thinned = {};
     return result;
 }
 

@@ -54,17 +54,15 @@ private:
     IndexSet indices_;
 };
 
-// A smaller slice that stands for a larger one: its own grid, values and index set, read by the
-// same builders as a full slice. The maxima stay those of the results, so heights keep their
-// scale.
+// A smaller slice that stands for a larger one: its own grid and index set over a source, read by
+// the same builders as a full slice. A thinned surface reads the kept rows of the results
+// themselves; a thinned curve reads values of its own (each bin's extremes, which lie in
+// different rows for different columns), with the results' maxima, so heights keep their scale.
 struct ThinnedSlice {
     PlotGrid grid;
-    std::vector<float> values; // grid rows × the source's columns, row-major
-    IndexSet indices;          // 0, 1, ... one row per grid point
-    std::span<const float> yMax;
-    std::span<const PlotColumn> columns;
-
-    PlotSource source() const;
+    IndexSet indices;          // one row per grid point, ascending
+    std::vector<float> values; // a curve's points × the source's columns, row-major
+    PlotSource source;
 };
 
 // True when the slice has more points along an axis than `resolution` can show.
@@ -73,8 +71,9 @@ bool needsThinning(uint32_t dimensions, const PlotGrid& grid, const PlotResoluti
 // Thins the slice for `resolution`: a curve keeps the lowest and the highest value of each bin of
 // consecutive points, in the order they occur, so that peaks and troughs survive; a surface keeps
 // evenly spaced grid lines along each axis that has too many, its first and last included.
-// Reads only the rows it keeps (every row of a curve). Inconsistent counters or rows beyond the
-// data give the builders' results, logged; `thinned` is then left empty.
+// A curve reads every one of its rows; a surface reads none (the builder reads the kept ones).
+// Inconsistent counters or rows beyond the data give the builders' results, logged; `thinned` is
+// then left empty.
 VertexBuildResult thinSlice(uint32_t dimensions, const PlotGrid& grid, const PlotSource& source,
                             const SliceRows& rows, const PlotResolution& resolution,
                             ThinnedSlice& thinned);
