@@ -1,11 +1,11 @@
 // Drawing the 3-D frame of a 200 × 200 grid with 4 lit translucent surfaces (about 320,000
-// triangles) with labels and axes, against drawing the same triangles from the same buffer with
-// no lighting, blending, polygon offset or labels, in the same run. Needs a display
-// (xvfb-run -a). The two alternate over several rounds, and the ratio reported is the median of
-// the rounds' ratios, so that a shared, loaded machine slows both sides of each ratio alike. The
-// full frame is measured with the lighting program and, for comparison, with the fixed-function
-// pipeline. Then the same for a 10,000 × 10,000 slice as the view shows it, thinned for the
-// 800 × 600 frame: its full frame against the bare triangles of its thinned mesh.
+// triangles) with labels, numbered axes and the legend, against drawing the same triangles from the
+// same buffer with no lighting, blending, polygon offset or labels, in the same run. Needs a
+// display (xvfb-run -a). The two alternate over several rounds, and the ratio reported is the
+// median of the rounds' ratios, so that a shared, loaded machine slows both sides of each ratio
+// alike. The full frame is measured with the lighting program and, for comparison, with the
+// fixed-function pipeline. Then the same for a 10,000 × 10,000 slice as the view shows it,
+// thinned for the 800 × 600 frame: its full frame against the bare triangles of its thinned mesh.
 // The GL entry points first: Qt's own GL header hides the buffer-object prototypes otherwise.
 #include "render/GLHeaders.h"
 
@@ -101,6 +101,21 @@ std::vector<float> thinnedLargeSlice() {
     return std::move(setup.geometry.vertices);
 }
 
+// Numbered axes, titles and a legend of four outputs, as the window draws them.
+PlotAnnotation annotation() {
+    PlotAnnotation a;
+    a.present = true;
+    a.hasDepth = true;
+    a.horizontal = {QStringLiteral("day"), QStringLiteral("day"), 1.0, 365.0, -1.0, 1.0};
+    a.depth = {QStringLiteral("/Field/rate"), QStringLiteral("rate"), 0.5, 3.0, -1.0, 1.0};
+    a.value = {QStringLiteral("value"), QStringLiteral("value"), 0.0, 0.75, 0.0, 1.0};
+    a.legend = {{QStringLiteral("flow"), 1.0f, {1, 0, 0, 0.9f}},
+                {QStringLiteral("pressure"), 10.0f, {1, 1, 0, 0.9f}},
+                {QStringLiteral("level"), 1.0f, {0, 1, 0, 0.9f}},
+                {QStringLiteral("yield"), 1.0f, {0, 1, 1, 0.9f}}};
+    return a;
+}
+
 struct Scene {
     // First, so that the renderer lets go of its GL objects while the context still exists.
     OffscreenTarget target{QSize(kWidth, kHeight)};
@@ -126,6 +141,7 @@ struct Scene {
             ranges.push_back({s * verticesPerSurface, verticesPerSurface});
         renderer.setSurfaces(data.data(), static_cast<uint32_t>(data.size()), ranges);
         renderer.setColors({{1, 0, 0, 0.9f}, {1, 1, 0, 0.9f}, {0, 1, 0, 0.9f}, {0, 1, 1, 0.9f}});
+        renderer.setAnnotation(annotation());
         ready = true;
     }
 
@@ -156,8 +172,9 @@ struct Scene {
         glEnable(GL_POLYGON_OFFSET_FILL);
     }
 
-    void drawFull(PlotRenderer::SurfaceLighting lighting) {
+    void drawFull(PlotRenderer::SurfaceLighting lighting, bool numbers = true) {
         renderer.setSurfaceLighting(lighting);
+        renderer.setDecorationsShown(numbers);
         renderer.drawRect(kWidth, kHeight);
     }
 };
@@ -166,7 +183,7 @@ Scene* scene = nullptr;
 
 constexpr int kRounds = 7;
 
-enum class Drawing { Bare, Program, FixedFunction };
+enum class Drawing { Bare, Program, ProgramWithoutNumbers, FixedFunction };
 
 void drawOnce(Drawing drawing) {
     switch (drawing) {
@@ -175,6 +192,9 @@ void drawOnce(Drawing drawing) {
         break;
     case Drawing::Program:
         scene->drawFull(PlotRenderer::SurfaceLighting::Program);
+        break;
+    case Drawing::ProgramWithoutNumbers:
+        scene->drawFull(PlotRenderer::SurfaceLighting::Program, false);
         break;
     case Drawing::FixedFunction:
         scene->drawFull(PlotRenderer::SurfaceLighting::FixedFunction);
@@ -200,6 +220,8 @@ const char* drawingName(Drawing drawing) {
         return "BM_BareTriangles";
     case Drawing::Program:
         return "BM_FullFrame";
+    case Drawing::ProgramWithoutNumbers:
+        return "BM_FullFrameWithoutNumbers";
     case Drawing::FixedFunction:
         return "BM_FullFrameFixedFunction";
     }
@@ -240,8 +262,9 @@ double medianRatio(const std::vector<double>& full, const std::vector<double>& b
 
 void registerRounds(const std::string& prefix, bool withFixedFunction) {
     for (int round = 0; round < kRounds; ++round) {
-        for (Drawing drawing : {Drawing::Bare, Drawing::Program, Drawing::FixedFunction}) {
-            if (drawing == Drawing::FixedFunction && !withFixedFunction)
+        for (Drawing drawing : {Drawing::Bare, Drawing::Program, Drawing::ProgramWithoutNumbers,
+                                Drawing::FixedFunction}) {
+            if (drawing != Drawing::Bare && drawing != Drawing::Program && !withFixedFunction)
                 continue;
             const std::string name =
                 prefix + drawingName(drawing) + "/round:" + std::to_string(round);
@@ -281,6 +304,12 @@ int main(int argc, char** argv) {
                         : "fixed-function (the program was refused)",
                     std::min(full.size(), bare.size()), 1.0 / median(full), 1.0 / median(bare),
                     medianRatio(full, bare));
+        const std::vector<double>& plain =
+            roundSeconds[drawingName(Drawing::ProgramWithoutNumbers)];
+        if (!plain.empty())
+            std::printf("the same frame without the axes' numbers, titles and legend: %.1f fps; "
+                        "full / bare: %.2f\n",
+                        1.0 / median(plain), medianRatio(plain, bare));
         if (!fixed.empty())
             std::printf("fixed-function lighting for comparison: %.1f fps; full / bare: %.2f\n",
                         1.0 / median(fixed), medianRatio(fixed, bare));
