@@ -1,4 +1,5 @@
 #include "run/RunToolbar.h"
+#include "support/WindowParts.h"
 
 #include "common/PrivateDirectory.h"
 #include "document/AlertService.h"
@@ -41,6 +42,7 @@
 #include <csignal>
 
 using namespace sorvane;
+using sorvane::test::windowPart;
 
 namespace {
 
@@ -191,11 +193,11 @@ TEST_F(RunWindowTest, ToolbarAndMenuShareTheCommands) {
 
     // A new document has no model: Run and the button are off until one is chosen.
     EXPECT_FALSE(toolbar->actions()[0]->isEnabled());
-    EXPECT_FALSE(document->startStopButton()->isEnabled());
+    EXPECT_FALSE(windowPart<QPushButton>(*document, "startStopButton")->isEnabled());
     EXPECT_FALSE(document->validateTag(RunSimulationTag));
     document->theDictionary()->setValue(QStringLiteral("modelPath"), QStringLiteral("m.xml"));
     EXPECT_TRUE(toolbar->actions()[0]->isEnabled());
-    EXPECT_TRUE(document->startStopButton()->isEnabled());
+    EXPECT_TRUE(windowPart<QPushButton>(*document, "startStopButton")->isEnabled());
 
     // Menus added later keep Simulation before Help.
     QMenuBar* bar = document->window()->menuBar();
@@ -234,7 +236,7 @@ TEST_F(RunWindowTest, EachChangeRefreshesTheCommandsOnce) {
         EXPECT_EQ(asked, perRefresh) << name;
     }
     // A control that changes nothing refreshes nothing either.
-    document->stepperTable()->clearSelection();
+    windowPart<QTableView>(*document, "stepperTable")->clearSelection();
     asked = 0;
     document->addOrRemoveStepper(TableSegment::Remove);
     EXPECT_EQ(asked, 0);
@@ -245,14 +247,15 @@ TEST_F(RunWindowTest, RunFromTheWindowShowsOutputAndBuildsResults) {
     QAction* run = document->toolbar()->actions()[0];
     ASSERT_TRUE(run->isEnabled());
     run->trigger();
-    QPushButton* button = document->startStopButton();
+    QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
     EXPECT_TRUE(button->isChecked());
     ASSERT_TRUE(runEnds());
     document->run().view().flush();
-    EXPECT_TRUE(
-        document->statusView()->toPlainText().endsWith(QStringLiteral("Processing output\u2026")));
+    EXPECT_TRUE(windowPart<QPlainTextEdit>(*document, "statusView")
+                    ->toPlainText()
+                    .endsWith(QStringLiteral("Processing output\u2026")));
     EXPECT_FALSE(button->isChecked());
-    EXPECT_EQ(document->progressIndicator()->maximum(), 1); // stopped
+    EXPECT_EQ(windowPart<QProgressBar>(*document, "progressIndicator")->maximum(), 1); // stopped
     EXPECT_TRUE(document->run().results().simulationData().has_value());
     EXPECT_TRUE(alerts.requests().isEmpty());
     // The run left the results file: Send To Ostra is available for { 1, 1 }.
@@ -268,7 +271,7 @@ TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
     document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
-    QPushButton* button = document->startStopButton();
+    QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
     button->click();
     EXPECT_TRUE(button->isChecked());
     ASSERT_TRUE(spinUntil([&] { return document->run().view().statusText().contains("started"); }));
@@ -291,7 +294,7 @@ TEST_F(RunWindowTest, ChattyEngineKeepsTheWholeLogScrollable) {
     document->runSimulation();
     ASSERT_TRUE(runEnds());
     document->run().view().flush();
-    QPlainTextEdit* status = document->statusView();
+    QPlainTextEdit* status = windowPart<QPlainTextEdit>(*document, "statusView");
     const QString text = status->toPlainText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("line 0\nline 1\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("\nline 19999\nProcessing output\u2026")));
