@@ -55,8 +55,8 @@ void DelayEvaluator::evaluate(std::span<const double> inputs, std::span<double> 
                               .arg(time.day)
                               .arg(stages_)
                               .arg(time.dt));
-    DistributedDelay::advance(state, inputs[inflow_], del, loss_ ? inputs[*loss_] : 0.0, time.dt,
-                              n);
+    DistributedDelay::advanceOnly(state, inputs[inflow_], del, loss_ ? inputs[*loss_] : 0.0,
+                                  time.dt, n);
 }
 
 } // namespace sorvane

@@ -15,7 +15,12 @@ namespace sorvane {
 namespace DistributedDelay {
 
 // The substeps of one step of `dt` days: trunc(1 + 2·k·dt / DEL). `del` must be above 0.
-uint64_t substeps(std::size_t k, double dt, double del);
+// Inline, as every step of every delay asks for it.
+inline uint64_t substeps(std::size_t k, double dt, double del) {
+    // Converting truncates, and at 1 or above that is trunc itself.
+    const double n = 1.0 + 2.0 * double(k) * dt / del;
+    return n < 1.0 ? 1 : n > 1.8e19 ? UINT64_MAX : uint64_t(n);
+}
 
 // What left the delay during one step (amounts, not rates).
 struct StepFlows {
@@ -27,6 +32,10 @@ struct StepFlows {
 // (days, above 0) and loss rate `mu` (per day) held through the step.
 StepFlows advance(std::span<double> stages, double u, double del, double mu, double dt,
                   uint64_t substeps);
+
+// `advance` without counting the flows, for the engine's steps, which do not need them.
+void advanceOnly(std::span<double> stages, double u, double del, double mu, double dt,
+                 uint64_t substeps);
 
 // The outflow rate (k/DEL)·Qk.
 double outflowRate(std::span<const double> stages, double del);

@@ -54,6 +54,8 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
                     parser->DefineVar(name.toStdString(), &inputValues_[i]);
             }
             parser->SetExpr(expression.toStdString());
+            for (const auto& [name, address] : parser->GetUsedVar())
+                readsTheClock_ = readsTheClock_ || address == &day_ || address == &t_;
             parser->Eval(); // compiles now, so a bad formula fails before any run starts
         } catch (const mu::Parser::exception_type& e) {
             throw EngineError(QStringLiteral("the expression \"%1\" of %2 is not a formula the "
