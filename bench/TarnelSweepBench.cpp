@@ -1,6 +1,10 @@
 // The engine: a sweep of 256 combinations of the insect example over a year at 24 steps a day,
-// on every core against one core in the same run, and the single-threaded evaluation rate.
+// on every core this process may use against one core in the same run, and the one-core speed
+// against the same model written as plain C++ (the distance to native code). Run it under
+// `taskset -c 0,1` for the two-core figure.
+#include "engine/DegreeDays.h"
 #include "engine/TarnelCommand.h"
+#include "engine/ThreadCount.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,11 +14,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +35,7 @@ QTemporaryDir* scratch = nullptr;
 QString document;
 double oneCoreSeconds = 0;
 double allCoresSeconds = 0;
+double nativeSeconds = 0;
 
 void writeDocuments() {
     const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
@@ -58,6 +68,88 @@ double sweepSeconds(unsigned threads) {
     return std::chrono::duration<double>(end - start).count();
 }
 
+// The insect model written out by hand: the weather file's days, then every run's steps with
+// the model's formulas and its 12-stage delay, formatting the reported rows as the engine does.
+// It gives the same bytes as the engine's results, which `main` checks.
+class NativeInsectSweep {
+public:
+    NativeInsectSweep() {
+        QFile file(scratch->filePath(QStringLiteral("insect-weather.txt")));
+        if (!file.open(QIODevice::ReadOnly))
+            std::abort();
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine().trimmed();
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            const QList<QByteArray> fields = line.split('\t');
+            const double tmin = fields[1].toDouble();
+            const double tmax = fields[2].toDouble();
+            days_.push_back(
+                {(tmin + tmax) / 2, sorvane::DegreeDays::singleSine(tmin, tmax, 10, 32)});
+        }
+    }
+
+    // Every run's rows after the header line, as the results file holds them.
+    std::string run() const {
+        std::string text;
+        text.reserve(std::size_t(1) << 23);
+        uint32_t row = 0;
+        for (int e = 0; e < 16; ++e) {
+            for (int m = 0; m < 16; ++m)
+                runOne(float(10 + 10 * e), float(m), row, text);
+        }
+        return text;
+    }
+
+private:
+    static constexpr std::size_t k = 12;
+
+    static void put(std::string& text, float value) {
+        char buffer[32];
+        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    }
+
+    void runOne(float eggsValue, float mortalityValue, uint32_t& row, std::string& text) const {
+        const double eggs = eggsValue;
+        const double percent = mortalityValue;
+        const double dt = 1.0 / 24;
+        std::array<double, k> q{};
+        for (uint32_t step = 0; step <= 364 * 24; ++step) {
+            const double day = 1.0 + double(step) / 24;
+            const auto& weather = days_[std::size_t(std::floor(day + 1e-9) - 1)];
+            const double laid = day >= 100 && day < 110 ? eggs / 10 : 0;
+            const double duration = 250 / std::max(weather[1], 0.5);
+            const double rate = percent / 100;
+            const double outflow = double(k) / duration * q[k - 1];
+            double content = 0;
+            for (const double stage : q)
+                content += stage;
+            const double n = std::trunc(1.0 + 2.0 * double(k) * dt / duration);
+            const uint64_t substeps = uint64_t(n);
+            const double h = dt / double(substeps);
+            const double share = double(k) / duration * h;
+            for (uint64_t s = 0; s < substeps; ++s) {
+                for (std::size_t i = k - 1; i > 0; --i)
+                    q[i] += share * q[i - 1] - share * q[i] - rate * h * q[i];
+                q[0] += laid * h - share * q[0] - rate * h * q[0];
+            }
+            if (step % 24 == 0) {
+                char buffer[16];
+                text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, row++).ptr);
+                for (const float value :
+                     {eggsValue, mortalityValue, float(1 + step / 24), float(weather[0]),
+                      float(weather[1]), float(outflow), float(content)}) {
+                    text += '\t';
+                    put(text, value);
+                }
+                text += '\n';
+            }
+        }
+    }
+
+    std::vector<std::array<double, 2>> days_; // tavg, degree-days
+};
+
 void sweep(benchmark::State& state, unsigned threads, double& best) {
     best = 1e30;
     for (auto _ : state) {
@@ -68,7 +160,7 @@ void sweep(benchmark::State& state, unsigned threads, double& best) {
 }
 
 unsigned cores() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return sorvane::ThreadCount::available();
 }
 
 void BM_SweepOneCore(benchmark::State& state) {
@@ -77,11 +169,36 @@ void BM_SweepOneCore(benchmark::State& state) {
 void BM_SweepAllCores(benchmark::State& state) {
     sweep(state, cores(), allCoresSeconds);
 }
+void BM_NativeOneCore(benchmark::State& state) {
+    const NativeInsectSweep native;
+    nativeSeconds = 1e30;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string text = native.run();
+        benchmark::DoNotOptimize(text.data());
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        nativeSeconds = std::min(nativeSeconds, seconds);
+    }
+}
+
+// The results file the last sweep wrote, without its header line.
+std::string engineRows() {
+    QFile file(QDir::tempPath() + QStringLiteral("/sorvane-") + QString::number(::geteuid()) +
+               QStringLiteral("/Tarnel.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const qsizetype body = bytes.indexOf('\n') + 1;
+    return bytes.sliced(body).toStdString();
+}
 
 } // namespace
 
 BENCHMARK(BM_SweepOneCore)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepAllCores)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NativeOneCore)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -89,6 +206,7 @@ int main(int argc, char** argv) {
     scratch = &dir;
     writeDocuments();
     sweepSeconds(1); // warm the caches and the heap
+    const bool nativeMatches = NativeInsectSweep().run() == engineRows();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -98,7 +216,11 @@ int main(int argc, char** argv) {
     std::printf("engine sweep: %u cores %.2f x one core, %.2f x the target of 0.7 x cores\n",
                 cores(), speedUp, speedUp / (0.7 * cores()));
     std::printf("engine sweep: one core %.3g steps x components a second (%.0f steps of %.0f "
-                "components in %.2f s)\n",
+                "components in %.3f s)\n",
                 steps * components / oneCoreSeconds, steps, components, oneCoreSeconds);
+    std::printf("engine sweep: one core takes %.2f x the time of the same model in plain C++ "
+                "(%.3f s; its rows %s the engine's)\n",
+                oneCoreSeconds / nativeSeconds, nativeSeconds,
+                nativeMatches ? "are the same bytes as" : "DIFFER from");
     return 0;
 }

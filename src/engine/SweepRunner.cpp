@@ -2,6 +2,7 @@
 
 #include "engine/EngineError.h"
 #include "engine/WorkerPool.h"
+#include "engine/WorkerThreads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -155,26 +156,31 @@ void SweepRunner::run(std::unique_ptr<ModelInstance> first, const InstanceMaker&
     if (!sharesCells_)
         workers_ = uint32_t(
             std::min<uint64_t>(workers_, maxStateBytes / std::max<uint64_t>(gridBytes, 1)));
-    std::vector<std::unique_ptr<ModelInstance>> instances;
-    instances.push_back(std::move(first));
-    while (instances.size() < workers_)
-        instances.push_back(makeInstance());
     if (sharesCells_)
-        cellsInParts(instances, writer, announce);
+        cellsInParts(std::move(first), makeInstance, writer, announce);
     else
-        runsSideBySide(instances, writer, announce);
+        runsSideBySide(std::move(first), makeInstance, writer, announce);
 }
 
-void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& instances,
-                                 ResultsWriter& writer, const Announcer& announce) {
+void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
+                                 const InstanceMaker& makeInstance, ResultsWriter& writer,
+                                 const Announcer& announce) {
     const uint32_t runs = setup_.runCount();
     const uint32_t rowsPerRun = setup_.rowsPerRun();
     // Wide enough that one slow run at the head seldom leaves the other workers waiting.
     RunHandOver handOver(8 * workers_);
     const uint32_t outputFiles = formatter_.outputFileCount();
 
+    // Each worker makes, uses and ends its own instance on its own thread. One that cannot
+    // make an instance (out of memory: the first one was made) leaves the runs to the others.
     auto work = [&](uint32_t worker) {
-        ModelInstance& instance = *instances[worker];
+        std::unique_ptr<ModelInstance> own;
+        try {
+            own = worker == 0 ? std::move(first) : makeInstance();
+        } catch (const std::exception&) {
+            return;
+        }
+        ModelInstance& instance = *own;
         std::vector<float> independent;
         for (uint32_t run = handOver.claim(); run < runs; run = handOver.claim()) {
             if (!handOver.waitForTurn(run))
@@ -208,10 +214,10 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
         }
     };
 
-    WorkerPool pool(workers_);
-    pool.start(work);
+    WorkerThreads threads(work);
     RunHandOver::Next outcome = RunHandOver::Next::Chunks;
     try {
+        threads.start(workers_);
         for (uint32_t head = 0; head < runs;) {
             if (head == 0)
                 announce(0);
@@ -230,19 +236,19 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
         }
     } catch (...) {
         handOver.giveUp();
-        pool.wait();
-        throw;
+        throw; // the threads end with `threads`
     }
     handOver.giveUp();
-    pool.wait();
+    threads.join();
     if (outcome == RunHandOver::Next::Stopped)
         throw EngineError(QStringLiteral("stopped on request"));
     if (outcome == RunHandOver::Next::Failed)
         throw EngineError(handOver.failure());
 }
 
-void SweepRunner::cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& instances,
-                               ResultsWriter& writer, const Announcer& announce) {
+void SweepRunner::cellsInParts(std::unique_ptr<ModelInstance> first,
+                               const InstanceMaker& makeInstance, ResultsWriter& writer,
+                               const Announcer& announce) {
     const uint32_t cells = setup_.cellCount();
     std::vector<uint32_t> firstCell(workers_ + 1);
     for (uint32_t w = 0; w <= workers_; ++w)
@@ -254,6 +260,12 @@ void SweepRunner::cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& inst
     std::vector<float> independent;
 
     WorkerPool pool(workers_);
+    std::vector<std::unique_ptr<ModelInstance>> instances(workers_);
+    instances[0] = std::move(first);
+    pool.runOnAll([&](uint32_t w) {
+        if (w > 0)
+            instances[w] = makeInstance();
+    });
     for (uint32_t run = 0; run < setup_.runCount(); ++run) {
         announce(run);
         pool.runOnAll([&](uint32_t w) {

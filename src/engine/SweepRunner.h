@@ -33,8 +33,10 @@ public:
                 const RowFormatter& formatter, uint32_t threads);
 
     // Runs the sweep. `first` is a worker's instance already made; `makeInstance` makes the
-    // others. `announce` is called on the calling thread as each run's lines start to be
-    // written. Raises EngineError for the first failure, or when a stop was requested.
+    // others, each on its worker's thread, so that they are made side by side (it must be safe
+    // to call from several threads at once). `announce` is called on the calling thread as each
+    // run's lines start to be written. Raises EngineError for the first failure, or when a stop was
+    // requested.
     void run(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance,
              ResultsWriter& writer, const Announcer& announce);
 
@@ -48,10 +50,10 @@ public:
     static constexpr uint64_t maxStateBytes = uint64_t(1) << 31;
 
 private:
-    void runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& instances,
+    void runsSideBySide(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance,
                         ResultsWriter& writer, const Announcer& announce);
-    void cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& instances, ResultsWriter& writer,
-                      const Announcer& announce);
+    void cellsInParts(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance,
+                      ResultsWriter& writer, const Announcer& announce);
     void independentValues(uint32_t row, std::vector<float>& values) const;
 
     const SimulationSetup& setup_;

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <thread>
 
+#include <sched.h>
+
 namespace sorvane::ThreadCount {
 
 uint32_t fromEnvironment() {
     const QByteArray text = qgetenv("TARNEL_THREADS").trimmed();
     if (text.isEmpty())
-        return std::clamp(std::thread::hardware_concurrency(), 1u, maximum);
+        return std::min(available(), maximum);
     bool ok = false;
     const uint value = text.toUInt(&ok);
     if (!ok || value < 1 || value > maximum)
@@ -22,6 +24,14 @@ uint32_t fromEnvironment() {
                               .arg(maximum)
                               .arg(QString::fromLocal8Bit(text)));
     return value;
+}
+
+uint32_t available() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return uint32_t(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace sorvane::ThreadCount
