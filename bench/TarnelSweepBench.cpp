@@ -2,6 +2,11 @@
 // on every core this process may use against one core in the same run, and the one-core speed
 // against the same model written as plain C++ (the distance to native code). Run it under
 // `taskset -c 0,1` for the two-core figure.
+//
+// The documents and the results go to memory (a folder in /dev/shm) where the machine has it:
+// the engine waits at the end of every sweep until its results file is on disk, and on a busy
+// disk that flush alone takes about as long as the whole sweep on 16 cores, so on disk the
+// figures would be the disk's rather than the engine's.
 #include "engine/DegreeDays.h"
 #include "engine/TarnelCommand.h"
 #include "engine/ThreadCount.h"
@@ -9,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -200,10 +206,22 @@ BENCHMARK(BM_SweepOneCore)->Iterations(3)->UseManualTime()->Unit(benchmark::kMil
 BENCHMARK(BM_SweepAllCores)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NativeOneCore)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A folder for the documents and, through TMPDIR, for the engine's results: in memory when the
+// machine has /dev/shm, else the usual temporary folder.
+QString scratchTemplate() {
+    const QString memory = QStringLiteral("/dev/shm");
+    if (QFileInfo(memory).isDir() && QFileInfo(memory).isWritable())
+        return memory + QStringLiteral("/sorvane-bench-XXXXXX");
+    return QDir::tempPath() + QStringLiteral("/sorvane-bench-XXXXXX");
+}
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
+    QTemporaryDir dir(scratchTemplate());
+    if (!dir.isValid())
+        std::abort();
     scratch = &dir;
+    qputenv("TMPDIR", QFile::encodeName(dir.path()));
     writeDocuments();
     sweepSeconds(1); // warm the caches and the heap
     const bool nativeMatches = NativeInsectSweep().run() == engineRows();
@@ -222,5 +240,6 @@ int main(int argc, char** argv) {
                 "(%.3f s; its rows %s the engine's)\n",
                 oneCoreSeconds / nativeSeconds, nativeSeconds,
                 nativeMatches ? "are the same bytes as" : "DIFFER from");
+    std::printf("engine sweep: documents and results in %s\n", qPrintable(dir.path()));
     return 0;
 }
