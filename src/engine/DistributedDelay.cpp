@@ -9,12 +9,13 @@ namespace {
 // The substeps themselves, with or without counting what left. The stages see the same
 // arithmetic either way, in the same order, so both give the same numbers to the bit.
 template <bool countFlows>
-StepFlows advanceStages(std::span<double> stages, double u, double del, double mu, double dt,
+StepFlows advanceStages(std::span<double> stages, double u, double turnover, double mu, double dt,
                         uint64_t substeps) {
     const std::size_t k = stages.size();
     double* const q = stages.data();
-    const double h = dt / double(substeps);
-    const double rate = double(k) / del * h; // the share of a stage that moves on per substep
+    // Dividing by 1 gives the same number: spare the division in the usual case.
+    const double h = substeps == 1 ? dt : dt / double(substeps);
+    const double rate = turnover * h; // the share of a stage that moves on per substep
     const double lossShare = mu * h;
     const double inflow = u * h;
     StepFlows flows;
@@ -39,16 +40,12 @@ StepFlows advanceStages(std::span<double> stages, double u, double del, double m
 
 StepFlows advance(std::span<double> stages, double u, double del, double mu, double dt,
                   uint64_t substeps) {
-    return advanceStages<true>(stages, u, del, mu, dt, substeps);
+    return advanceStages<true>(stages, u, double(stages.size()) / del, mu, dt, substeps);
 }
 
-void advanceOnly(std::span<double> stages, double u, double del, double mu, double dt,
+void advanceOnly(std::span<double> stages, double u, double turnover, double mu, double dt,
                  uint64_t substeps) {
-    advanceStages<false>(stages, u, del, mu, dt, substeps);
-}
-
-double outflowRate(std::span<const double> stages, double del) {
-    return double(stages.size()) / del * stages.back();
+    advanceStages<false>(stages, u, turnover, mu, dt, substeps);
 }
 
 } // namespace sorvane::DistributedDelay

@@ -33,12 +33,21 @@ struct StepFlows {
 StepFlows advance(std::span<double> stages, double u, double del, double mu, double dt,
                   uint64_t substeps);
 
-// `advance` without counting the flows, for the engine's steps, which do not need them.
-void advanceOnly(std::span<double> stages, double u, double del, double mu, double dt,
+// `advance` without counting the flows, for the engine's steps, which do not need them, and
+// given `turnover`, k/DEL as `turnover(stages.size(), del)` gives it, which a step also needs
+// for the outflow.
+void advanceOnly(std::span<double> stages, double u, double turnover, double mu, double dt,
                  uint64_t substeps);
 
+// k/DEL: the share of a stage's content that moves on, per day.
+inline double turnover(std::size_t k, double del) {
+    return double(k) / del;
+}
+
 // The outflow rate (k/DEL)·Qk.
-double outflowRate(std::span<const double> stages, double del);
+inline double outflowRate(std::span<const double> stages, double del) {
+    return turnover(stages.size(), del) * stages.back();
+}
 
 } // namespace DistributedDelay
 } // namespace sorvane
