@@ -1,7 +1,10 @@
 // The engine: a sweep of 256 combinations of the insect example over a year at 24 steps a day,
-// on every core this process may use against one core in the same run, and the one-core speed
-// against the same model written as plain C++ (the distance to native code). Run it under
-// `taskset -c 0,1` for the two-core figure.
+// on every core against one core in the same run, and the single-threaded evaluation rate; and
+// a sweep eight times as large as an MPI job of 2, 4 and 8 processes of 2 threads each against
+// one process of as many threads (large enough that starting the job's processes is not most of
+// it), with the bytes the other processes sent the writer for each run. "Every core" is every
+// core this process may use: run it under `taskset -c 0,1` for the two-core figure. The one-core
+// speed is also set against the same model written as plain C++ (the distance to native code).
 //
 // The documents and the results go to memory (a folder in /dev/shm) where the machine has it:
 // the engine waits at the end of every sweep until its results file is on disk, and on a busy
@@ -15,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -43,23 +49,34 @@ double oneCoreSeconds = 0;
 double allCoresSeconds = 0;
 double nativeSeconds = 0;
 
+QString mpiDocument;
+constexpr double mpiRuns = 2048;
+
+QString sweepDocument(const QString& name, int eggValues) {
+    const QString path = scratch->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        std::abort();
+    // Egg numbers × 16 mortalities, runs of 365 days.
+    file.write(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Simulation><ModelPath>insect-model.xml</ModelPath><StepsPerDay>24</StepsPerDay>
+<StartDay>2001-01-01 00:00:00 +0000</StartDay><RunLength>365</RunLength><ReportStep>24</ReportStep>
+<Dimensions>{ 1, 1 }</Dimensions><GCD>0</GCD>
+<Steppers><PortPath>/World/Population/eggs</PortPath><Start>10</Start><Step>10</Step><Stop>%1</Stop></Steppers>
+<Steppers><PortPath>/World/Population/mortalityPercent</PortPath><Start>0</Start><Step>1</Step><Stop>15</Stop></Steppers>
+</Simulation>
+)")
+                   .arg(10 * eggValues)
+                   .toUtf8());
+    return path;
+}
+
 void writeDocuments() {
     const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
     for (const char* name : {"insect-model.xml", "insect-weather.txt"})
         QFile::copy(examples.filePath(QLatin1String(name)), scratch->filePath(QLatin1String(name)));
-    document = scratch->filePath(QStringLiteral("sweep.sorvane"));
-    QFile file(document);
-    if (!file.open(QIODevice::WriteOnly))
-        std::abort();
-    // 16 egg numbers × 16 mortalities = 256 runs of 365 days.
-    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<Simulation><ModelPath>insect-model.xml</ModelPath><StepsPerDay>24</StepsPerDay>
-<StartDay>2001-01-01 00:00:00 +0000</StartDay><RunLength>365</RunLength><ReportStep>24</ReportStep>
-<Dimensions>{ 1, 1 }</Dimensions><GCD>0</GCD>
-<Steppers><PortPath>/World/Population/eggs</PortPath><Start>10</Start><Step>10</Step><Stop>160</Stop></Steppers>
-<Steppers><PortPath>/World/Population/mortalityPercent</PortPath><Start>0</Start><Step>1</Step><Stop>15</Stop></Steppers>
-</Simulation>
-)");
+    document = sweepDocument(QStringLiteral("sweep.sorvane"), 16);
+    mpiDocument = sweepDocument(QStringLiteral("mpi-sweep.sorvane"), int(mpiRuns / 16));
 }
 
 double sweepSeconds(unsigned threads) {
@@ -175,6 +192,7 @@ void BM_SweepOneCore(benchmark::State& state) {
 void BM_SweepAllCores(benchmark::State& state) {
     sweep(state, cores(), allCoresSeconds);
 }
+
 void BM_NativeOneCore(benchmark::State& state) {
     const NativeInsectSweep native;
     nativeSeconds = 1e30;
@@ -198,6 +216,64 @@ std::string engineRows() {
     const QByteArray bytes = file.readAll();
     const qsizetype body = bytes.indexOf('\n') + 1;
     return bytes.sliced(body).toStdString();
+}
+
+// The built engine as a child, alone or under mpirun, the best time of a few; and what the other
+// processes sent, from the engine's own count.
+struct ChildTiming {
+    double seconds = 1e30;
+    double bytesPerRun = 0;
+};
+
+ChildTiming childSweep(unsigned processes, unsigned threads) {
+    const QString engine = QStringLiteral(SORVANE_BIN_DIR "/Tarnel");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TARNEL_THREADS"), QString::number(threads));
+    environment.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("TMPDIR"), scratch->path());
+    ChildTiming timing;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        const auto start = std::chrono::steady_clock::now();
+        if (processes == 0)
+            process.start(engine, {mpiDocument});
+        else
+            process.start(QStringLiteral("mpirun"),
+                          {QStringLiteral("--oversubscribe"), QStringLiteral("--bind-to"),
+                           QStringLiteral("none"), QStringLiteral("-np"),
+                           QString::number(processes), engine, mpiDocument});
+        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+            std::fprintf(stderr, "%s\n", process.readAllStandardError().constData());
+            std::abort();
+        }
+        const auto end = std::chrono::steady_clock::now();
+        timing.seconds =
+            std::min(timing.seconds, std::chrono::duration<double>(end - start).count());
+        const QRegularExpressionMatch sent =
+            QRegularExpression(QStringLiteral("sent (\\d+) bytes"))
+                .match(QString::fromUtf8(process.readAllStandardOutput()));
+        if (sent.hasMatch())
+            timing.bytesPerRun = sent.captured(1).toDouble() / mpiRuns;
+    }
+    return timing;
+}
+
+// Distribution's cost at equal cores: P processes of 2 threads against one process of 2P.
+void reportMpiSweeps() {
+    if (QStandardPaths::findExecutable(QStringLiteral("mpirun")).isEmpty()) {
+        std::printf("engine sweep over MPI: mpirun is not installed; not measured\n");
+        return;
+    }
+    for (const unsigned processes : {2u, 4u, 8u}) {
+        const ChildTiming alone = childSweep(0, 2 * processes);
+        const ChildTiming job = childSweep(processes, 2);
+        std::printf("engine sweep over MPI: %u processes x 2 threads %.2f s, one process x %u "
+                    "threads %.2f s: ratio %.3f (goal <= 1.15), %.0f bytes sent a run\n",
+                    processes, job.seconds, 2 * processes, alone.seconds,
+                    job.seconds / alone.seconds, job.bytesPerRun);
+    }
 }
 
 } // namespace
@@ -241,5 +317,6 @@ int main(int argc, char** argv) {
                 oneCoreSeconds / nativeSeconds, nativeSeconds,
                 nativeMatches ? "are the same bytes as" : "DIFFER from");
     std::printf("engine sweep: documents and results in %s\n", qPrintable(dir.path()));
+    reportMpiSweeps();
     return 0;
 }

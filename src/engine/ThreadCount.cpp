@@ -12,10 +12,22 @@
 
 namespace sorvane::ThreadCount {
 
-uint32_t fromEnvironment() {
+// A launcher may bind a process to some of the processors; the machine's count ignores that.
+uint32_t available() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return uint32_t(std::max(CPU_COUNT(&set), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+uint32_t fromEnvironment(uint32_t processesOnThisMachine) {
     const QByteArray text = qgetenv("TARNEL_THREADS").trimmed();
-    if (text.isEmpty())
-        return std::min(available(), maximum);
+    if (text.isEmpty()) {
+        const uint32_t machine = std::max(std::thread::hardware_concurrency(), 1u);
+        const uint32_t fairShare = std::max(machine / std::max(processesOnThisMachine, 1u), 1u);
+        return std::clamp(std::min(available(), fairShare), 1u, maximum);
+    }
     bool ok = false;
     const uint value = text.toUInt(&ok);
     if (!ok || value < 1 || value > maximum)
@@ -24,14 +36,6 @@ uint32_t fromEnvironment() {
                               .arg(maximum)
                               .arg(QString::fromLocal8Bit(text)));
     return value;
-}
-
-uint32_t available() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return uint32_t(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace sorvane::ThreadCount
