@@ -78,8 +78,11 @@ std::optional<ModelTree> modelTreeForFile(const QString& path, QString* error) {
         return std::nullopt;
     }
     // A model document is built from the parse already made: models can be large.
-    if (XmlDocument::name(xml.root()) != QLatin1String("Simulation"))
-        return treeOf(ModelTreeBuilder::fromXml(xml), path, error);
+    if (XmlDocument::name(xml.root()) != QLatin1String("Simulation")) {
+        ModelTreeBuild build = ModelTreeBuilder::fromXml(xml);
+        logModelTreeBuild(build);
+        return treeOf(std::move(build), path, error);
+    }
     auto document = openBatchDocument(path, error);
     if (!document)
         return std::nullopt;

@@ -40,17 +40,21 @@ public:
 
 private:
     // One place in the outline; a node shown twice has two items, so parents stay unambiguous.
+    // The model owns every item in one flat list, so neither building nor freeing them recurses
+    // however deep the model nests.
     struct Item {
         ModelNode* node = nullptr;
         Item* parent = nullptr;
         int row = 0;
-        std::vector<std::unique_ptr<Item>> children;
+        std::vector<Item*> children;
     };
-    static void addChildren(Item& item);
+    Item* newItem(ModelNode* node, Item* parent, int row);
+    void addChildren(Item& item);
     Item* itemForIndex(const QModelIndex& index) const;
 
     ModelTree tree_;
     Item root_;
+    std::vector<std::unique_ptr<Item>> items_;
 };
 
 } // namespace sorvane

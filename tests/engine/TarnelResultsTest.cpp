@@ -1,5 +1,6 @@
 // Runs the real engine on small documents and checks the results file it leaves.
 #include "EngineTestSupport.h"
+#include "support/DeepModel.h"
 
 #include <QFile>
 
@@ -208,6 +209,28 @@ TEST(TarnelResults, NoRowsGiveAHeaderOnly) {
     const auto lines = readResults();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], (QStringList{"row", "day", "twice"}));
+}
+
+} // namespace
+} // namespace sorvane::test
+
+namespace sorvane::test {
+namespace {
+
+// A model whose levels nest 40,000 deep runs like any other: the walks over it keep their own
+// stacks.
+TEST(TarnelResults, DeeplyNestedLevelsRun) {
+    EngineScratch scratch;
+    scratch.write(QStringLiteral("model.xml"), QString::fromUtf8(deepChainModel(40000)));
+    SimulationText simulation;
+    simulation.modelPath = QStringLiteral("model.xml");
+    scratch.write(QStringLiteral("run.sorvane"), simulation.xml());
+    const TarnelRun run = runTarnel({scratch.path(QStringLiteral("run.sorvane"))});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto lines = readResults();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front().value(2), QStringLiteral("flow"));
+    EXPECT_EQ(lines.at(1).value(2), QStringLiteral("4"));
 }
 
 } // namespace
