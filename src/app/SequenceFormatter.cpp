@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
+
 namespace sorvane {
 namespace {
 
@@ -36,7 +38,8 @@ QString SequenceFormatter::editingStringForObjectValue(const QString& value) {
 bool SequenceFormatter::getObjectValue(float* value, const QString& text,
                                        QString* errorDescription) {
     const auto number = parseWholeFloat(text);
-    if (!number) {
+    // A magnitude beyond single precision would be kept as infinity, which no document can hold.
+    if (!number || !std::isfinite(*number)) {
         if (errorDescription)
             *errorDescription = conversionErrorText();
         return false;

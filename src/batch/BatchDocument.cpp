@@ -1,6 +1,7 @@
 #include "batch/BatchDocument.h"
 
 #include "batch/BatchOutput.h"
+#include "common/ReadableFile.h"
 #include "common/XmlDocument.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
@@ -11,13 +12,8 @@
 namespace sorvane {
 
 bool checkReadableFile(const QString& path, QString* error) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return failWith(error, QStringLiteral("%1: no such file").arg(path));
-    if (!info.isFile())
-        return failWith(error, QStringLiteral("%1: not a file").arg(path));
-    if (!info.isReadable())
-        return failWith(error, QStringLiteral("%1: not readable").arg(path));
+    if (const auto problem = readableFileProblem(path))
+        return failWith(error, QStringLiteral("%1: %2").arg(path, *problem));
     return true;
 }
 

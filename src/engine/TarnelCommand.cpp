@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "common/PrivateDirectory.h"
+#include "common/ReadableFile.h"
 #include "common/XmlDocument.h"
 #include "document/ModelTreeBuilder.h"
 #include "engine/EngineError.h"
@@ -52,10 +53,9 @@ struct LoadedModel {
 };
 
 LoadedModel loadModel(const QString& path, std::FILE* err) {
-    if (!QFileInfo(path).isFile())
-        throw EngineError(QStringLiteral("cannot read the model document %1: there is no such "
-                                         "file")
-                              .arg(path));
+    if (const auto problem = readableFileProblem(path))
+        throw EngineError(
+            QStringLiteral("cannot read the model document %1: %2").arg(path, *problem));
     QString error;
     const XmlDocument document = XmlDocument::parseFile(path, &error);
     if (!document)

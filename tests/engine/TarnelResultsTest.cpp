@@ -199,16 +199,18 @@ TEST(TarnelResults, LevelPortsRelayValuesAndASteppedInputLeavesItsWiring) {
     EXPECT_EQ(readResults().at(1).value(3), QStringLiteral("2040"));
 }
 
-TEST(TarnelResults, NoRowsGiveAHeaderOnly) {
+// A run shorter than one report would give no rows: it is refused in the words the window marks
+// the report step with.
+TEST(TarnelResults, ARunShorterThanOneReportIsRefused) {
     EngineScratch scratch;
     SimulationText sim;
     sim.runLength = QStringLiteral("1");
     sim.reportStep = QStringLiteral("2");
     const TarnelRun run = scratch.run(gridModel(), sim);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const auto lines = readResults();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], (QStringList{"row", "day", "twice"}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errorLines(),
+              QStringList{"Tarnel: error: Report step (2 steps) is longer than the run (1 step)."});
+    EXPECT_TRUE(readResults().empty());
 }
 
 } // namespace
