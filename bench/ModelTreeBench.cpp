@@ -105,8 +105,10 @@ QByteArray levelsModel(bool deep) {
             deep && l + 1 < kChainLevels ? "l" + QByteArray::number(l + 1) : QByteArray();
         xml += "<object type=\"QXLEVEL\" id=\"" + id + "\"><attribute name=\"name\">L" +
                QByteArray::number(l) + "</attribute><relationship name=\"parent\" idrefs=\"" +
-               parent + "\"/><relationship name=\"children\" idrefs=\"" + child +
-               "\"/><relationship name=\"outputs\" idrefs=\"" + id + "o\"/></object>\n" +
+               parent + "\"/>" +
+               (child.isEmpty() ? QByteArray()
+                                : "<relationship name=\"children\" idrefs=\"" + child + "\"/>") +
+               "<relationship name=\"outputs\" idrefs=\"" + id + "o\"/></object>\n" +
                "<object type=\"QXOUTPUT\" id=\"" + id +
                "o\"><attribute name=\"name\">flow</attribute><relationship name=\"parent\" "
                "idrefs=\"" +

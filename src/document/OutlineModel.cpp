@@ -6,6 +6,8 @@
 
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace sorvane {
 
 OutlineModel::OutlineModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -16,6 +18,7 @@ void OutlineModel::setContent(ModelTree tree) {
     beginResetModel();
     root_.children.clear();
     items_.clear();
+    depth_ = 0;
     tree_ = std::move(tree);
     for (ModelNode* node : tree_.topLevelNodes()) {
         Item* item = newItem(node, &root_, static_cast<int>(root_.children.size()));
@@ -31,16 +34,17 @@ OutlineModel::Item* OutlineModel::newItem(ModelNode* node, Item* parent, int row
 }
 
 void OutlineModel::addChildren(Item& top) {
-    std::vector<Item*> pending{&top};
+    std::vector<std::pair<Item*, int>> pending{{&top, 1}};
     while (!pending.empty()) {
-        Item* item = pending.back();
+        const auto [item, level] = pending.back();
         pending.pop_back();
+        depth_ = std::max(depth_, level);
         const int count = item->node->childCount();
         item->children.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             Item* child = newItem(item->node->child(i), item, i);
             item->children.push_back(child);
-            pending.push_back(child);
+            pending.push_back({child, level + 1});
         }
     }
 }

@@ -20,6 +20,8 @@ public:
     // Shows `tree` (an empty tree gives an empty outline).
     void setContent(ModelTree tree);
     const ModelTree& content() const { return tree_; }
+    // How many levels of items the outline has (0 when empty, 1 with top-level items alone).
+    int depth() const { return depth_; }
     // The node an index shows; null for an invalid index.
     ModelNode* nodeForIndex(const QModelIndex& index) const;
 
@@ -55,6 +57,7 @@ private:
     ModelTree tree_;
     Item root_;
     std::vector<std::unique_ptr<Item>> items_;
+    int depth_ = 0;
 };
 
 } // namespace sorvane
