@@ -7,8 +7,7 @@
 #include "batch/ConsoleAlertPresenter.h"
 #include "batch/ResultsCsv.h"
 #include "batch/RunCommand.h"
-
-#include <QSaveFile>
+#include "common/SafeFile.h"
 
 namespace sorvane {
 
@@ -52,12 +51,9 @@ int exportCommand(const QStringList& arguments) {
     if (!read)
         return reportFailure(QStringLiteral("%1: %2").arg(document->path, error));
 
-    QSaveFile file(csvPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return reportFailure(QStringLiteral("%1: %2").arg(csvPath, file.errorString()));
-    if (!writeResultsCsv(results, file, &error) || !file.commit())
-        return reportFailure(
-            QStringLiteral("%1: %2").arg(csvPath, error.isEmpty() ? file.errorString() : error));
+    SafeFile file(csvPath);
+    if (!file.open() || !writeResultsCsv(results, file, &error) || !file.commit())
+        return reportFailure(QStringLiteral("%1: %2").arg(csvPath, file.reason()));
     writeStandardOutput(QStringLiteral("Wrote %1 rows to %2\n")
                             .arg(results.simulationData().nRowsOfData)
                             .arg(csvPath));

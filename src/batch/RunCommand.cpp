@@ -9,8 +9,11 @@
 #include "batch/ResultsSummary.h"
 #include "batch/SavedDocument.h"
 #include "run/RunControl.h"
+#include "run/TerminationSignals.h"
 
 #include <QEventLoop>
+
+#include <cstring>
 
 namespace sorvane {
 
@@ -37,6 +40,12 @@ bool runDocument(const BatchDocument& document, BatchResults& results, AlertPres
     if (!ended)
         loop.exec();
     view.finishLine();
+    if (const int signal = TerminationSignals::received()) {
+        if (error)
+            *error = QStringLiteral("the run was stopped by a signal (%1)")
+                         .arg(QString::fromLocal8Bit(::strsignal(signal)));
+        return false;
+    }
     if (!built) {
         if (error)
             *error = QStringLiteral("the run gave no results");

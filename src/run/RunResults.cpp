@@ -45,8 +45,16 @@ bool RunResults::constructDependentVariables(QString* error) {
         topLevelNodes_ ? topLevelNodes_() : std::vector<ModelNode*>{};
     // Throws FileNotFoundException, after telling the user, when the results file is missing;
     // the previous list is then kept until the run control withdraws it.
+    QString headerError;
     DependentVariableList built = sorvane::constructDependentVariables(
-        nodes, static_cast<uint32_t>(independentVariables_->variables.size()), reader(), alerts_);
+        nodes, static_cast<uint32_t>(independentVariables_->variables.size()), reader(), alerts_,
+        &headerError);
+    // A cut header would shift every column after the cut onto the wrong output.
+    if (!headerError.isEmpty()) {
+        if (error)
+            *error = headerError;
+        return false;
+    }
     responseVariableLabels_ = std::move(built.responseVariableLabels);
     dependentVariables_ = std::move(built.variables);
     emit resultsChanged();

@@ -170,7 +170,11 @@ TEST_F(RunControlTest, RunDuringRunFinishesTheOldRunThenStartsTheNewOne) {
     useEngine(engineScript(QStringLiteral("echo first; exec sleep 30")));
     control->runSimulation();
     ASSERT_TRUE(spinUntil([this] { return view.status.contains(QStringLiteral("first")); }));
-    TaskWrapper* first = control->searchTask();
+    // Whether the first runner is gone, rather than its address: a new runner may be given the
+    // same address once the old one is freed.
+    bool firstDestroyed = false;
+    QObject::connect(control->searchTask(), &QObject::destroyed, control.get(),
+                     [&] { firstDestroyed = true; });
 
     useEngine(engineScript(QStringLiteral("echo second; exec sleep 30")));
     QString statusWhenOldRunEnded;
@@ -182,7 +186,8 @@ TEST_F(RunControlTest, RunDuringRunFinishesTheOldRunThenStartsTheNewOne) {
     EXPECT_EQ(statusWhenOldRunEnded,
               QStringLiteral("first\n") + RunControl::processingOutputText());
     EXPECT_EQ(results.steps, QStringList({"clear", "clear", "independent", "dependent", "data"}));
-    EXPECT_NE(control->searchTask(), first);
+    EXPECT_TRUE(firstDestroyed);
+    EXPECT_NE(control->searchTask(), nullptr);
     EXPECT_TRUE(control->isRunning());
     EXPECT_TRUE(view.buttonOn);
     EXPECT_TRUE(view.animating);
