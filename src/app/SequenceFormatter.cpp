@@ -1,5 +1,6 @@
 #include "app/SequenceFormatter.h"
 
+#include "common/ControlCharacters.h"
 #include "common/NumberText.h"
 #include "document/SettingsRecord.h"
 
@@ -51,6 +52,11 @@ bool SequenceFormatter::getObjectValue(float* value, const QString& text,
 
 QString SequenceFormatter::conversionErrorText() {
     return QCoreApplication::translate("SequenceFormatter", "Couldn't convert  to float");
+}
+
+QString SequenceFormatter::conversionErrorText(const QString& text) {
+    return QCoreApplication::translate("SequenceFormatter", "Couldn't convert “%1” to float")
+        .arg(visibleControlCharacters(text.trimmed()));
 }
 
 } // namespace sorvane

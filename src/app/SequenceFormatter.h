@@ -16,6 +16,8 @@ public:
     // goes to `value` and a refusal's message to `errorDescription`, each only when given.
     static bool getObjectValue(float* value, const QString& text, QString* errorDescription);
     static QString conversionErrorText();
+    // The same message naming the refused text, for the cell that refused it.
+    static QString conversionErrorText(const QString& text);
 };
 
 } // namespace sorvane

@@ -317,10 +317,10 @@ QString SetupTableModel::problemAt(const QModelIndex& index) const {
 QString SetupTableModel::editProblem(const QModelIndex& index, const QString& text) const {
     if (!index.isValid())
         return {};
-    if (table_.columns[index.column()].numeric) {
-        QString error;
-        return SequenceFormatter::getObjectValue(nullptr, text, &error) ? QString() : error;
-    }
+    if (table_.columns[index.column()].numeric)
+        return SequenceFormatter::getObjectValue(nullptr, text, nullptr)
+                   ? QString()
+                   : SequenceFormatter::conversionErrorText(text);
     return controlCharacterProblem(text).value_or(QString());
 }
 

@@ -84,13 +84,17 @@ TEST(InputChecksWindow, BadTextsThroughTheRealCellEditors) {
         std::optional<QVariant> stored; // nothing: refused, the cell keeps its value
         QString said;                   // what the refused editor's tooltip says
     };
-    const QString formatter = QStringLiteral("Couldn't convert  to float");
+    const auto formatter = [](const QString& text) {
+        return QString::fromUtf8("Couldn't convert “%1” to float").arg(text);
+    };
     const Case cases[] = {
-        {"beyond single precision", start, "1e39", std::nullopt, formatter},
-        {"beyond double precision", start, "1e400", std::nullopt, formatter},
-        {"NaN text", start, "NaN", std::nullopt, formatter},
-        {"huge integer", start, "9" + QString(40, '9'), std::nullopt, formatter},
-        {"control character in a number", start, QString("2\x01"), std::nullopt, formatter},
+        {"beyond single precision", start, "1e39", std::nullopt, formatter("1e39")},
+        {"beyond double precision", start, "1e400", std::nullopt, formatter("1e400")},
+        {"NaN text", start, "NaN", std::nullopt, formatter("NaN")},
+        {"huge integer", start, "9" + QString(40, '9'), std::nullopt,
+         formatter("9" + QString(40, '9'))},
+        {"control character in a number", start, QString("2\x01"), std::nullopt,
+         formatter(QString::fromUtf8("2␁"))},
         {"leading no-break space", start, QString::fromUtf8("\u00a02"), QVariant(2.0f), {}},
         {"trailing no-break space", start, QString::fromUtf8("2.5\u00a0"), QVariant(2.5f), {}},
         {"negative zero", start, "-0", QVariant(-0.0f), {}},
