@@ -4,6 +4,7 @@
 #include "document/DocumentWindow.h"
 #include "document/MyDocument.h"
 #include "document/OutlineModel.h"
+#include "run/EngineLaunchSettings.h"
 #include "run/OstraClient.h"
 
 #include <QPushButton>
@@ -22,6 +23,8 @@ DocumentRun::DocumentRun(MyDocument& document)
                alerts_),
       control_(*this, view_, results_, alerts_),
       commands_([&document] { return document.theDictionary(); }) {
+    // The window's runs follow the "Run the engine with" preference as it is at each run.
+    control_.setEngineLaunch(&EngineLaunchSettings::load);
     connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runSimulation);
     connect(&commands_, &RunToolbar::saveToOstraTriggered, this, &DocumentRun::saveToOstra);
     // What the commands' availability reads: the record, and the results file a run leaves.

@@ -100,6 +100,20 @@ void RunControl::doRun() {
         return;
     }
     const QString documentPath = document_.documentPath();
+    QString launchError;
+    const std::optional<QStringList> arguments =
+        (engineLaunch_ ? engineLaunch_() : EngineLaunch())
+            .commandLine(*engine, documentPath, &launchError);
+    if (!arguments) {
+        logLine(QStringLiteral("Couldn't launch Tarnel: ") + launchError);
+        AlertRequest request;
+        request.messageText = QStringLiteral("Error");
+        request.informativeText = launchError;
+        request.buttons = {QStringLiteral("OK")};
+        request.modality = AlertModality::Sheet;
+        alerts_.present(request);
+        return;
+    }
 
     isAborted_ = false;
     results_.clearIndependentVariables();
@@ -111,10 +125,7 @@ void RunControl::doRun() {
     searchTask_.reset();
     view_.setStartStopOn(true);
 
-    QStringList arguments{*engine};
-    if (!documentPath.isEmpty())
-        arguments << documentPath;
-    searchTask_ = std::make_unique<TaskWrapper>(this, arguments);
+    searchTask_ = std::make_unique<TaskWrapper>(this, *arguments);
     logLine(QStringLiteral("Starting task."));
     emit runStarted();
     searchTask_->startProcess();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Alerts.h"
+#include "run/EngineLaunch.h"
 #include "run/TaskWrapperController.h"
 
 #include <QObject>
@@ -39,6 +40,9 @@ public:
     // The engine beside the application (the default), or another one for tests.
     void setEngineLocator(EngineLocator locator) { locateEngine_ = std::move(locator); }
     static std::optional<QString> defaultEnginePath();
+    // How the engine is started, asked at each run: alone on this machine unless set.
+    using LaunchProvider = std::function<EngineLaunch()>;
+    void setEngineLaunch(LaunchProvider provider) { engineLaunch_ = std::move(provider); }
 
     // The Run command: asks about unsaved changes, then starts a run.
     void runSimulation();
@@ -92,6 +96,7 @@ private:
     RunResultSteps& results_;
     AlertPresenter& alerts_;
     EngineLocator locateEngine_;
+    LaunchProvider engineLaunch_;
     std::unique_ptr<TaskWrapper> searchTask_;
     bool isAborted_ = false;
 };

@@ -1,11 +1,14 @@
 #include "run/RunResults.h"
 
 #include "RunControlFakes.h"
+#include "common/PrivateDirectory.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "document/SimulationSettings.h"
+#include "run/EngineLaunch.h"
 #include "run/RunControl.h"
 #include "support/LogCapture.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +173,93 @@ TEST_F(RealEngineRunTest, MissingResultsFileAfterAGoodRunWithdrawsEverything) {
     EXPECT_TRUE(results->dependentVariables().empty());
     EXPECT_TRUE(results->responseVariableLabels().isEmpty());
     EXPECT_FALSE(results->simulationData().has_value());
+}
+
+// The engine as a job of four processes started by mpirun, as the launch preference asks.
+class MpiRunTest : public RealEngineRunTest {
+protected:
+    void SetUp() override {
+        RealEngineRunTest::SetUp();
+        // Root may start the processes here; the MPI library's own leaks at exit are not ours.
+        qputenv("OMPI_ALLOW_RUN_AS_ROOT", "1");
+        qputenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1");
+        qputenv("ASAN_OPTIONS", "detect_leaks=0");
+        qputenv("TARNEL_THREADS", "2");
+    }
+    void TearDown() override {
+        for (const char* name : {"OMPI_ALLOW_RUN_AS_ROOT", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM",
+                                 "ASAN_OPTIONS", "TARNEL_THREADS"})
+            qunsetenv(name);
+    }
+
+    void launchWithFourProcesses() {
+        EngineLaunch launch;
+        launch.where = EngineLaunch::Where::LaunchCommand;
+        launch.launchCommand = QStringLiteral("mpirun --oversubscribe --bind-to none");
+        launch.processes = 4;
+        control->setEngineLaunch([launch] { return launch; });
+    }
+
+    // The processes whose command line names `argument`.
+    static int processesNaming(const QString& argument) {
+        int found = 0;
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (pid.toUInt() != 0 && cmdline.open(QIODevice::ReadOnly) &&
+                cmdline.readAll().split('\0').contains(argument.toLocal8Bit()))
+                ++found;
+        }
+        return found;
+    }
+};
+
+TEST_F(MpiRunTest, AJobOfFourProcessesGivesTheResultsOfOneProcess) {
+    openExample(QStringLiteral("crop-sweep.sorvane"), QStringLiteral("crop-model.xml"));
+    makeControl();
+    ASSERT_TRUE(runToEnd());
+    expectCompleteResults();
+    const auto alone = results->simulationData();
+    const QString aloneStatus = view.status;
+
+    launchWithFourProcesses();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_TRUE(view.status.contains(QStringLiteral("in 4 processes")))
+        << view.status.toStdString();
+    EXPECT_TRUE(view.status.endsWith(RunControl::processingOutputText()));
+    expectCompleteResults();
+    ASSERT_TRUE(alone.has_value());
+    EXPECT_EQ(results->simulationData()->values, alone->values);
+}
+
+TEST_F(MpiRunTest, StoppingAJobMidwayLeavesNoProcessAndNoResults) {
+    openExample(QStringLiteral("crop-sweep.sorvane"), QStringLiteral("crop-model.xml"));
+    QFile file(documentFile.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace("<RunLength>120</RunLength>", "<RunLength>2000000</RunLength>");
+    ASSERT_TRUE(writeTestFile(documentFile.path, text));
+    makeControl();
+    launchWithFourProcesses();
+
+    view.buttonOn = true;
+    control->simulationStartOrAbort();
+    QDeadlineTimer deadline(60000);
+    while (!view.status.contains(QStringLiteral("Run 1 of 12")) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(view.status.contains(QStringLiteral("Run 1 of 12"))) << view.status.toStdString();
+    // The launcher and its four engines.
+    EXPECT_EQ(processesNaming(documentFile.path), 5);
+
+    view.buttonOn = false;
+    control->simulationStartOrAbort();
+    EXPECT_TRUE(view.status.endsWith(RunControl::abortedText()));
+    for (int i = 0; i < 100 && processesNaming(documentFile.path) > 0; ++i)
+        QThread::msleep(100);
+    EXPECT_EQ(processesNaming(documentFile.path), 0);
+    EXPECT_FALSE(QFile::exists(PrivateDirectory::resultsPath().value_or(QString())));
+    EXPECT_FALSE(control->isRunning());
 }
 
 } // namespace
