@@ -25,6 +25,11 @@ std::optional<QString> PrivateDirectory::ensure(const QString& directory, QStrin
         return refuse(error, QStringLiteral("Cannot create the private directory %1: %2")
                                  .arg(directory, QString::fromLocal8Bit(std::strerror(errno))));
     }
+    return check(directory, error);
+}
+
+std::optional<QString> PrivateDirectory::check(const QString& directory, QString* error) {
+    const QByteArray native = QFile::encodeName(directory);
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0) {
         return refuse(error, QStringLiteral("Cannot examine the private directory %1: %2")

@@ -19,6 +19,8 @@ public:
 
     // The same check for any directory path, so it can be tested without touching the real one.
     static std::optional<QString> ensure(const QString& directory, QString* error = nullptr);
+    // The same check without creating anything: for a directory someone else provides.
+    static std::optional<QString> check(const QString& directory, QString* error = nullptr);
 
     // "<private directory>/Tarnel.txt".
     static std::optional<QString> resultsPath(QString* error = nullptr);

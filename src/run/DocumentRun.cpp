@@ -6,6 +6,7 @@
 #include "document/OutlineModel.h"
 #include "run/EngineLaunchSettings.h"
 #include "run/OstraClient.h"
+#include "run/OstraLauncher.h"
 
 #include <QPushButton>
 #include <QToolBar>
@@ -22,7 +23,7 @@ DocumentRun::DocumentRun(MyDocument& document)
                [&document] { return document.outlineController().content().topLevelNodes(); },
                alerts_),
       control_(*this, view_, results_, alerts_),
-      commands_([&document] { return document.theDictionary(); }) {
+      commands_([&document] { return document.theDictionary(); }), launcher_(alerts_) {
     // The window's runs follow the "Run the engine with" preference as it is at each run.
     control_.setEngineLaunch(&EngineLaunchSettings::load);
     connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runSimulation);
@@ -57,7 +58,10 @@ void DocumentRun::saveToOstra() {
     const SettingsRecordPtr record = document_.theDictionary();
     if (!record)
         return;
-    OstraClient().saveToOstra(*record, alerts_);
+    const auto ostra = OstraLauncher::executable();
+    const OstraSendResult result = OstraClient().saveToOstra(*record, alerts_, ostra.has_value());
+    if (result.startOstraChosen && ostra)
+        launcher_.startAndSend(*ostra, result.paths, document_.window());
 }
 
 bool DocumentRun::isDocumentEdited() const {

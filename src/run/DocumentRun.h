@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Alerts.h"
+#include "run/OstraLauncher.h"
 #include "run/RunControl.h"
 #include "run/RunDocument.h"
 #include "run/RunResults.h"
@@ -33,8 +34,10 @@ public:
     RunResults& results() { return results_; }
     RunToolbar& commands() { return commands_; }
     RunWindowView& view() { return view_; }
+    OstraLauncher& ostraLauncher() { return launcher_; }
 
-    // The Send To Ostra command, with its alerts as sheets on the window.
+    // The Send To Ostra command, with its alerts as sheets on the window. When nothing answers
+    // and Ostra is installed beside the application, the sheet offers to start it.
     void saveToOstra();
     bool validateTag(int32_t tag) const { return commands_.validateTag(tag); }
 
@@ -55,6 +58,7 @@ private:
     RunResults results_;
     RunControl control_;
     RunToolbar commands_;
+    OstraLauncher launcher_;
 };
 
 } // namespace sorvane

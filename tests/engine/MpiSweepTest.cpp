@@ -224,6 +224,27 @@ TEST(MpiSweep, AProcessThatCannotPrepareItsPartEndsTheJobWithItsReason) {
     EXPECT_FALSE(QFile::exists(resultsPath()));
 }
 
+TEST(MpiSweep, SlurmTasksThatMpiDoesNotJoinAreRefusedRatherThanEachDoingTheWholeSweep) {
+    EngineScratch scratch;
+    scratch.write(QStringLiteral("model.xml"), noisyModel().xml());
+    SimulationText sim;
+    sim.modelPath = QStringLiteral("model.xml");
+    const QString document = scratch.write(QStringLiteral("run.sorvane"), sim.xml());
+    // What srun without an MPI plug-in leaves each of its tasks: a step of three, a job of one.
+    QProcess task;
+    QProcessEnvironment environment = mpiEnvironment();
+    environment.insert(QStringLiteral("SLURM_STEP_ID"), QStringLiteral("0"));
+    environment.insert(QStringLiteral("SLURM_STEP_NUM_TASKS"), QStringLiteral("3"));
+    environment.insert(QStringLiteral("SLURM_PROCID"), QStringLiteral("0"));
+    task.setProcessEnvironment(environment);
+    task.start(QStringLiteral(SORVANE_BIN_DIR "/Tarnel"), {document});
+    ASSERT_TRUE(task.waitForFinished(60000));
+    EXPECT_EQ(task.exitCode(), 1);
+    const QString err = QString::fromUtf8(task.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("srun started 3 tasks"))) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(resultsPath()));
+}
+
 TEST(MpiSweep, ATerminateRequestToTheLauncherStopsEveryProcessAndLeavesNothing) {
     EngineScratch scratch;
     scratch.write(QStringLiteral("model.xml"), noisyModel().xml());
