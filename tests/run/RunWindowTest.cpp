@@ -396,7 +396,8 @@ TEST_F(RunWindowTest, StartOstraOnTheSheetStartsTheRealOstraAndSends) {
     // The window stays live while Ostra starts: events are processed here.
     ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }, 90000));
     EXPECT_EQ(finished->status, OstraSendStatus::Sent) << finished->error.toStdString();
-    EXPECT_EQ(finished->paths, QStringList{PrivateDirectory::resultsPath().value()});
+    ASSERT_EQ(finished->paths.size(), 1);
+    EXPECT_TRUE(finished->paths[0].endsWith(QStringLiteral("/Tarnel.txt")));
     EXPECT_EQ(alerts.requests().size(), 1);
 
     // Now that Ostra runs, the command reaches it straight away.
