@@ -161,10 +161,6 @@ TEST(IndependentVariables, MeaninglessSettingsGiveOneErrorNamingTheSetting) {
         {"stepper start empty", {}, {stepper("/W/x", "", "0", "1")}, "Start"},
         {"stepper without port", {}, {stepper("", "0", "1", "1")}, "Port"},
         {"stepper count past 32 bits", {}, {stepper("/W/x", "0", "1e30", "1")}, "/W/x"},
-        {"rows past the bound",
-         {},
-         {stepper("/W/a", "0", "999", "1"), stepper("/W/b", "0", "9999", "1")},
-         "/W/a"},
         {"rows past 32 bits",
          {},
          {stepper("/W/a", "0", "99999", "1"), stepper("/W/b", "0", "99999", "1")},
@@ -185,6 +181,24 @@ TEST(IndependentVariables, MeaninglessSettingsGiveOneErrorNamingTheSetting) {
         for (const char* key : {"runLength", "reportStep", "stepsPerDay", "startDay"})
             EXPECT_FALSE(error.contains(QLatin1String(key))) << error.toStdString();
     }
+}
+
+// The row bound follows the memory of the machine: the same billion rows are refused where four
+// bytes a row do not fit, naming the size needed and the size there is, and built where they do.
+TEST(IndependentVariables, RowsBeyondWhatTheMachineHoldsAreRefusedWithTheSizes) {
+    QVariantMap settings = defaults();
+    settings["steppers"] =
+        RowList{stepper("/W/a", "0", "999", "1"), stepper("/W/b", "0", "9999", "1")};
+    QString error;
+    EXPECT_FALSE(constructIndependentVariables(settings, MemoryLimits(uint64_t(1) << 30), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("1000000000 rows"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("4.0 GB"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("1.1 GB"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("/W/a"))) << error.toStdString();
+
+    const auto list = constructIndependentVariables(settings, MemoryLimits(uint64_t(8) << 30));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->nRowsOfData, 1000000000u);
 }
 
 TEST(IndependentVariables, AReportStepLongerThanTheRunIsRefused) {
