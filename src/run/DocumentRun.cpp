@@ -13,26 +13,20 @@
 
 namespace sorvane {
 
-int DocumentRun::CurrentAlerts::present(const AlertRequest& request) {
-    return AlertService::present(request);
-}
-
 DocumentRun::DocumentRun(MyDocument& document)
     : document_(document),
       results_([&document] { return document.theDictionary(); },
-               [&document] { return document.outlineController().content().topLevelNodes(); },
-               alerts_),
+               [&document] { return document.outlineModel().content().topLevelNodes(); }, alerts_),
       control_(*this, view_, results_, alerts_),
       commands_([&document] { return document.theDictionary(); }), launcher_(alerts_) {
     // The window's runs follow the "Run the engine with" preference as it is at each run.
     control_.setEngineLaunch(&EngineLaunchSettings::load);
     connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runSimulation);
     connect(&commands_, &RunToolbar::saveToOstraTriggered, this, &DocumentRun::saveToOstra);
-    // What the commands' availability reads: the record, and the results file a run leaves.
-    SimulationSettings& settings = document.settings();
-    connect(&settings, &SimulationSettings::changeDone, &commands_, &RunToolbar::refresh);
-    connect(&settings, &SimulationSettings::dictionaryReplaced, &commands_, &RunToolbar::refresh);
-    connect(&settings, &SimulationSettings::observedValueChanged, &commands_, &RunToolbar::refresh);
+    // What the commands' availability reads: the record, which changes by undo steps alone or is
+    // replaced whole, and the results file a run leaves.
+    connect(&document.settings(), &SimulationSettings::dictionaryReplaced, &commands_,
+            &RunToolbar::refresh);
     connect(&document.undoStack(), &QUndoStack::indexChanged, &commands_, &RunToolbar::refresh);
     connect(&control_, &RunControl::runEnded, &commands_, &RunToolbar::refresh);
 }

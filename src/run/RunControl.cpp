@@ -127,7 +127,6 @@ void RunControl::doRun() {
 
     searchTask_ = std::make_unique<TaskWrapper>(this, *arguments);
     logLine(QStringLiteral("Starting task."));
-    emit runStarted();
     searchTask_->startProcess();
 }
 

@@ -78,8 +78,6 @@ public:
     static QString abortedText() { return QStringLiteral("Aborted"); }
 
 signals:
-    // A run was launched (the independent variables have been withdrawn).
-    void runStarted();
     // A run has ended, with or without results; what the commands' availability reads may have
     // changed.
     void runEnded();
