@@ -73,7 +73,7 @@ TEST(InputChecksWindow, BadTextsThroughTheRealCellEditors) {
                                   RowList{stepperRow("/World/Pump/rate", 1, 1, 3)}, pumpModel());
     document->showWindows();
     QTableView* view = document->stepperTable();
-    SetupTableModel& model = document->stepperController();
+    SetupTableModel& model = document->tableModel(SetupTableKind::Steppers);
     const QModelIndex start = model.index(0, 1);
     const QModelIndex port = model.index(0, 0);
 
@@ -136,7 +136,7 @@ TEST(InputChecksWindow, AStepperStopBelowItsStartIsMarkedBeforeTheRun) {
                                   RowList{stepperRow("/World/Pump/rate", 3, 1, 1),
                                           stepperRow("/World/Pump/nothing", 1, 0, 2)},
                                   pumpModel());
-    SetupTableModel& model = document->stepperController();
+    SetupTableModel& model = document->tableModel(SetupTableKind::Steppers);
     const QString stopBelow =
         QStringLiteral("The Stop of stepper 1 (/World/Pump/rate) lies below its Start.");
     EXPECT_EQ(model.index(0, 3).data(Qt::ToolTipRole).toString(), stopBelow);
@@ -222,7 +222,7 @@ TEST(InputChecksWindow, AModelPathThatGivesNoModelSaysWhy) {
         ASSERT_TRUE(label);
         EXPECT_TRUE(label->text().contains(c.said)) << label->text().toStdString();
         EXPECT_TRUE(label->toolTip().endsWith(c.said)) << label->toolTip().toStdString();
-        EXPECT_EQ(document->outlineController().rowCount(), 0);
+        EXPECT_EQ(document->outlineModel().rowCount(), 0);
         // Every activation looks again, as quickly.
         document->updateModelTree();
     }
@@ -346,7 +346,7 @@ TEST(InputChecksWindow, ADeepModelOpensInTheWindow) {
     const QString model = QDir(folder.path()).filePath("deep.xml");
     ASSERT_TRUE(writeTestFile(model, deepChainModel(40000)));
     auto document = savedDocument(folder.path(), "deep.sorvane", {}, {}, {}, model);
-    const OutlineModel& outline = document->outlineController();
+    const OutlineModel& outline = document->outlineModel();
     ASSERT_EQ(outline.rowCount(), 1);
     int depth = 0;
     QModelIndex index = outline.index(0, 0);
