@@ -174,7 +174,11 @@ void RunControl::buildResults() {
 void RunControl::resultsNotRead(const QString& reason) {
     // A half-built set would pair the new run's rows with the previous run's data.
     results_.withdrawResults();
-    const QString line = tr("No results were read: %1.").arg(reason);
+    // Reasons that are whole sentences keep one full stop.
+    QString why = reason;
+    if (why.endsWith(QLatin1Char('.')))
+        why.chop(1);
+    const QString line = tr("No results were read: %1.").arg(why);
     logLine(line);
     view_.appendStatusText(QLatin1Char('\n') + line);
 }
