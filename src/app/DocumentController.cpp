@@ -1,9 +1,9 @@
 #include "app/DocumentController.h"
 
 #include "app/RecentDocuments.h"
-#include "document/AlertService.h"
-#include "document/DocumentWindow.h"
-#include "document/MyDocument.h"
+#include "document/window/AlertService.h"
+#include "document/window/DocumentWindow.h"
+#include "document/window/MyDocument.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

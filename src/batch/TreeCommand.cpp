@@ -5,7 +5,7 @@
 #include "batch/CommandLine.h"
 #include "document/ModelNode.h"
 #include "document/ModelPaths.h"
-#include "document/OutlineModel.h"
+#include "document/window/OutlineModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -5,12 +5,12 @@
 #include "app/RecentDocuments.h"
 #include "app/ReleaseNotesWindow.h"
 #include "app/StartWindow.h"
-#include "document/AlertService.h"
-#include "document/DocumentWindow.h"
-#include "document/MyDocument.h"
-#include "document/OutlineModel.h"
-#include "document/ScriptedAlertPresenter.h"
-#include "document/SetupTableModel.h"
+#include "document/window/AlertService.h"
+#include "document/window/DocumentWindow.h"
+#include "document/window/MyDocument.h"
+#include "document/window/OutlineModel.h"
+#include "document/window/ScriptedAlertPresenter.h"
+#include "document/window/SetupTableModel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "WindowTestSupport.h"
 #include "support/WindowParts.h"
 
-#include "document/DocumentWindow.h"
-#include "document/DragData.h"
 #include "document/ModelNode.h"
-#include "document/OutlineModel.h"
-#include "document/PasteboardTypes.h"
+#include "document/window/DocumentWindow.h"
+#include "document/window/DragData.h"
+#include "document/window/OutlineModel.h"
+#include "document/window/PasteboardTypes.h"
 #include "support/LogCapture.h"
 
 #include <QDateTimeEdit>

@@ -1,9 +1,9 @@
 #include "WindowTestSupport.h"
 #include "support/WindowParts.h"
 
-#include "document/DragData.h"
-#include "document/PasteboardTypes.h"
 #include "document/RowMove.h"
+#include "document/window/DragData.h"
+#include "document/window/PasteboardTypes.h"
 
 #include <QMimeData>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "document/MyDocument.h"
-#include "document/SetupTableModel.h"
 #include "document/SimulationFile.h"
+#include "document/window/MyDocument.h"
+#include "document/window/SetupTableModel.h"
 
 #include <QDir>
 #include <QTableView>

@@ -1,7 +1,8 @@
-#include "document/AlertService.h"
-#include "document/DocumentWindow.h"
-#include "document/MyDocument.h"
-#include "document/ScriptedAlertPresenter.h"
+#include "document/window/AlertService.h"
+#include "document/window/DocumentRun.h"
+#include "document/window/DocumentWindow.h"
+#include "document/window/MyDocument.h"
+#include "document/window/ScriptedAlertPresenter.h"
 #include "render/DependentVariableItem.h"
 #include "render/IndependentVariableItem.h"
 #include "render/OpenGLPlotView.h"
@@ -9,7 +10,6 @@
 #include "render/PlotTabController.h"
 #include "render/ViewControls.h"
 #include "render/ViewControlsBar.h"
-#include "run/DocumentRun.h"
 #include "support/WindowParts.h"
 
 #include <QAction>

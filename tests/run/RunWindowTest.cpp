@@ -2,12 +2,12 @@
 #include "support/WindowParts.h"
 
 #include "common/PrivateDirectory.h"
-#include "document/AlertService.h"
-#include "document/DocumentWindow.h"
-#include "document/MyDocument.h"
-#include "document/ScriptedAlertPresenter.h"
+#include "document/window/AlertService.h"
+#include "document/window/DocumentRun.h"
+#include "document/window/DocumentWindow.h"
+#include "document/window/MyDocument.h"
+#include "document/window/ScriptedAlertPresenter.h"
 #include "run/CommandAvailability.h"
-#include "run/DocumentRun.h"
 #include "run/OstraClient.h"
 #include "run/OstraLauncher.h"
 

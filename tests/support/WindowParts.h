@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/DocumentWindow.h"
-#include "document/MyDocument.h"
+#include "document/window/DocumentWindow.h"
+#include "document/window/MyDocument.h"
 
 #include <QPlainTextEdit>
 #include <QProgressBar>

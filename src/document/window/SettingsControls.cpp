@@ -1,10 +1,10 @@
-#include "document/SettingsControls.h"
+#include "document/window/SettingsControls.h"
 
 #include "common/NumberText.h"
-#include "document/RecordEditor.h"
-#include "document/RefusedMark.h"
-#include "document/SetSettingCommand.h"
 #include "document/SimulationSettings.h"
+#include "document/window/RecordEditor.h"
+#include "document/window/RefusedMark.h"
+#include "document/window/SetSettingCommand.h"
 #include "results/SettingsCheck.h"
 #include "ui_MyDocument.h"
 

@@ -1,7 +1,7 @@
-#include "document/SetupTablesController.h"
+#include "document/window/SetupTablesController.h"
 
-#include "document/SetupCellDelegate.h"
-#include "document/SetupTableModel.h"
+#include "document/window/SetupCellDelegate.h"
+#include "document/window/SetupTableModel.h"
 #include "ui_MyDocument.h"
 
 #include <QHeaderView>

@@ -1,8 +1,8 @@
-#include "document/OutlineModel.h"
+#include "document/window/OutlineModel.h"
 
-#include "document/DragData.h"
 #include "document/ModelPaths.h"
-#include "document/PasteboardTypes.h"
+#include "document/window/DragData.h"
+#include "document/window/PasteboardTypes.h"
 
 #include <QMimeData>
 

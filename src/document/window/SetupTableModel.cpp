@@ -1,13 +1,13 @@
-#include "document/SetupTableModel.h"
+#include "document/window/SetupTableModel.h"
 
-#include "app/SequenceFormatter.h"
 #include "common/ControlCharacters.h"
-#include "document/DragData.h"
-#include "document/RecordEditor.h"
-#include "document/RefusedMark.h"
-#include "document/RowListCommand.h"
 #include "document/RowMove.h"
+#include "document/SequenceFormatter.h"
 #include "document/SimulationSettings.h"
+#include "document/window/DragData.h"
+#include "document/window/RecordEditor.h"
+#include "document/window/RefusedMark.h"
+#include "document/window/RowListCommand.h"
 #include "results/SettingsCheck.h"
 
 #include <QColor>

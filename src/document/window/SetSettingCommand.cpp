@@ -1,4 +1,4 @@
-#include "document/SetSettingCommand.h"
+#include "document/window/SetSettingCommand.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "document/RowListCommand.h"
+#include "document/window/RowListCommand.h"
 
-#include "document/SetupTableModel.h"
+#include "document/window/SetupTableModel.h"
 
 namespace sorvane {
 

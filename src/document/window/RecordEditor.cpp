@@ -1,6 +1,6 @@
-#include "document/RecordEditor.h"
+#include "document/window/RecordEditor.h"
 
-#include "document/SetSettingCommand.h"
+#include "document/window/SetSettingCommand.h"
 
 #include <QScopedValueRollback>
 #include <QUndoStack>

@@ -1,4 +1,4 @@
-#include "document/DocumentWindow.h"
+#include "document/window/DocumentWindow.h"
 
 #include "ui_MyDocument.h"
 

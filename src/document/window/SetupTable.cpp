@@ -1,6 +1,6 @@
-#include "document/SetupTable.h"
+#include "document/window/SetupTable.h"
 
-#include "document/PasteboardTypes.h"
+#include "document/window/PasteboardTypes.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "document/AlertService.h"
-#include "document/RecordEditor.h"
-#include "document/SetupTable.h"
-#include "document/SetupTablesController.h"
 #include "document/SimulationSettings.h"
+#include "document/window/AlertService.h"
+#include "document/window/RecordEditor.h"
+#include "document/window/SetupTable.h"
+#include "document/window/SetupTablesController.h"
 #include "run/RunDocument.h"
 
 #include <QDateTime>

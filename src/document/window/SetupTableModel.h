@@ -1,10 +1,10 @@
 #pragma once
 
 #include "document/ModelPathCheck.h"
-#include "document/PasteboardTypes.h"
 #include "document/RecordObservers.h"
 #include "document/SettingsRecord.h"
-#include "document/SetupTable.h"
+#include "document/window/PasteboardTypes.h"
+#include "document/window/SetupTable.h"
 
 #include <QAbstractTableModel>
 #include <QUuid>

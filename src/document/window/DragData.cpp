@@ -1,4 +1,4 @@
-#include "document/DragData.h"
+#include "document/window/DragData.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,6 +1,6 @@
-#include "run/DocumentRun.h"
+#include "document/window/DocumentRun.h"
 
-#include "document/DocumentWindow.h"
+#include "document/window/DocumentWindow.h"
 #include "run/EngineLaunchSettings.h"
 #include "run/OstraClient.h"
 #include "run/OstraLauncher.h"

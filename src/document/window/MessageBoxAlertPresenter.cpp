@@ -1,4 +1,4 @@
-#include "document/MessageBoxAlertPresenter.h"
+#include "document/window/MessageBoxAlertPresenter.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
-#include "document/AlertService.h"
+#include "document/window/AlertService.h"
 
-#include "document/MessageBoxAlertPresenter.h"
+#include "document/window/MessageBoxAlertPresenter.h"
 
 namespace sorvane::AlertService {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/SequenceFormatter.h"
+#include "document/SequenceFormatter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "document/SetupCellDelegate.h"
+#include "document/window/SetupCellDelegate.h"
 
-#include "app/SequenceFormatter.h"
-#include "document/SetupTableModel.h"
+#include "document/SequenceFormatter.h"
+#include "document/window/SetupTableModel.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

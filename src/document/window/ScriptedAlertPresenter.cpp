@@ -1,4 +1,4 @@
-#include "document/ScriptedAlertPresenter.h"
+#include "document/window/ScriptedAlertPresenter.h"
 
 namespace sorvane {
 

@@ -1,4 +1,4 @@
-#include "app/SequenceFormatter.h"
+#include "document/SequenceFormatter.h"
 
 #include "common/ControlCharacters.h"
 #include "common/NumberText.h"
