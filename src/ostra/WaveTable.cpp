@@ -1,6 +1,7 @@
 #include "ostra/WaveTable.h"
 
 #include "common/NumberText.h"
+#include "results/SliceCsv.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -9,15 +10,6 @@
 
 namespace sorvane::ostra {
 namespace {
-
-QString csvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 QString tsvField(QString text) {
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
@@ -53,7 +45,7 @@ QString tsv(const QString& text) {
 } // namespace
 
 QByteArray WaveTable::csv(const std::vector<const Wave*>& waves) {
-    return table(waves, QLatin1Char(','), csvField).toUtf8();
+    return table(waves, QLatin1Char(','), csvText).toUtf8();
 }
 
 QString WaveTable::tabSeparated(const std::vector<const Wave*>& waves) {

@@ -248,21 +248,7 @@ void PlotRenderer::drawAnnotated2() {
               std::max(0, static_cast<GLsizei>(std::floor(box.width() - 2.0))),
               std::max(0, static_cast<GLsizei>(std::floor(box.height() - 2.0))));
 
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glBindBuffer(GL_ARRAY_BUFFER, ident_);
-    glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    reportGLError();
-    for (size_t k = 0; k < ranges_->size() && k < colors_.size(); ++k) {
-        const PlotColor& color = colors_[k];
-        glColor3d(color.red, color.green, color.blue);
-        const SurfaceRange range = clampedRange((*ranges_)[k], 3);
-        if (range.length > 0)
-            glDrawArrays(GL_LINE_STRIP, static_cast<GLint>(range.location),
-                         static_cast<GLsizei>(range.length));
-        reportGLError();
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    drawCurves2();
     glDisable(GL_SCISSOR_TEST);
     labelOverlay_.draw(0, 0, w, h);
 }
@@ -294,6 +280,11 @@ void PlotRenderer::drawObjects2() {
     glEnd();
     reportGLError();
 
+    drawCurves2();
+    drawLabel2();
+}
+
+void PlotRenderer::drawCurves2() {
     glEnableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, ident_);
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
@@ -309,7 +300,6 @@ void PlotRenderer::drawObjects2() {
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_VERTEX_ARRAY);
-    drawLabel2();
 }
 
 void PlotRenderer::drawLabel2() {

@@ -85,6 +85,8 @@ public:
 
     // Drawing pieces, each for one frame kind.
     void drawObjects2();
+    // Each dependent variable's line strip, in its colour.
+    void drawCurves2();
     void drawLabel2();
     void drawObjects3();
     void drawAxes3();
