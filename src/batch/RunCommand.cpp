@@ -1,49 +1,11 @@
 #include "batch/RunCommand.h"
 
-#include "batch/BatchDocument.h"
 #include "batch/BatchOutput.h"
-#include "batch/BatchResults.h"
+#include "batch/BatchSession.h"
 #include "batch/CommandLine.h"
-#include "batch/ConsoleAlertPresenter.h"
-#include "batch/ConsoleRunView.h"
 #include "batch/ResultsSummary.h"
-#include "batch/SavedDocument.h"
-#include "run/RunControl.h"
-
-#include <QEventLoop>
 
 namespace sorvane {
-
-bool runDocument(const BatchDocument& document, BatchResults& results, AlertPresenter& alerts,
-                 std::FILE* output, QString* error) {
-    SavedDocument saved(document.path);
-    ConsoleRunView view(output);
-    RunControl control(saved, view, results.runResults(), alerts);
-    QEventLoop loop;
-    bool ended = false;
-    bool built = false;
-    QObject::connect(&control, &RunControl::resultsBuilt, [&built] { built = true; });
-    QObject::connect(&control, &RunControl::runEnded, &loop, [&] {
-        ended = true;
-        loop.quit();
-    });
-
-    control.runSimulation();
-    if (!control.searchTask()) {
-        if (error)
-            *error = QStringLiteral("the engine Tarnel was not found beside sorvane-batch");
-        return false;
-    }
-    if (!ended)
-        loop.exec();
-    view.finishLine();
-    if (!built) {
-        if (error)
-            *error = QStringLiteral("the run gave no results");
-        return false;
-    }
-    return results.isComplete(error);
-}
 
 int runCommand(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -60,7 +22,10 @@ int runCommand(const QStringList& arguments) {
             "the window's Run does, streaming its output as it arrives, then reads the results "
             "and prints a summary: each independent variable (name, start, step, stop, stride, "
             "number of values), nRowsOfData, and each dependent variable (name, label, colour, "
-            "maximum). Exits non-zero when the engine failed or no results were read."),
+            "maximum). The engine's progress lines and the closing line (\"Finished in …\", "
+            "\"Failed after …\") "
+            "come as in the window. Exits non-zero when the engine failed or no results were "
+            "read. The run is kept as the document's last, for export and plot."),
         {QStringLiteral("DOC")},
         {QStringLiteral("The simulation document to run.")},
     };
@@ -68,18 +33,14 @@ int runCommand(const QStringList& arguments) {
         return *done;
 
     QString error;
-    const auto document = openBatchDocument(parser.positionalArguments().constFirst(), &error);
-    if (!document)
-        return reportFailure(error);
-    ConsoleAlertPresenter alerts;
-    BatchResults results(*document, alerts);
     const bool asJson = parser.isSet(json);
-    if (!runDocument(*document, results, alerts, asJson ? stderr : stdout, &error))
-        return reportFailure(QStringLiteral("%1: %2").arg(document->path, error));
+    const auto session = BatchSession::open(parser.positionalArguments().constFirst(), &error);
+    if (!session || !session->readResults(true, asJson ? stderr : stdout, &error))
+        return reportFailure(error);
     if (asJson)
-        writeStandardOutput(summaryJson(results));
+        writeStandardOutput(summaryJson(session->results()));
     else
-        writeStandardOutput(summaryText(results));
+        writeStandardOutput(summaryText(session->results()));
     return BatchSucceeded;
 }
 

@@ -19,6 +19,14 @@ public:
 
     // The same check for any directory path, so it can be tested without touching the real one.
     static std::optional<QString> ensure(const QString& directory, QString* error = nullptr);
+    // The check alone, for a directory someone else was to make: false, with a reason, for one
+    // that exists and is refused; true for one that does not exist.
+    static bool checkIfPresent(const QString& directory, QString* error = nullptr);
+
+    // The directory a process whose temporary directory is `temporaryDirectory` takes as its
+    // private directory, and the results file in it.
+    static QString nominalPathUnder(const QString& temporaryDirectory);
+    static QString resultsPathUnder(const QString& temporaryDirectory);
 
     // "<private directory>/Tarnel.txt".
     static std::optional<QString> resultsPath(QString* error = nullptr);

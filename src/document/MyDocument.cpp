@@ -280,19 +280,10 @@ void MyDocument::runSimulation() {
     run_->control().runSimulation();
 }
 void MyDocument::simulationStartOrAbort() {
-    run_->control().simulationStartOrAbort();
+    run_->control().runOrStop();
 }
 void MyDocument::abortSimulation() {
     run_->control().abortSimulation();
-}
-void MyDocument::didSave(bool saved) {
-    run_->control().didSave(saved);
-}
-void MyDocument::checkForDirtyModelDocument() {
-    run_->control().checkForDirtyModelDocument();
-}
-void MyDocument::doRun() {
-    run_->control().doRun();
 }
 void MyDocument::saveToOstra() {
     run_->saveToOstra();

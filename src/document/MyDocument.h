@@ -134,9 +134,6 @@ public:
     void runSimulation();
     void simulationStartOrAbort();
     void abortSimulation();
-    void didSave(bool saved);
-    void checkForDirtyModelDocument();
-    void doRun();
     void saveToOstra();
     bool validateTag(int32_t tag) const;
     DocumentRun& run() { return *run_; }

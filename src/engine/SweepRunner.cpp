@@ -188,6 +188,7 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
                         const uint32_t row = run * rowsPerRun + rowInRun;
                         independentValues(row, independent);
                         formatter_.appendRow(text, row, independent, state);
+                        text.rowsInRun = rowInRun + 1;
                         if (text.size() >= chunkBytes) {
                             handOver.deliver(run, std::move(text), false);
                             text = RunText();
@@ -195,6 +196,7 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
                         }
                     },
                     handOver.abandon);
+                text.rowsInRun = rowsPerRun;
                 handOver.deliver(run, std::move(text), true);
             } catch (const RunAbandoned&) {
                 return;
@@ -212,16 +214,20 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
     pool.start(work);
     RunHandOver::Next outcome = RunHandOver::Next::Chunks;
     try {
+        // Each run is announced once, when its first lines are about to be written, however many
+        // chunks it comes in.
+        announce(0);
         for (uint32_t head = 0; head < runs;) {
-            if (head == 0)
-                announce(0);
             std::deque<RunText> chunks;
             bool finished = false;
             outcome = handOver.take(head, chunks, finished);
             if (outcome != RunHandOver::Next::Chunks)
                 break;
-            for (const RunText& chunk : chunks)
+            for (const RunText& chunk : chunks) {
                 writer.write(chunk);
+                if (progress_)
+                    progress_(head, chunk.rowsInRun);
+            }
             if (finished) {
                 handOver.advance(head);
                 if (++head < runs)
@@ -287,6 +293,8 @@ void SweepRunner::cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& inst
             RunText text;
             formatter_.joinParts(text, row, independent, parts);
             writer.write(text);
+            if (progress_)
+                progress_(run, rowInRun + 1);
         }
     }
 }

@@ -27,6 +27,8 @@ class SweepRunner {
 public:
     using InstanceMaker = std::function<std::unique_ptr<ModelInstance>()>;
     using Announcer = std::function<void(uint32_t run)>;
+    // Rows [0, rowsInRun) of `run` are written; on the calling thread.
+    using Progress = std::function<void(uint32_t run, uint32_t rowsInRun)>;
 
     // `threads` is the most workers to use.
     SweepRunner(const SimulationSetup& setup, const SimulationRun& simulation,
@@ -37,6 +39,9 @@ public:
     // written. Raises EngineError for the first failure, or when a stop was requested.
     void run(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance,
              ResultsWriter& writer, const Announcer& announce);
+
+    // Told after every stretch of rows written; nothing by default.
+    void setProgress(Progress progress) { progress_ = std::move(progress); }
 
     // The number of workers `run` uses and how: `true` when the cells are shared out.
     uint32_t workers() const { return workers_; }
@@ -57,6 +62,7 @@ private:
     const SimulationSetup& setup_;
     const SimulationRun& simulation_;
     const RowFormatter& formatter_;
+    Progress progress_;
     uint32_t threads_ = 1;
     uint32_t workers_ = 1;
     bool sharesCells_ = false;

@@ -8,6 +8,7 @@
 #include "engine/EvaluatorContext.h"
 #include "engine/ModelBuilder.h"
 #include "engine/PortDirectory.h"
+#include "engine/ProgressReporter.h"
 #include "engine/RecordedOutputs.h"
 #include "engine/ResultsWriter.h"
 #include "engine/RowFormatter.h"
@@ -168,6 +169,11 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err) {
     const RowFormatter formatter(std::move(responses), std::move(outputColumns), setup.cellCount());
     const SimulationRun simulation(setup, wiring.settings);
     SweepRunner sweep(setup, simulation, formatter, threads);
+    ProgressReporter progress(
+        setup, [out](const QString& line) { say(out, line); },
+        ProgressReporter::intervalFromEnvironment());
+    sweep.setProgress(
+        [&progress](uint32_t run, uint32_t rowsInRun) { progress.rowsWritten(run, rowsInRun); });
 
     const uint32_t runs = setup.runCount();
     say(out, QStringLiteral("Read %1 and the model %2: %3 components, %4 recorded outputs, "

@@ -7,6 +7,7 @@
 #include "run/OstraClient.h"
 
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolBar>
 
 namespace sorvane {
@@ -16,13 +17,12 @@ int DocumentRun::CurrentAlerts::present(const AlertRequest& request) {
 }
 
 DocumentRun::DocumentRun(MyDocument& document)
-    : document_(document),
-      results_([&document] { return document.theDictionary(); },
-               [&document] { return document.outlineController().content().topLevelNodes(); },
-               alerts_),
-      control_(*this, view_, results_, alerts_),
+    : document_(document), results_(alerts_), control_(*this, view_, results_, alerts_),
       commands_([&document] { return document.theDictionary(); }) {
-    connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runSimulation);
+    commands_.setResultsSource([this] { return results_.run(); });
+    // The one run state drives Run/Stop in the toolbar, the menu and the button.
+    connect(&control_, &RunControl::stateChanged, &commands_, &RunToolbar::showRunState);
+    connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runOrStop);
     connect(&commands_, &RunToolbar::saveToOstraTriggered, this, &DocumentRun::saveToOstra);
     // What the commands' availability reads: the record, and the results file a run leaves.
     SimulationSettings& settings = document.settings();
@@ -43,18 +43,34 @@ void DocumentRun::attachWindow(QToolBar& toolbar) {
         if (QWidget* plot = document_.plotTab())
             plot->update();
     });
+    view_.setResultsNoteSink([this](const QString& note) {
+        QTabWidget* tabs = document_.tabView();
+        QWidget* plot = document_.plotTab();
+        if (!tabs || !plot)
+            return;
+        const int index = tabs->indexOf(plot);
+        if (index < 0)
+            return;
+        if (plotTabTitle_.isEmpty())
+            plotTabTitle_ = tabs->tabText(index);
+        tabs->setTabText(index, note.isEmpty()
+                                    ? plotTabTitle_
+                                    : QStringLiteral("%1 (%2)").arg(plotTabTitle_, note));
+    });
     commands_.install(toolbar, window ? window->menuBar() : nullptr, window);
     if (QPushButton* button = document_.startStopButton()) {
         commands_.setStartStopButton(button);
-        connect(button, &QPushButton::clicked, &control_, &RunControl::simulationStartOrAbort);
+        connect(button, &QPushButton::clicked, &control_, &RunControl::runOrStop);
     }
 }
 
 void DocumentRun::saveToOstra() {
-    const SettingsRecordPtr record = document_.theDictionary();
-    if (!record)
+    // The files of the run whose results are on show, with relative paths taken against its
+    // document's folder.
+    const std::shared_ptr<const LaunchedRun> run = results_.run();
+    if (!run || !run->record || control_.state() != RunState::Idle)
         return;
-    OstraClient().saveToOstra(*record, alerts_);
+    OstraClient().saveToOstra(*run->record, alerts_, run->resultsPath(), run->documentPath);
 }
 
 bool DocumentRun::isDocumentEdited() const {

@@ -55,6 +55,7 @@ private:
     RunResults results_;
     RunControl control_;
     RunToolbar commands_;
+    QString plotTabTitle_;
 };
 
 } // namespace sorvane

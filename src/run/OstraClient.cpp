@@ -2,6 +2,7 @@
 
 #include "common/Log.h"
 #include "common/PrivateDirectory.h"
+#include "document/ModelPaths.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -46,14 +47,15 @@ std::optional<QString> OstraClient::serverPath(QString* error) {
     return *directory + QLatin1Char('/') + serverName();
 }
 
-QStringList OstraClient::importWavesPaths(const SettingsRecord& record,
-                                          const QString& resultsPath) {
+QStringList OstraClient::importWavesPaths(const SettingsRecord& record, const QString& resultsPath,
+                                          const QString& documentPath) {
     const auto dimensions = pairFromText(record.text(QStringLiteral("dimensions")));
     if (dimensions.first == 1.0f && dimensions.second == 1.0f)
         return {resultsPath};
     QStringList paths;
     for (const QVariant& output : record.rows(QStringLiteral("outputs")))
-        paths.append(output.toMap().value(QStringLiteral("outputPath")).toString());
+        paths.append(resolveModelPath(output.toMap().value(QStringLiteral("outputPath")).toString(),
+                                      documentPath));
     return paths;
 }
 
@@ -73,13 +75,13 @@ QByteArray OstraClient::importWavesFrame(const QStringList& paths) {
     return frame + body;
 }
 
-OstraSendResult OstraClient::saveToOstra(const SettingsRecord& record,
-                                         AlertPresenter& alerts) const {
+OstraSendResult OstraClient::saveToOstra(const SettingsRecord& record, AlertPresenter& alerts,
+                                         const QString& resultsPath,
+                                         const QString& documentPath) const {
     const OstraSendResult result =
         serverPath_.isEmpty()
             ? OstraSendResult{OstraSendStatus::NoServer, QStringLiteral("no private directory")}
-            : importWaves(
-                  importWavesPaths(record, PrivateDirectory::resultsPath().value_or(QString())));
+            : importWaves(importWavesPaths(record, resultsPath, documentPath));
     if (result.status == OstraSendStatus::NoServer) {
         alerts.present({QStringLiteral("Could not open communication with Ostra."),
                         QStringLiteral("Please start Ostra if it is not already running."),

@@ -41,8 +41,10 @@ public:
     static std::optional<QString> serverPath(QString* error = nullptr);
 
     // The paths Send To Ostra hands over: the results file when "dimensions" is exactly { 1, 1 },
-    // otherwise every "outputs" row's "outputPath", in list order.
-    static QStringList importWavesPaths(const SettingsRecord& record, const QString& resultsPath);
+    // otherwise every "outputs" row's "outputPath", in list order, a relative one taken against
+    // the folder of the document at `documentPath` as the engine takes it.
+    static QStringList importWavesPaths(const SettingsRecord& record, const QString& resultsPath,
+                                        const QString& documentPath = QString());
 
     // Talks to serverPath() (an empty path, which nothing answers, when the directory is refused).
     OstraClient();
@@ -52,7 +54,10 @@ public:
     // The Send To Ostra command: looks the server up afresh, shows the sheet "Could not open
     // communication with Ostra." when nothing answers, otherwise sends importWaves with the
     // record's paths. A send that fails after connecting is logged and shown as a sheet too.
-    OstraSendResult saveToOstra(const SettingsRecord& record, AlertPresenter& alerts) const;
+    // `resultsPath` and `documentPath` are those of the run whose results are sent.
+    OstraSendResult saveToOstra(const SettingsRecord& record, AlertPresenter& alerts,
+                                const QString& resultsPath = QString(),
+                                const QString& documentPath = QString()) const;
 
     // The transport alone: one importWaves message and its acknowledgement.
     OstraSendResult importWaves(const QStringList& paths) const;
