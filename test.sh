@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test. With --release it builds and runs the same tests in an optimised build without
-# sanitizers instead, where faults the sanitizers hide (an address reused after a free) show.
+# every test, then each fuzz target for a few seconds (scripts/run-fuzzers.sh). With --release it
+# builds and runs the same tests in an optimised build without sanitizers instead, where faults
+# the sanitizers hide (an address reused after a free) show.
 # Exits non-zero on any failure; ctest's summary line comes last.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -26,8 +27,16 @@ else
     "${ctest_cmd[@]}" > "$build/ctest.log" 2>&1
 fi
 status=$?
+fuzz_log=""
+if [ "$build" = build-asan ]; then
+    fuzz_log="$build/fuzz.log"
+    ./scripts/run-fuzzers.sh > "$fuzz_log" 2>&1 || status=1
+fi
 set -e
 # Failures in full, then the summary as the very last line.
 grep -v -E '^[0-9]+% tests passed' "$build/ctest.log" || true
+if [ -n "$fuzz_log" ]; then
+    cat "$fuzz_log"
+fi
 grep -E '^[0-9]+% tests passed' "$build/ctest.log" || echo "ctest did not finish"
 exit $status

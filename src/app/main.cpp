@@ -1,6 +1,7 @@
 #include "app/AppController.h"
 #include "app/Resources.h"
 #include "render/BasicOpenGLView.h"
+#include "run/TerminationSignals.h"
 
 #include <QApplication>
 #include <QSurfaceFormat>
@@ -18,6 +19,9 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(true);
     sorvane::initResources();
 
+    // A termination signal stops every engine and ends the application without questions; the
+    // documents' runners then clean up as on Quit.
+    sorvane::TerminationSignals::install([](int signal) { QCoreApplication::exit(128 + signal); });
     sorvane::AppController controller;
     controller.start(QApplication::arguments().mid(1));
     return app.exec();

@@ -8,9 +8,12 @@
 #include "run/LaunchedRun.h"
 #include "run/RunControl.h"
 #include "run/RunFolder.h"
+#include "run/TerminationSignals.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace sorvane {
 
@@ -41,6 +44,9 @@ bool BatchResults::runDocument(std::FILE* output, QString* error) {
     if (!ended)
         loop.exec();
     view.finishLine();
+    if (const int signal = TerminationSignals::received())
+        return failWith(error, QStringLiteral("the run was stopped by a signal (%1)")
+                                   .arg(QString::fromLocal8Bit(::strsignal(signal))));
     if (control.lastOutcome() != RunControl::Outcome::Finished)
         return failWith(error, control.closingLine());
 

@@ -4,8 +4,7 @@
 #include "batch/BatchSession.h"
 #include "batch/CommandLine.h"
 #include "batch/ResultsCsv.h"
-
-#include <QSaveFile>
+#include "common/SafeFile.h"
 
 namespace sorvane {
 
@@ -44,12 +43,9 @@ int exportCommand(const QStringList& arguments) {
         return reportFailure(error);
     const BatchResults& results = session->results();
 
-    QSaveFile file(csvPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return reportFailure(QStringLiteral("%1: %2").arg(csvPath, file.errorString()));
-    if (!writeResultsCsv(results, file, &error) || !file.commit())
-        return reportFailure(
-            QStringLiteral("%1: %2").arg(csvPath, error.isEmpty() ? file.errorString() : error));
+    SafeFile file(csvPath);
+    if (!file.open() || !writeResultsCsv(results, file, &error) || !file.commit())
+        return reportFailure(QStringLiteral("%1: %2").arg(csvPath, file.reason()));
     writeStandardOutput(QStringLiteral("Wrote %1 rows to %2\n")
                             .arg(results.simulationData().nRowsOfData)
                             .arg(csvPath));

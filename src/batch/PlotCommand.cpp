@@ -5,10 +5,10 @@
 #include "batch/CommandLine.h"
 #include "batch/PlotRequest.h"
 #include "common/NumberText.h"
+#include "render/PngFile.h"
 #include "render/ViewMath.h"
 
 #include <QImage>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -37,14 +37,12 @@ QString plotPlatformProblem() {
 namespace {
 
 bool saveImage(const QImage& image, const QString& path, QString* error) {
-    QSaveFile file(path);
     // Opaque, as the window's export writes its frame.
-    if (file.open(QIODevice::WriteOnly) &&
-        image.convertToFormat(QImage::Format_RGB32).save(&file, "PNG") && file.commit())
+    QString reason;
+    if (writePngFile(image.convertToFormat(QImage::Format_RGB32), path, &reason))
         return true;
     if (error)
-        *error =
-            QStringLiteral("%1: the image could not be written (%2)").arg(path, file.errorString());
+        *error = QStringLiteral("%1: the image could not be written (%2)").arg(path, reason);
     return false;
 }
 

@@ -3,7 +3,7 @@
 #include "batch/BatchResults.h"
 #include "common/NumberText.h"
 
-#include <QIODevice>
+#include "common/SafeFile.h"
 
 namespace sorvane {
 
@@ -11,10 +11,10 @@ namespace {
 
 constexpr qsizetype flushSize = qsizetype(1) << 20;
 
-bool writeOut(QIODevice& device, QByteArray& buffer, QString* error) {
-    if (device.write(buffer) != buffer.size()) {
+bool writeOut(SafeFile& file, QByteArray& buffer, QString* error) {
+    if (!file.write(buffer)) {
         if (error)
-            *error = device.errorString();
+            *error = file.reason();
         return false;
     }
     buffer.clear();
@@ -32,7 +32,7 @@ QString csvField(const QString& text) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-bool writeResultsCsv(const BatchResults& results, QIODevice& device, QString* error) {
+bool writeResultsCsv(const BatchResults& results, SafeFile& file, QString* error) {
     const auto& independent = results.independentVariables().variables;
     const auto& dependent = results.dependentVariables();
     const SimulationData& data = results.simulationData();
@@ -58,10 +58,10 @@ bool writeResultsCsv(const BatchResults& results, QIODevice& device, QString* er
         for (uint32_t column = 0; column < columns; ++column)
             field(data.value(row, column));
         buffer += '\n';
-        if (buffer.size() >= flushSize && !writeOut(device, buffer, error))
+        if (buffer.size() >= flushSize && !writeOut(file, buffer, error))
             return false;
     }
-    return writeOut(device, buffer, error);
+    return writeOut(file, buffer, error);
 }
 
 } // namespace sorvane

@@ -5,6 +5,7 @@
 #include "batch/RunCommand.h"
 #include "batch/TreeCommand.h"
 #include "render/BasicOpenGLView.h"
+#include "run/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -92,5 +93,11 @@ int main(int argc, char* argv[]) {
         return sorvane::reportFailure(
             QStringLiteral("unknown command \"%1\" (see sorvane-batch --help)").arg(name),
             sorvane::BatchUsageError);
-    return command(arguments);
+    // A termination signal stops the engine and leaves every event loop; the command then
+    // reports the stop, and the exit status says which signal it was.
+    sorvane::TerminationSignals::install([](int signal) { QCoreApplication::exit(128 + signal); });
+    const int status = command(arguments);
+    if (const int signal = sorvane::TerminationSignals::received())
+        return 128 + signal;
+    return status;
 }

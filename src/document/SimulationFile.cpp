@@ -2,9 +2,9 @@
 
 #include "common/MacRoman.h"
 #include "common/NumberText.h"
+#include "common/SafeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSettings>
 #include <QUrl>
 
@@ -135,10 +135,10 @@ bool writeToURL(const SettingsRecord& record, const QString& destination,
     const auto bytes = fileBytes(record, error);
     if (!bytes)
         return false;
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
+    SafeFile file(destination);
+    if (!file.open() || !file.write(*bytes) || !file.commit()) {
         if (error)
-            *error = QStringLiteral("Could not save %1: %2").arg(destination, file.errorString());
+            *error = QStringLiteral("Could not save %1: %2").arg(destination, file.reason());
         return false;
     }
     return true;

@@ -1,11 +1,12 @@
 #include "engine/DataFile.h"
 
 #include "engine/EngineError.h"
+#include "results/ReadOnlyFile.h"
 
-#include <QFile>
-
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 namespace sorvane {
@@ -23,14 +24,24 @@ std::span<const double> DataFile::line(std::size_t i) const {
 }
 
 DataFile DataFile::read(const QString& path, const QString& owner) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EngineError(
-            QStringLiteral("%1 cannot read its file %2: %3").arg(owner, path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EngineError(
-            QStringLiteral("%1 cannot read its file %2: %3").arg(owner, path, file.errorString()));
+    // Only a regular file of a bounded size is read: a FIFO would block the engine and a device
+    // such as /dev/zero would never end.
+    ReadOnlyFile file;
+    QString why;
+    if (!file.open(path, &why))
+        throw EngineError(QStringLiteral("%1 cannot read its file %2: %3").arg(owner, path, why));
+    if (file.size() > maxBytes)
+        throw EngineError(QStringLiteral("%1 cannot read its file %2: it holds %3 bytes, more than "
+                                         "the %4 a data file may hold")
+                              .arg(owner, path)
+                              .arg(file.size())
+                              .arg(maxBytes));
+    QByteArray bytes(static_cast<qsizetype>(file.size()), Qt::Uninitialized);
+    const long long n = file.readAt(0, bytes.data(), static_cast<std::size_t>(bytes.size()));
+    if (n < 0)
+        throw EngineError(QStringLiteral("%1 cannot read its file %2: %3")
+                              .arg(owner, path, QString::fromLocal8Bit(std::strerror(errno))));
+    bytes.truncate(static_cast<qsizetype>(n));
 
     DataFile data;
     data.path_ = path;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -13,7 +14,10 @@ namespace sorvane {
 // that is not white space is "#" are skipped, so a file can carry notes.
 class DataFile {
 public:
-    // Reads the whole file (a plain read: the path names a file and nothing else). Raises
+    // The largest file read, in bytes.
+    static constexpr uint64_t maxBytes = uint64_t(256) << 20;
+
+    // Reads the whole file, which must be a regular file of at most `maxBytes`. Raises
     // EngineError naming `owner` and the file for a file that cannot be read, and naming the
     // line for text that is not a number.
     static DataFile read(const QString& path, const QString& owner);

@@ -29,40 +29,37 @@ QByteArray headerBytes(const QStringList& labels) {
 ResultsWriter::ResultsWriter(const QString& resultsPath, const QStringList& labels)
     : results_(resultsPath), columnCount_(static_cast<uint32_t>(labels.size())) {
     const QByteArray header = headerBytes(labels);
-    openFile(results_);
-    results_.write(header);
+    check(results_.open(), results_);
+    check(results_.write(header), results_);
 }
 
 ResultsWriter::~ResultsWriter() = default; // uncommitted files are discarded
 
-void ResultsWriter::openFile(QSaveFile& file) {
-    if (!file.open(QIODevice::WriteOnly))
-        throw EngineError(
-            QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+void ResultsWriter::check(bool written, const SafeFile& file) {
+    if (!written)
+        throw EngineError(QStringLiteral("cannot write %1: %2").arg(file.path(), file.reason()));
 }
 
 void ResultsWriter::addOutputFile(const QString& path) {
-    auto file = std::make_unique<QSaveFile>(path);
-    openFile(*file);
+    auto file = std::make_unique<SafeFile>(path);
+    check(file->open(), *file);
     outputFiles_.push_back(std::move(file));
 }
 
 void ResultsWriter::write(const RunText& text) {
-    results_.write(text.results);
+    check(results_.write(text.results), results_);
     for (std::size_t i = 0; i < outputFiles_.size() && i < text.outputs.size(); ++i)
-        outputFiles_[i]->write(text.outputs[i]);
-}
-
-void ResultsWriter::commitFile(QSaveFile& file) {
-    if (!file.commit())
-        throw EngineError(
-            QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+        check(outputFiles_[i]->write(text.outputs[i]), *outputFiles_[i]);
 }
 
 void ResultsWriter::commit() {
+    // Every file is on the disk before any is put in place, so a full disk replaces none.
     for (const auto& output : outputFiles_)
-        commitFile(*output);
-    commitFile(results_);
+        check(output->sync(), *output);
+    check(results_.sync(), results_);
+    for (const auto& output : outputFiles_)
+        check(output->commit(), *output);
+    check(results_.commit(), results_);
 }
 
 } // namespace sorvane

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/SafeFile.h"
 #include "engine/RunText.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -13,8 +13,8 @@
 namespace sorvane {
 
 // Writes the results file and the output files as their lines come, each under a temporary
-// name; only `commit` puts them in place, so a run that fails leaves none of its own files
-// behind. Used from one thread.
+// name; only `commit` puts them in place, so a run that fails (a full disk included) leaves none
+// of its own files behind and replaces none of the old ones. Used from one thread.
 class ResultsWriter {
 public:
     // `labels` are the header: "row", the independent variables' names, one label per recorded
@@ -26,21 +26,21 @@ public:
     // Adds an output file, which `write` fills from the next of RunText's `outputs`.
     void addOutputFile(const QString& path);
 
-    // Appends formatted lines to the files.
+    // Appends formatted lines to the files. Raises EngineError when a write failed, so a run
+    // stops at the first sign of a full disk.
     void write(const RunText& text);
 
-    // Puts every file in place, the output files first and the results file last. Raises
-    // EngineError when a write or the renaming failed.
+    // Syncs every file to the disk, then puts them in place, the output files first and the
+    // results file last. Raises EngineError when a write, the sync or the renaming failed.
     void commit();
 
     uint32_t columnCount() const { return columnCount_; }
 
 private:
-    static void openFile(QSaveFile& file);
-    static void commitFile(QSaveFile& file);
+    static void check(bool written, const SafeFile& file);
 
-    QSaveFile results_;
-    std::vector<std::unique_ptr<QSaveFile>> outputFiles_;
+    SafeFile results_;
+    std::vector<std::unique_ptr<SafeFile>> outputFiles_;
     uint32_t columnCount_ = 0;
 };
 

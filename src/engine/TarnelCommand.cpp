@@ -195,6 +195,9 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err) {
         std::move(instance), [&] { return std::make_unique<ModelInstance>(model, context); },
         writer,
         [&](uint32_t run) { say(out, runLine(run, runs, setup, simulation.stepperValues(run))); });
+    // A stop that came after the last step still keeps the files from replacing the old ones.
+    if (SimulationRun::stopRequested)
+        throw EngineError(QStringLiteral("stopped on request"));
     writer.commit();
     say(out, QStringLiteral("Wrote %1 rows and %2 columns to %3")
                  .arg(setup.independent.nRowsOfData)

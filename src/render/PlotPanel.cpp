@@ -5,6 +5,7 @@
 #include "render/IndependentVariableItem.h"
 #include "render/OpenGLPlotView.h"
 #include "render/PlotLegend.h"
+#include "render/PngFile.h"
 #include "render/ViewControls.h"
 #include "render/ViewControlsBar.h"
 
@@ -185,9 +186,10 @@ void PlotPanel::stopAnimationTimer() {
 bool PlotPanel::exportPlot(const QString& path, QString* error) {
     // Opaque, as the frame appears on screen: translucent surfaces leave alpha below 1.
     const QImage image = view_->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
-    if (image.isNull() || !image.save(path, "PNG")) {
+    QString reason;
+    if (!writePngFile(image, path, &reason)) {
         if (error)
-            *error = tr("The plot could not be written to “%1”.").arg(path);
+            *error = tr("The plot could not be written to “%1”: %2.").arg(path, reason);
         return false;
     }
     return true;

@@ -146,11 +146,11 @@ void colorByHue(std::vector<DependentVariable>& variables) {
 DependentVariableList constructDependentVariables(const std::vector<ModelNode*>& topLevelNodes,
                                                   uint32_t independentCount,
                                                   const ResultsFileReader& reader,
-                                                  AlertPresenter& alerts) {
+                                                  AlertPresenter& alerts, QString* headerError) {
     const std::vector<DependentVariable> recorders = collectRecorders(topLevelNodes);
     DependentVariableList list;
-    list.responseVariableLabels =
-        reader.readHeader(independentCount + 1, static_cast<uint32_t>(recorders.size()), alerts);
+    list.responseVariableLabels = reader.readHeader(
+        independentCount + 1, static_cast<uint32_t>(recorders.size()), alerts, headerError);
     list.variables = matchLabels(recorders, list.responseVariableLabels);
     colorByHue(list.variables);
     return list;

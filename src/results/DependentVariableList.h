@@ -50,10 +50,12 @@ bool textBoolValue(const QString& text);
 
 // Collects the recorded outputs below the top-level nodes, reads the response labels of the
 // results file (with `independentCount` + 1 leading fields) and matches and colours them. A
-// missing results file is reported through `alerts` and FileNotFoundException is thrown.
+// header cut short or naming fewer outputs than are recorded sets `headerError`. A missing
+// results file is reported through `alerts` and FileNotFoundException is thrown.
 DependentVariableList constructDependentVariables(const std::vector<ModelNode*>& topLevelNodes,
                                                   uint32_t independentCount,
                                                   const ResultsFileReader& reader,
-                                                  AlertPresenter& alerts);
+                                                  AlertPresenter& alerts,
+                                                  QString* headerError = nullptr);
 
 } // namespace sorvane

@@ -20,7 +20,9 @@ bool ReadOnlyFile::open(const QString& path, QString* error) {
         fd_ = -1;
     }
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, so a FIFO named as the file is refused below instead of waiting for a
+    // writer; on a regular file the flag changes nothing.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));

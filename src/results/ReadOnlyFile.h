@@ -6,7 +6,8 @@
 
 namespace sorvane {
 
-// A regular file opened for reading by position, so several threads can read it at once.
+// A regular file opened for reading by position, so several threads can read it at once. Opening
+// never blocks: a FIFO or a device is refused, never read.
 class ReadOnlyFile {
 public:
     ReadOnlyFile() = default;

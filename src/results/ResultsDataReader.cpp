@@ -177,9 +177,12 @@ bool ResultsDataReader::read(uint64_t dataStart, SimulationData& data, QString* 
     bool failed = false;
     for (auto& chunk : chunks) {
         if (ended || position >= chunk.end) {
+            // Swallowed by the rows before it: what its own count found, the file's end
+            // included, was counted from a place inside a row and says nothing.
             chunk.start = position;
             chunk.rows = 0;
             chunk.next = position;
+            chunk.reachedFileEnd = false;
         } else if (position != chunk.begin) {
             countRows(chunk, position);
         }

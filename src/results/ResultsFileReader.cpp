@@ -8,6 +8,7 @@
 #include "results/ReadOnlyFile.h"
 #include "results/ResultsDataReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -17,9 +18,6 @@
 
 namespace sorvane {
 namespace {
-
-// The header is read as the C library's fgets into a 10,000-byte buffer reads it.
-constexpr std::size_t headerBufferSize = 10000;
 
 QString nominalResultsPath() {
     return PrivateDirectory::nominalPath() + QLatin1Char('/') + PrivateDirectory::resultsFileName();
@@ -56,7 +54,7 @@ ResultsFileReader::ResultsFileReader() {
 }
 
 QStringList ResultsFileReader::readHeader(uint32_t leadingFields, uint32_t responseCount,
-                                          AlertPresenter& alerts) const {
+                                          AlertPresenter& alerts, QString* error) const {
     ReadOnlyFile file;
     QString why;
     const bool opened = pathError_.isEmpty() && file.open(path_, &why);
@@ -70,24 +68,41 @@ QStringList ResultsFileReader::readHeader(uint32_t leadingFields, uint32_t respo
         throw FileNotFoundException(path_);
     }
 
-    char buffer[headerBufferSize];
-    const long long n = file.readAt(0, buffer, headerBufferSize - 1);
-    std::size_t length = n > 0 ? static_cast<std::size_t>(n) : 0;
-    if (const void* lineFeed = std::memchr(buffer, '\n', length))
-        length = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - buffer) + 1;
-    // The last character read is the header's line feed when the line is complete.
-    if (length > 0)
-        --length;
+    // The whole line, however long, within the file's size and the limit.
+    const uint64_t lineEnd = file.nextLineStart(0);
+    const bool complete = lineEnd > 0 && lineEnd <= file.size() && lineEnd <= maxHeaderBytes;
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<uint64_t>(lineEnd, maxHeaderBytes));
+    QByteArray line(static_cast<qsizetype>(wanted), Qt::Uninitialized);
+    const long long n = file.readAt(0, line.data(), wanted);
+    line.truncate(n > 0 ? static_cast<qsizetype>(n) : 0);
+    const bool endsLine = complete && line.endsWith('\n');
+    if (endsLine)
+        line.chop(1);
     const QStringList fields =
-        decodeMacRoman(buffer, static_cast<qsizetype>(length)).split(QLatin1Char('\t'));
+        decodeMacRoman(line.constData(), line.size()).split(QLatin1Char('\t'));
 
     QStringList labels;
     for (qsizetype i = leadingFields; i < fields.size() && labels.size() < responseCount; ++i)
         labels.append(fields[i]);
-    if (labels.size() < static_cast<qsizetype>(responseCount))
-        logLine(QStringLiteral("The data file's header has %1 response labels; %2 were expected.")
-                    .arg(labels.size())
-                    .arg(responseCount));
+    QString problem;
+    if (!endsLine && lineEnd > maxHeaderBytes)
+        problem = QStringLiteral("The data file, %1, has a header line longer than the %2 bytes "
+                                 "that can be read.")
+                      .arg(path_)
+                      .arg(maxHeaderBytes);
+    else if (!endsLine)
+        problem = QStringLiteral("The data file, %1, has a header line cut short.").arg(path_);
+    else if (labels.size() < static_cast<qsizetype>(responseCount))
+        problem = QStringLiteral("The data file, %1, names %2 recorded outputs in its header; "
+                                 "%3 were expected.")
+                      .arg(path_)
+                      .arg(labels.size())
+                      .arg(responseCount);
+    if (!problem.isEmpty()) {
+        logLine(problem);
+        setError(error, problem);
+    }
     return labels;
 }
 

@@ -26,11 +26,16 @@ public:
 
     const QString& path() const { return path_; }
 
-    // The response labels: up to `responseCount` header fields from index `leadingFields` (fewer
-    // when the header has fewer). A file that cannot be opened is reported through `alerts`
-    // ("File Not Found", application-modal), then FileNotFoundException is thrown.
-    QStringList readHeader(uint32_t leadingFields, uint32_t responseCount,
-                           AlertPresenter& alerts) const;
+    // The longest header line read, in bytes.
+    static constexpr std::size_t maxHeaderBytes = std::size_t(64) << 20;
+
+    // The response labels: up to `responseCount` header fields from index `leadingFields`, read
+    // from the whole header line. A header cut short (no line end, or longer than
+    // maxHeaderBytes) or one with fewer labels than `responseCount` sets `error` (the labels it
+    // has are still returned). A file that cannot be opened is reported through `alerts` ("File
+    // Not Found", application-modal), then FileNotFoundException is thrown.
+    QStringList readHeader(uint32_t leadingFields, uint32_t responseCount, AlertPresenter& alerts,
+                           QString* error = nullptr) const;
 
     struct Options {
         unsigned threads = 0; // 0: one per core

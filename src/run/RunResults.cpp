@@ -59,9 +59,13 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
             sorvane::constructIndependentVariables(*run->record, error);
         if (!independent || !checkLeadingLabels(reader, *independent, alerts_, error))
             return false;
+        QString headerError;
         DependentVariableList dependent = sorvane::constructDependentVariables(
             run->topLevelNodes(), static_cast<uint32_t>(independent->variables.size()), reader,
-            alerts_);
+            alerts_, &headerError);
+        // A cut header would shift every column after the cut onto the wrong output.
+        if (!headerError.isEmpty())
+            return fail(error, headerError);
         const auto leadingFields = static_cast<uint32_t>(independent->variables.size() + 1);
         std::optional<SimulationData> data =
             reader.getSimulationData(leadingFields, independent->nRowsOfData,

@@ -1,11 +1,15 @@
 #include "run/TaskWrapper.h"
 
 #include "common/Log.h"
+#include "run/EngineProcessGroups.h"
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
+#include <csignal>
 #include <exception>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace sorvane {
 
@@ -36,6 +40,20 @@ void TaskWrapper::startProcess() {
         environment.insert(QStringLiteral("TMPDIR"), temporaryDirectory_);
         task_->setProcessEnvironment(environment);
     }
+    // The child leads its own process group, which this process signals as a whole, and is sent
+    // SIGTERM when this process ends, however it ends; a parent that died before the request was
+    // made is seen by the child's new parent id.
+    const pid_t parent = ::getpid();
+    task_->setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+    connect(task_.get(), &QProcess::started, this, [this] {
+        group_ = static_cast<pid_t>(task_->processId());
+        EngineProcessGroups::add(group_);
+    });
     connect(task_.get(), &QProcess::readyReadStandardOutput, this, &TaskWrapper::getData);
     connect(task_.get(), &QProcess::finished, this, &TaskWrapper::outputEnded);
     connect(task_.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -100,12 +118,15 @@ void TaskWrapper::stopProcess() {
         if (task_->state() == QProcess::Starting)
             task_->waitForStarted(terminateGraceMs);
         if (task_->state() == QProcess::Running) {
+            // The child alone is asked first, so it ends its own way; past the grace period its
+            // whole group is killed.
             task_->terminate();
             if (!task_->waitForFinished(terminateGraceMs)) {
-                task_->kill();
+                signalGroup(SIGKILL);
                 task_->waitForFinished(terminateGraceMs);
             }
         }
+        forgetGroup();
         relayPending();
         outcome_ = ProcessOutcome::Ran;
         if (task_->error() == QProcess::FailedToStart) {
@@ -118,6 +139,26 @@ void TaskWrapper::stopProcess() {
     }
     finish(outcome_.value_or(ProcessOutcome::Ran));
     stopping_ = false;
+}
+
+void TaskWrapper::signalGroup(int signal) {
+    // While the child is not reaped its id still names its group.
+    const pid_t group = group_ > 0 ? group_ : static_cast<pid_t>(task_->processId());
+    if (group > 0 && ::kill(-group, signal) == 0)
+        return;
+    if (signal == SIGKILL)
+        task_->kill();
+    else
+        task_->terminate();
+}
+
+void TaskWrapper::forgetGroup() {
+    // Whatever the child left running in its group goes with it; a group with members left
+    // keeps its id, so nothing else is reached.
+    if (group_ > 0)
+        ::kill(-group_, SIGKILL);
+    EngineProcessGroups::remove(group_);
+    group_ = 0;
 }
 
 void TaskWrapper::relayPending() {

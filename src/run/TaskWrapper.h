@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <sys/types.h>
 
 namespace sorvane {
 
@@ -58,6 +59,8 @@ private:
     void stopListening();
     void relay(const QString& text);
     void relayPending();
+    void signalGroup(int signal);
+    void forgetGroup();
     void finish(ProcessOutcome outcome);
 
     std::unique_ptr<QProcess> task_;
@@ -67,6 +70,7 @@ private:
     OutputDecoder decoder_;
     std::optional<ProcessOutcome> outcome_; // set once the child has been stopped
     bool stopping_ = false;
+    pid_t group_ = 0; // the child's process group while it runs
 };
 
 } // namespace sorvane

@@ -1,9 +1,11 @@
 // The delay, random, file and weather classes run by the real engine.
 #include "EngineTestSupport.h"
+#include "engine/DataFile.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 
@@ -161,6 +163,40 @@ ModelText weatherModel(const QString& path) {
                      {QStringLiteral("lowerThreshold"), QStringLiteral("12")},
                      {QStringLiteral("upperThreshold"), QStringLiteral("33")}});
     return model;
+}
+
+// A data path that names no regular file, or one too large to read, is refused before anything
+// is read from it: a FIFO would block the engine and /dev/zero would never end.
+TEST(DataFilePaths, OnlyRegularFilesOfBoundedSizeAreRead) {
+    EngineScratch scratch;
+    const QString fifo = scratch.path(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = scratch.path(QStringLiteral("huge.txt"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(DataFile::maxBytes) + 1)); // sparse: costs no space
+    }
+    struct Case {
+        const char* what;
+        QString path;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"FIFO", fifo, "not a regular file"},
+        {"device", QStringLiteral("/dev/zero"), "not a regular file"},
+        {"folder", scratch.path(QString()), "not a regular file"},
+        {"too large", huge, "more than"},
+    };
+    for (const Case& c : cases) {
+        for (const ModelText& model : {fileModel(c.path), weatherModel(c.path)}) {
+            const TarnelRun run = scratch.run(model, SimulationText{});
+            EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err.toStdString();
+            ASSERT_EQ(run.errorLines().size(), 1) << c.what << ": " << run.err.toStdString();
+            EXPECT_TRUE(run.errorLines()[0].contains(c.reason)) << run.err.toStdString();
+            EXPECT_FALSE(QFile::exists(resultsPath())) << c.what;
+        }
+    }
 }
 
 TEST(WeatherClass, GivesTheDaysTemperaturesAndDegreeDaysFromTheLineOfItsDay) {

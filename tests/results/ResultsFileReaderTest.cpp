@@ -22,13 +22,6 @@ namespace {
 
 constexpr float noMax = SimulationData::noMaximum;
 
-QStringList headerOf(const QByteArray& bytes, uint32_t leading, uint32_t responses) {
-    ResultsFixture fixture;
-    RecordingAlerts alerts;
-    LogCapture quiet;
-    return ResultsFileReader(fixture.write(bytes)).readHeader(leading, responses, alerts);
-}
-
 } // namespace
 
 TEST(ResultsHeader, TakesTheResponseLabelsFromTheLeadingFieldCountOn) {
@@ -37,31 +30,56 @@ TEST(ResultsHeader, TakesTheResponseLabelsFromTheLeadingFieldCountOn) {
         QByteArray bytes;
         uint32_t leading, responses;
         QStringList labels;
+        bool error; // cut short, or fewer labels than recorded outputs
     };
     const std::vector<Case> cases = {
-        {"plain", "stepper\tday\tflow\tlevel\n1 2 3 4\n", 2, 2, {"flow", "level"}},
-        {"extra labels ignored", "a\tb\tflow\tlevel\tmore\n", 2, 2, {"flow", "level"}},
-        {"no final line feed loses its last character",
-         "a\tb\tflow\tlevels",
-         2,
-         2,
-         {"flow", "level"}},
-        {"two tabs give an empty field", "a\tb\t\tlevel\n", 2, 2, {"", "level"}},
-        {"Mac OS Roman", "a\tb\tf\x8elow\n", 2, 1, {QString::fromUtf8("f\xc3\xa9low")}},
-        {"fewer fields than asked", "a\tb\tflow\n", 2, 3, {"flow"}},
-        {"fewer fields than the leading ones", "a\n", 2, 2, {}},
-        {"empty file", "", 2, 2, {}},
-        {"carriage return stays part of the label", "a\tb\tflow\r\n", 2, 1, {"flow\r"}},
+        {"plain", "stepper\tday\tflow\tlevel\n1 2 3 4\n", 2, 2, {"flow", "level"}, false},
+        {"extra labels ignored", "a\tb\tflow\tlevel\tmore\n", 2, 2, {"flow", "level"}, false},
+        {"no final line feed: cut short", "a\tb\tflow\tlevels", 2, 2, {"flow", "levels"}, true},
+        {"two tabs give an empty field", "a\tb\t\tlevel\n", 2, 2, {"", "level"}, false},
+        {"Mac OS Roman", "a\tb\tf\x8elow\n", 2, 1, {QString::fromUtf8("f\xc3\xa9low")}, false},
+        {"fewer fields than asked", "a\tb\tflow\n", 2, 3, {"flow"}, true},
+        {"fewer fields than the leading ones", "a\n", 2, 2, {}, true},
+        {"empty file", "", 2, 2, {}, true},
+        {"carriage return stays part of the label", "a\tb\tflow\r\n", 2, 1, {"flow\r"}, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(headerOf(c.bytes, c.leading, c.responses), c.labels) << c.what;
+    for (const auto& c : cases) {
+        ResultsFixture fixture;
+        RecordingAlerts alerts;
+        LogCapture quiet;
+        QString error;
+        const QStringList labels = ResultsFileReader(fixture.write(c.bytes))
+                                       .readHeader(c.leading, c.responses, alerts, &error);
+        EXPECT_EQ(labels, c.labels) << c.what;
+        EXPECT_EQ(!error.isEmpty(), c.error) << c.what << ": " << error.toStdString();
+    }
 }
 
-TEST(ResultsHeader, ReadsAtMost9999BytesAndDropsTheLastOfThem) {
-    QByteArray header = "a\tb\t" + QByteArray(9995, 'x') + "\tlost\n";
-    const QStringList labels = headerOf(header, 2, 2);
-    ASSERT_EQ(labels.size(), 1);
-    EXPECT_EQ(labels[0].size(), 9995 - 1); // 4 + 9995 bytes read, the last one dropped
+TEST(ResultsHeader, ReadsTheWholeHeaderHoweverLong) {
+    // 2,000 recorded outputs give a header of about 40,000 bytes: every one keeps its column.
+    QByteArray header = "row\tday";
+    QStringList expected;
+    for (int i = 0; i < 2000; ++i) {
+        const QString label = QStringLiteral("recorded-output-%1").arg(i);
+        header += "\t" + label.toLatin1();
+        expected << label;
+    }
+    header += "\n1 1";
+    for (int i = 0; i < 2000; ++i)
+        header += " 0.5";
+    ResultsFixture fixture;
+    RecordingAlerts alerts;
+    QString error;
+    const QStringList labels =
+        ResultsFileReader(fixture.write(header + "\n")).readHeader(2, 2000, alerts, &error);
+    EXPECT_EQ(labels, expected);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    // The same header cut before its line end is an error, not a shorter list.
+    LogCapture quiet;
+    const QStringList cut = ResultsFileReader(fixture.write(header.left(header.indexOf('\n'))))
+                                .readHeader(2, 2000, alerts, &error);
+    EXPECT_TRUE(error.contains(QStringLiteral("cut short"))) << error.toStdString();
 }
 
 TEST(ResultsHeader, MissingFileIsReportedThenThrown) {
@@ -365,6 +383,27 @@ TEST(ResultsData, ParallelReadingGivesTheSameResultAsOneThread) {
                     EXPECT_EQ(data->yMax, expected->yMax) << what;
                 }
             }
+        }
+    }
+}
+
+// A stretch wholly inside a row whose leading fields run over line ends: what its own count saw
+// (here the file's end) must not stop the stretches after it.
+TEST(ResultsData, AStretchSwallowedByARowDoesNotEndTheRead) {
+    const QByteArray bytes = "h\n xx\n\n \n x211 \n1\n2\n";
+    ResultsFileReader::Options one;
+    one.threads = 1;
+    const SimulationData expected = readData(bytes, 2, 20, 1, one);
+    EXPECT_EQ(expected.rowsRead, 2u);
+    for (unsigned threads : {2u, 3u, 5u}) {
+        for (std::size_t block : {std::size_t(1), std::size_t(4), std::size_t(64)}) {
+            ResultsFileReader::Options many;
+            many.threads = threads;
+            many.parallelThreshold = 0;
+            many.blockSize = block;
+            const SimulationData data = readData(bytes, 2, 20, 1, many);
+            EXPECT_EQ(data.rowsRead, expected.rowsRead) << threads << " threads, block " << block;
+            EXPECT_EQ(data.values, expected.values) << threads << " threads, block " << block;
         }
     }
 }

@@ -213,6 +213,11 @@ TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
     control->runSimulation();
     ASSERT_TRUE(spinUntil([this] { return view.status.contains(QStringLiteral("first")); }));
     const QString firstEngine = engine;
+    // Whether the first runner is gone, rather than its address: a new runner may be given the
+    // same address once the old one is freed.
+    bool firstDestroyed = false;
+    QObject::connect(control->searchTask(), &QObject::destroyed, control.get(),
+                     [&] { firstDestroyed = true; });
 
     useEngine(engineScript(QStringLiteral("echo second; exec sleep 30")));
     QString statusWhenOldRunEnded;
@@ -226,9 +231,9 @@ TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
         << statusWhenOldRunEnded.toStdString();
     EXPECT_TRUE(alerts.requests.isEmpty());
     EXPECT_TRUE(results.runs.empty());
-    // Runners are told apart by what they run, not by their address, which may be reused.
     ASSERT_NE(control->searchTask(), nullptr);
     EXPECT_NE(control->searchTask()->arguments().value(0), firstEngine);
+    EXPECT_TRUE(firstDestroyed);
     EXPECT_TRUE(control->isRunning());
     EXPECT_EQ(view.state, RunState::Running);
     EXPECT_TRUE(view.animating);

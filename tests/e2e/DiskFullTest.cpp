@@ -1,0 +1,221 @@
+// Every file the project writes, written to a full disk: the write fails with the system's
+// reason, the old file stays as it was and nothing half-written is left beside it.
+#include "SmallDisk.h"
+#include "batch/BatchTestSupport.h"
+#include "render/PngFile.h"
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace sorvane::test {
+namespace {
+
+const QString noSpace = QStringLiteral("No space left on device");
+
+enum class Writer { Document, Csv, EngineResults, EngineOutputFile, Png };
+
+struct DiskFullCase {
+    const char* name;
+    Writer writer;
+    bool large; // larger than a write buffer, so part of it reaches the disk before the failure
+};
+
+std::ostream& operator<<(std::ostream& out, const DiskFullCase& c) {
+    return out << c.name;
+}
+
+// The pump example, run for `days` days, with `extraRows` more elements before its end.
+QByteArray pumpDocument(int days, const QByteArray& extraRows = {}) {
+    QByteArray xml = R"(<?xml version="1.0" encoding="macintosh"?>
+<Simulation>
+  <ModelPath>pump-model.xml</ModelPath>
+  <StepsPerDay>10</StepsPerDay>
+  <StartDay>2001-01-01 00:00:00 +0000</StartDay>
+  <RunLength>DAYS</RunLength>
+  <ReportStep>10</ReportStep>
+  <Dimensions>{ 1, 1 }</Dimensions>
+  <GCD>0</GCD>
+  <Steppers>
+    <PortPath>/World/Pump/rate</PortPath>
+    <Start>1</Start>
+    <Step>1</Step>
+    <Stop>3</Stop>
+  </Steppers>
+EXTRA</Simulation>
+)";
+    xml.replace("DAYS", QByteArray::number(days));
+    xml.replace("EXTRA", extraRows);
+    return xml;
+}
+
+QByteArray outputRow(const QString& path) {
+    return "  <Output>\n    <PortPath>/World/Pump/flow</PortPath>\n    <OutputPathName>" +
+           path.toUtf8() + "</OutputPathName>\n  </Output>\n";
+}
+
+QByteArray oldBytes() {
+    QByteArray bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += "the old file, line " + QByteArray::number(i) + "\n";
+    return bytes;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file under `root` but the disk's filler, relative to it.
+QStringList filesUnder(const QString& root) {
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = QDir(root).relativeFilePath(it.next());
+        if (relative != QLatin1String(".filler"))
+            files << relative;
+    }
+    files.sort();
+    return files;
+}
+
+QStringList environmentWithTemp(const QString& temp) {
+    QStringList environment = QProcessEnvironment::systemEnvironment().toStringList();
+    environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                     [](const QString& v) { return v.startsWith("TMPDIR="); }),
+                      environment.end());
+    environment << QStringLiteral("TMPDIR=") + temp;
+    return environment;
+}
+
+QProcessEnvironment processEnvironment(const QStringList& variables) {
+    QProcessEnvironment environment;
+    for (const QString& variable : variables) {
+        const qsizetype equals = variable.indexOf(QLatin1Char('='));
+        environment.insert(variable.left(equals), variable.mid(equals + 1));
+    }
+    return environment;
+}
+
+QImage noiseImage(int side) {
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, random.generate() | 0xff000000u);
+    return image;
+}
+
+class DiskFullTest : public ::testing::TestWithParam<DiskFullCase> {};
+
+TEST_P(DiskFullTest, FailsWithTheReasonAndLeavesTheOldFile) {
+    const DiskFullCase& c = GetParam();
+    SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.problem().toStdString();
+    ExampleCopy examples;
+    const QString target = disk.path(QStringLiteral("old-file"));
+    const bool engineResults = c.writer == Writer::EngineResults;
+    if (engineResults) {
+        // The engine's private directory, made before the disk is full.
+        ASSERT_TRUE(QDir().mkpath(disk.path(QStringLiteral("sorvane-%1").arg(::getuid()))));
+        QFile::setPermissions(disk.path(QStringLiteral("sorvane-%1").arg(::getuid())),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner);
+    } else {
+        ASSERT_TRUE(writeTestFile(target, oldBytes()));
+    }
+    // Nothing fits when small; when large, the first pages do.
+    ASSERT_TRUE(disk.leaveFree(c.large ? 8192 : 0));
+
+    bool succeeded = true;
+    QString message;
+    switch (c.writer) {
+    case Writer::Document: {
+        QByteArray extra;
+        for (int i = 0; c.large && i < 600; ++i)
+            extra += outputRow(QStringLiteral("/nowhere/out-%1.txt").arg(i));
+        const QString in = examples.write(QStringLiteral("in.sorvane"), pumpDocument(30, extra));
+        const BatchRun run = runBatch({QStringLiteral("resave"), in, target});
+        succeeded = run.exitCode == 0 && !run.crashed;
+        message = run.err;
+        break;
+    }
+    case Writer::Csv: {
+        const QString doc =
+            examples.write(QStringLiteral("run.sorvane"), pumpDocument(c.large ? 480 : 30));
+        const BatchRun run = runBatch({QStringLiteral("export"), doc, QStringLiteral("--run"),
+                                       QStringLiteral("--csv"), target});
+        succeeded = run.exitCode == 0 && !run.crashed;
+        message = run.err;
+        break;
+    }
+    case Writer::EngineResults:
+    case Writer::EngineOutputFile: {
+        const QString doc =
+            examples.write(QStringLiteral("run.sorvane"),
+                           engineResults ? pumpDocument(c.large ? 480 : 30)
+                                         : pumpDocument(c.large ? 4800 : 30, outputRow(target)));
+        const QStringList environment =
+            engineResults ? environmentWithTemp(disk.root())
+                          : QProcessEnvironment::systemEnvironment().toStringList();
+        const BatchRun run = runBatch({doc}, QStringLiteral(SORVANE_BIN_DIR "/Tarnel"),
+                                      processEnvironment(environment));
+        succeeded = run.exitCode == 0 && !run.crashed;
+        message = run.err;
+        EXPECT_FALSE(run.out.contains(QStringLiteral("Wrote"))) << describe(run);
+        break;
+    }
+    case Writer::Png:
+        succeeded = writePngFile(noiseImage(c.large ? 256 : 4), target, &message);
+        break;
+    }
+
+    EXPECT_FALSE(succeeded);
+    EXPECT_TRUE(message.contains(noSpace)) << message.toStdString();
+    if (engineResults) {
+        EXPECT_EQ(filesUnder(disk.root()), QStringList()) << "no results file, whole or cut";
+    } else {
+        EXPECT_EQ(readAll(target), oldBytes()) << "the old file is as it was";
+        EXPECT_EQ(filesUnder(disk.root()), QStringList{QStringLiteral("old-file")})
+            << "nothing half-written is left";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWriter, DiskFullTest,
+    ::testing::Values(DiskFullCase{"DocumentSmall", Writer::Document, false},
+                      DiskFullCase{"DocumentLarge", Writer::Document, true},
+                      DiskFullCase{"CsvSmall", Writer::Csv, false},
+                      DiskFullCase{"CsvLarge", Writer::Csv, true},
+                      DiskFullCase{"EngineResultsSmall", Writer::EngineResults, false},
+                      DiskFullCase{"EngineResultsLarge", Writer::EngineResults, true},
+                      DiskFullCase{"EngineOutputFileSmall", Writer::EngineOutputFile, false},
+                      DiskFullCase{"EngineOutputFileLarge", Writer::EngineOutputFile, true},
+                      DiskFullCase{"PngSmall", Writer::Png, false},
+                      DiskFullCase{"PngLarge", Writer::Png, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same writes with room enough succeed, so the failures above are the disk's.
+TEST(DiskWithRoomTest, TheSameWritesSucceed) {
+    SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.problem().toStdString();
+    ExampleCopy examples;
+    const QString in = examples.write(QStringLiteral("in.sorvane"), pumpDocument(30));
+    const BatchRun resave = runBatch({QStringLiteral("resave"), in, disk.path("doc.sorvane")});
+    EXPECT_EQ(resave.exitCode, 0) << describe(resave);
+    QString reason;
+    EXPECT_TRUE(writePngFile(noiseImage(64), disk.path("plot.png"), &reason))
+        << reason.toStdString();
+    EXPECT_EQ(QImage(disk.path("plot.png")).size(), QSize(64, 64));
+}
+
+} // namespace
+} // namespace sorvane::test
