@@ -34,6 +34,10 @@ public:
     RunToolbar& commands() { return commands_; }
     RunWindowView& view() { return view_; }
 
+    // Whether a run is going on (or its results are being read); stop() ends it as stopped.
+    bool isRunning() const { return control_.state() != RunState::Idle; }
+    void stop() { control_.abortSimulation(); }
+
     // The Send To Ostra command, with its alerts as sheets on the window.
     void saveToOstra();
     bool validateTag(int32_t tag) const { return commands_.validateTag(tag); }
