@@ -1,5 +1,7 @@
 #include "app/RecentDocuments.h"
 
+#include "common/SafeSettingsFormat.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -24,10 +26,13 @@ void RecentDocuments::add(const QString& path) {
     list.removeAll(absolute);
     list.prepend(absolute);
     settings.setValue(key, list.mid(0, maximumCount));
+    SafeSettingsFormat::sync(settings);
 }
 
 void RecentDocuments::clear() {
-    QSettings().remove(key);
+    QSettings settings;
+    settings.remove(key);
+    SafeSettingsFormat::sync(settings);
 }
 
 } // namespace sorvane

@@ -1,5 +1,6 @@
 #include "app/AppController.h"
 #include "app/Resources.h"
+#include "common/SafeSettingsFormat.h"
 #include "render/BasicOpenGLView.h"
 #include "run/TerminationSignals.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("sorvane"));
     QApplication::setQuitOnLastWindowClosed(true);
     sorvane::initResources();
+    sorvane::SafeSettingsFormat::install();
 
     // A termination signal stops every engine and ends the application without questions; the
     // documents' runners then clean up as on Quit.

@@ -5,8 +5,10 @@
 #include "batch/CommandLine.h"
 #include "batch/PlotRequest.h"
 #include "common/NumberText.h"
+#include "render/PlotVectorExport.h"
 #include "render/PngFile.h"
 #include "render/ViewMath.h"
+#include "results/SliceCsv.h"
 
 #include <QImage>
 
@@ -21,6 +23,7 @@ PlotInputs plotInputsFor(const PlotSetup& setup, float rotation) {
     inputs.ranges = setup.geometry.ranges;
     inputs.colors = setup.colors;
     inputs.labels = setup.labels;
+    inputs.annotation = setup.annotation;
     inputs.yRotation = rotation;
     inputs.lightHeight = CameraResetValues().lightHeight;
     return inputs;
@@ -75,19 +78,36 @@ int plotCommand(const QStringList& arguments) {
                                                      "DEG degrees (default 0)."),
                                       QStringLiteral("DEG"), QStringLiteral("0"));
     const QCommandLineOption png(QStringLiteral("png"),
-                                 QStringLiteral("Writes the plot to FILE as PNG (required)."),
+                                 QStringLiteral("Writes the plot to FILE as PNG."),
                                  QStringLiteral("FILE"));
-    parser.addOptions({axis, hold, include, size, rotation, png});
+    const QCommandLineOption svg(QStringLiteral("svg"),
+                                 QStringLiteral("Writes a 2-D plot to FILE as SVG, its curves as "
+                                                "paths and its numbers, titles and legend as "
+                                                "text."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption pdf(QStringLiteral("pdf"),
+                                 QStringLiteral("Writes a 2-D plot to FILE as PDF, as vectors "
+                                                "and text."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("Writes the plotted slice to FILE as CSV: the "
+                                                "axis variables, then each plotted output, with "
+                                                "the held values in a comment line."),
+                                 QStringLiteral("FILE"));
+    parser.addOptions({axis, hold, include, size, rotation, png, svg, pdf, csv});
     const CommandHelp help{
         QStringLiteral("plot"),
         QStringLiteral("DOC --axis NAME [--axis NAME] [--hold NAME=VALUE ...] "
-                       "[--include NAME[:SCALE] ...] [--size WxH] [--rotation DEG] --png FILE"),
-        QStringLiteral("Draws the plot the window would show for these choices from the results "
-                       "of the document's last run, offscreen with the plot view's own drawing, "
-                       "and writes it as PNG. Variables are named as the run summary names them "
-                       "(the day is \"day\", a stepper its port path); a unique last path "
-                       "component is enough. Needs a display: without one, run it under "
-                       "xvfb-run -a."),
+                       "[--include NAME[:SCALE] ...] [--size WxH] [--rotation DEG] [--png FILE] "
+                       "[--svg FILE] [--pdf FILE] [--csv FILE]"),
+        QStringLiteral(
+            "Draws the plot the window would show for these choices from the results "
+            "of the document's last run, offscreen with the plot view's own drawing, "
+            "and writes it as PNG, as SVG or PDF (2-D plots), and its slice as CSV; "
+            "at least one of them is needed. Variables are named as the run summary names them "
+            "(the day is \"day\", a stepper its port path); a unique last path "
+            "component is enough. Needs a display: without one, run it under "
+            "xvfb-run -a."),
         {QStringLiteral("DOC")},
         {QStringLiteral("The simulation document whose results are plotted.")},
     };
@@ -96,10 +116,13 @@ int plotCommand(const QStringList& arguments) {
 
     QString error;
     const QString pngPath = parser.value(png);
-    if (pngPath.isEmpty())
-        return reportFailure(
-            QStringLiteral("plot: --png FILE is required (see sorvane-batch plot --help)"),
-            BatchUsageError);
+    const QString svgPath = parser.value(svg);
+    const QString pdfPath = parser.value(pdf);
+    const QString csvPath = parser.value(csv);
+    if (pngPath.isEmpty() && svgPath.isEmpty() && pdfPath.isEmpty() && csvPath.isEmpty())
+        return reportFailure(QStringLiteral("plot: give at least one of --png, --svg, --pdf or "
+                                            "--csv FILE (see sorvane-batch plot --help)"),
+                             BatchUsageError);
     const auto imageSize = parseImageSize(parser.value(size), &error);
     if (!imageSize)
         return reportFailure(QStringLiteral("plot: %1").arg(error), BatchUsageError);
@@ -127,15 +150,37 @@ int plotCommand(const QStringList& arguments) {
             QStringLiteral("plot: nothing to draw%1")
                 .arg(setup.note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(setup.note)));
 
-    const QImage image = renderPlotImage(plotInputsFor(setup, *degrees), *imageSize, &error);
-    if (image.isNull())
-        return reportFailure(QStringLiteral("plot: %1 (the plot needs a display with OpenGL; "
-                                            "without one, run it under xvfb-run -a)")
-                                 .arg(error));
-    if (!saveImage(image, pngPath, &error))
-        return reportFailure(error);
-    writeStandardOutput(QStringLiteral("Wrote the plot of %1 to %2\n")
-                            .arg(setup.labels.join(QStringLiteral(" × ")), pngPath));
+    const PlotInputs inputs = plotInputsFor(setup, *degrees);
+    if ((!svgPath.isEmpty() || !pdfPath.isEmpty()) && setup.dimensions != 2)
+        return reportFailure(QStringLiteral("plot: --svg and --pdf draw 2-D plots (one --axis); "
+                                            "write a 3-D plot with --png"),
+                             BatchUsageError);
+    const QString what = setup.labels.join(QStringLiteral(" × "));
+    if (!pngPath.isEmpty()) {
+        const QImage image = renderPlotImage(inputs, *imageSize, &error);
+        if (image.isNull())
+            return reportFailure(QStringLiteral("plot: %1 (the plot needs a display with OpenGL; "
+                                                "without one, run it under xvfb-run -a)")
+                                     .arg(error));
+        if (!saveImage(image, pngPath, &error))
+            return reportFailure(error);
+        writeStandardOutput(QStringLiteral("Wrote the plot of %1 to %2\n").arg(what, pngPath));
+    }
+    for (const auto& [path, format] :
+         {std::pair{svgPath, VectorFormat::Svg}, std::pair{pdfPath, VectorFormat::Pdf}}) {
+        if (path.isEmpty())
+            continue;
+        if (!writeVectorPlot(inputs, *imageSize, path, format, &error))
+            return reportFailure(QStringLiteral("plot: %1").arg(error));
+        writeStandardOutput(QStringLiteral("Wrote the plot of %1 to %2\n").arg(what, path));
+    }
+    if (!csvPath.isEmpty()) {
+        const PlotSetupInput slice{selection.independentVariables(), selection.dependentVariables(),
+                                   &results.simulationData()};
+        if (!writeSliceCsv(slice, csvPath, &error))
+            return reportFailure(QStringLiteral("plot: %1").arg(error));
+        writeStandardOutput(QStringLiteral("Wrote the slice of %1 to %2\n").arg(what, csvPath));
+    }
     return BatchSucceeded;
 }
 

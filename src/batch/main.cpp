@@ -4,6 +4,7 @@
 #include "batch/ResaveCommand.h"
 #include "batch/RunCommand.h"
 #include "batch/TreeCommand.h"
+#include "common/SafeSettingsFormat.h"
 #include "render/BasicOpenGLView.h"
 #include "run/TerminationSignals.h"
 
@@ -73,6 +74,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setOrganizationName(QStringLiteral("Sorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Sorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
+    sorvane::SafeSettingsFormat::install();
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {

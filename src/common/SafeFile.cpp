@@ -45,25 +45,31 @@ bool SafeFile::write(QByteArrayView bytes) {
     return pending_.size() < writeOutSize || writeOut();
 }
 
-bool SafeFile::writeOut() {
-    // Written with the system's own calls, so every failure keeps its reason.
-    const int fd = file_.handle();
-    const char* p = pending_.constData();
-    qsizetype left = pending_.size();
+bool writeAll(int fd, QByteArrayView bytes, QString* reason) {
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, static_cast<std::size_t>(left));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            fail(systemReason(n < 0 ? errno : EIO));
-            pending_.clear();
+            if (reason)
+                *reason = systemReason(n < 0 ? errno : EIO);
             return false;
         }
         p += n;
         left -= n;
     }
-    pending_.clear();
     return true;
+}
+
+bool SafeFile::writeOut() {
+    QString reason;
+    const bool written = writeAll(file_.handle(), pending_, &reason);
+    pending_.clear();
+    if (!written)
+        fail(reason);
+    return written;
 }
 
 bool SafeFile::sync() {

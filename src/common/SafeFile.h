@@ -47,6 +47,10 @@ private:
     bool synced_ = false;
 };
 
+// Writes all of `bytes` to an open file descriptor with the system's own calls, so a failure
+// keeps its reason (set in `reason`).
+bool writeAll(int fd, QByteArrayView bytes, QString* reason);
+
 // Writes `bytes` to `path` through a SafeFile; on failure `error` gets its errorString().
 bool writeFileSafely(const QString& path, QByteArrayView bytes, QString* error = nullptr);
 

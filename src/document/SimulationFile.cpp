@@ -3,6 +3,7 @@
 #include "common/MacRoman.h"
 #include "common/NumberText.h"
 #include "common/SafeFile.h"
+#include "common/SafeSettingsFormat.h"
 
 #include <QFile>
 #include <QSettings>
@@ -131,6 +132,8 @@ bool writeToURL(const SettingsRecord& record, const QString& destination,
     else
         settings.setValue(s("lastPath"),
                           QUrl::fromLocalFile(currentLocation).toString(QUrl::FullyEncoded));
+    // A settings file that cannot be written is logged; the document is still saved.
+    SafeSettingsFormat::sync(settings);
 
     const auto bytes = fileBytes(record, error);
     if (!bytes)

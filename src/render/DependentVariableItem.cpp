@@ -2,6 +2,8 @@
 
 #include "common/NumberText.h"
 
+#include "render/ElidedLabel.h"
+
 #include <QCheckBox>
 #include <QColor>
 #include <QHBoxLayout>
@@ -13,9 +15,12 @@
 namespace sorvane {
 
 DependentVariableItem::DependentVariableItem(const DependentVariableChoice& choice, QWidget* parent)
-    : QWidget(parent), include_(new QCheckBox(choice.name, this)),
+    : QWidget(parent), include_(new QCheckBox(this)),
       scaleField_(new QLineEdit(floatText(choice.scale), this)), scale_(choice.scale) {
     include_->setChecked(choice.include);
+    include_->setToolTip(choice.name);
+    auto* name = new ElidedLabel(choice.name, this);
+    connect(name, &ElidedLabel::clicked, include_, &QCheckBox::toggle);
     scaleField_->setMaximumWidth(70);
     scaleField_->setToolTip(tr("Scale"));
     auto* swatch = new QLabel(this);
@@ -27,7 +32,8 @@ DependentVariableItem::DependentVariableItem(const DependentVariableChoice& choi
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(swatch);
-    layout->addWidget(include_, 1);
+    layout->addWidget(include_);
+    layout->addWidget(name, 1);
     layout->addWidget(scaleField_);
 
     connect(include_, &QCheckBox::toggled, this, &DependentVariableItem::includeChanged);

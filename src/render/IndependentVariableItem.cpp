@@ -2,7 +2,9 @@
 
 #include "common/NumberText.h"
 
+#include "render/ElidedLabel.h"
 #include <QComboBox>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,8 +20,7 @@ IndependentVariableItem::IndependentVariableItem(const IndependentVariableChoice
                                                  QWidget* parent)
     : QWidget(parent), choice_(choice), chooser_(new QComboBox(this)),
       slider_(new QSlider(Qt::Horizontal, this)), field_(new QLineEdit(this)) {
-    auto* name = new QLabel(choice.name, this);
-    name->setTextFormat(Qt::PlainText);
+    auto* name = new ElidedLabel(choice.name, this);
     chooser_->addItems({tr("Held"), tr("Horizontal axis"), tr("Depth axis")});
     chooser_->setCurrentIndex(std::clamp(choice.function, 0, 2));
     // One slider step per value of the variable.

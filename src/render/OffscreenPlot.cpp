@@ -37,6 +37,10 @@ QImage renderPlotImage(const PlotInputs& inputs, QSize size, QString* error) {
     renderer.setLightHeight(inputs.lightHeight);
     renderer.setDimensions(inputs.dimensions);
     renderer.setLabels(inputs.labels);
+    renderer.setAnnotation(inputs.annotation);
+    renderer.setGridShown(inputs.gridShown);
+    renderer.setVisibleRange(inputs.visibleRange);
+    renderer.setDecorationsShown(inputs.decorationsShown);
     renderer.setSurfaces(inputs.data.data(), static_cast<uint32_t>(inputs.data.size()),
                          inputs.ranges);
     renderer.setColors(inputs.colors);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "render/CameraRecord.h"
+#include "render/ViewGestures.h"
 #include "render/ViewMath.h"
+#include "results/PlotAnnotation.h"
 #include "results/SurfaceRange.h"
 
 #include <QImage>
@@ -25,6 +27,10 @@ struct PlotInputs {
     CameraRecord camera = standardCamera();
     float yRotation = 0.0f; // degrees about the vertical axis
     float lightHeight = 1.0f;
+    PlotAnnotation annotation; // numbers, titles and legend; none draws the bare plot
+    bool gridShown = true;
+    VisibleRange visibleRange;
+    bool decorationsShown = true;
 };
 
 // The default inputs: the standard camera, no rotation, light height 1, nothing to draw.

@@ -1,10 +1,38 @@
 #include "render/OpenGLPlotView.h"
 
+#include "common/NumberText.h"
+#include "render/ViewControls.h"
+#include "render/ViewGestures.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QWheelEvent>
+
 namespace sorvane {
+
+namespace {
+
+// Wheel notches are 120 eighths of a degree.
+constexpr double kEighthsPerNotch = 120.0;
+constexpr float kKeyRotation = 5.0f;
+constexpr double kHoverReach = 12.0;
+
+} // namespace
 
 OpenGLPlotView::OpenGLPlotView(QWidget* parent)
     : BasicOpenGLView(std::make_unique<PlotRenderer>(), parent) {
     mutablePlot().setLightHeight(2.0f);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    emptyMessage_ = new QLabel(this);
+    emptyMessage_->setAlignment(Qt::AlignCenter);
+    emptyMessage_->setWordWrap(true);
+    emptyMessage_->setStyleSheet(QStringLiteral("color: #c8c8c8; background: transparent;"));
+    emptyMessage_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    emptyMessage_->hide();
 }
 
 OpenGLPlotView::~OpenGLPlotView() {
@@ -71,6 +99,257 @@ void OpenGLPlotView::contextAboutToBeDestroyed() {
     }
     pending_.labels = true;
     mutablePlot().releaseResources();
+}
+
+} // namespace sorvane
+
+namespace sorvane {
+
+void OpenGLPlotView::setAnnotation(const PlotAnnotation& annotation) {
+    mutablePlot().setAnnotation(annotation);
+    mutablePlot().setVisibleRange({});
+}
+
+void OpenGLPlotView::setGridShown(bool shown) {
+    mutablePlot().setGridShown(shown);
+    setNeedsDisplay();
+}
+
+void OpenGLPlotView::setVisibleRange(const VisibleRange& range) {
+    mutablePlot().setVisibleRange(range);
+    setNeedsDisplay();
+}
+
+void OpenGLPlotView::setEmptyMessage(const QString& message) {
+    emptyMessage_->setText(message);
+    emptyMessage_->setVisible(!message.isEmpty());
+    placeEmptyMessage();
+}
+
+QString OpenGLPlotView::emptyMessage() const {
+    return emptyMessage_->isVisible() ? emptyMessage_->text() : QString();
+}
+
+void OpenGLPlotView::placeEmptyMessage() {
+    emptyMessage_->setGeometry(rect().adjusted(20, 20, -20, -20));
+}
+
+void OpenGLPlotView::resizeEvent(QResizeEvent* event) {
+    BasicOpenGLView::resizeEvent(event);
+    placeEmptyMessage();
+}
+
+PlotInputs OpenGLPlotView::currentInputs() {
+    PlotInputs inputs = defaultPlotInputs();
+    const PlotRenderer& p = plot();
+    inputs.dimensions = p.dimensions();
+    inputs.ranges = p.ranges();
+    if (inputs.ranges && hasContext()) {
+        makeCurrent();
+        inputs.data = p.readBackVertexData();
+    }
+    inputs.colors = p.colors();
+    inputs.labels = labelStrings_;
+    inputs.camera = p.camera();
+    inputs.yRotation = p.yRotation();
+    inputs.lightHeight = p.lightHeight();
+    inputs.annotation = p.annotation();
+    inputs.gridShown = p.gridShown();
+    inputs.visibleRange = p.visibleRange();
+    return inputs;
+}
+
+void OpenGLPlotView::rotateBy(float degrees) {
+    if (controls_)
+        controls_->incYRotation(degrees);
+}
+
+void OpenGLPlotView::zoomBy(double notches, QPointF at) {
+    if (dimensions() == 2) {
+        const PlotFrame2D& frame = plot().frame2D();
+        if (!frame.valid)
+            return;
+        const double ratio = devicePixelRatioF();
+        const QPointF pixel = at * ratio;
+        const double fx = (pixel.x() - frame.data.left()) / std::max(1.0, frame.data.width());
+        const double fy = (frame.data.bottom() - pixel.y()) / std::max(1.0, frame.data.height());
+        setVisibleRange(zoomedRange(visibleRange(), fx, fy, notches));
+        return;
+    }
+    if (!controls_)
+        return;
+    const CameraRecord& c = camera();
+    const Point3 eye = zoomedEye(c.viewPos, c.viewDir, notches);
+    controls_->setEyeXPos(static_cast<float>(eye.x));
+    controls_->setEyeYPos(static_cast<float>(eye.y));
+    controls_->setEyeZPos(static_cast<float>(eye.z));
+}
+
+void OpenGLPlotView::panBy(QPointF delta) {
+    const double ratio = devicePixelRatioF();
+    if (dimensions() == 2) {
+        const PlotFrame2D& frame = plot().frame2D();
+        if (!frame.valid)
+            return;
+        setVisibleRange(pannedRange(visibleRange(),
+                                    delta.x() * ratio / std::max(1.0, frame.data.width()),
+                                    -delta.y() * ratio / std::max(1.0, frame.data.height())));
+        return;
+    }
+    if (!controls_)
+        return;
+    const CameraRecord& c = camera();
+    const PannedCamera panned =
+        pannedCamera(c, delta.x() * ratio, delta.y() * ratio, static_cast<int>(height() * ratio));
+    controls_->setEyeXPos(static_cast<float>(panned.eye.x));
+    controls_->setEyeYPos(static_cast<float>(panned.eye.y));
+    controls_->setEyeZPos(static_cast<float>(panned.eye.z));
+    controls_->setEyeXDir(static_cast<float>(panned.target.x));
+    controls_->setEyeYDir(static_cast<float>(panned.target.y));
+    controls_->setEyeZDir(static_cast<float>(panned.target.z));
+}
+
+void OpenGLPlotView::resetView() {
+    if (dimensions() == 2) {
+        setVisibleRange({});
+        return;
+    }
+    if (controls_) {
+        controls_->resetCamera();
+    }
+}
+
+void OpenGLPlotView::mousePressEvent(QMouseEvent* event) {
+    dragButton_ = event->button();
+    lastPos_ = event->position();
+    event->accept();
+}
+
+void OpenGLPlotView::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    const QPointF delta = pos - lastPos_;
+    lastPos_ = pos;
+    if (dragButton_ == Qt::NoButton || !(event->buttons() & dragButton_)) {
+        dragButton_ = Qt::NoButton;
+        showHover(pos);
+        return;
+    }
+    if (dragButton_ == Qt::LeftButton && dimensions() == 3)
+        rotateBy(rotationForDrag(delta.x()));
+    else if (dragButton_ == Qt::LeftButton || dragButton_ == Qt::RightButton ||
+             dragButton_ == Qt::MiddleButton)
+        panBy(delta);
+    event->accept();
+}
+
+void OpenGLPlotView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == dragButton_)
+        dragButton_ = Qt::NoButton;
+    event->accept();
+}
+
+void OpenGLPlotView::mouseDoubleClickEvent(QMouseEvent* event) {
+    dragButton_ = Qt::NoButton;
+    resetView();
+    event->accept();
+}
+
+void OpenGLPlotView::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / kEighthsPerNotch;
+    if (notches != 0.0)
+        zoomBy(notches, event->position());
+    event->accept();
+}
+
+void OpenGLPlotView::keyPressEvent(QKeyEvent* event) {
+    const QPointF middle(width() * 0.5, height() * 0.5);
+    switch (event->key()) {
+    case Qt::Key_Left:
+        dimensions() == 3 ? rotateBy(-kKeyRotation) : panBy({width() * 0.1, 0});
+        break;
+    case Qt::Key_Right:
+        dimensions() == 3 ? rotateBy(kKeyRotation) : panBy({-width() * 0.1, 0});
+        break;
+    case Qt::Key_Up:
+        panBy({0, height() * 0.1});
+        break;
+    case Qt::Key_Down:
+        panBy({0, -height() * 0.1});
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoomBy(1.0, middle);
+        break;
+    case Qt::Key_Minus:
+        zoomBy(-1.0, middle);
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_0:
+        resetView();
+        break;
+    default:
+        BasicOpenGLView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void OpenGLPlotView::showHover(QPointF at) {
+    QString text;
+    const PlotAnnotation& a = plot().annotation();
+    const PlotFrame2D& frame = plot().frame2D();
+    if (dimensions() == 2 && frame.valid && plot().ranges()) {
+        const NearestPoint nearest =
+            nearestCurvePoint(frame, plot().curves2D(), at * devicePixelRatioF(), kHoverReach);
+        if (nearest.curve >= 0 && static_cast<size_t>(nearest.curve) < a.legend.size()) {
+            const LegendEntry& entry = a.legend[static_cast<size_t>(nearest.curve)];
+            const double scale = entry.scale != 0.0f ? entry.scale : 1.0;
+            text =
+                QStringLiteral("%1 %2: %3 %4")
+                    .arg(a.horizontal.title,
+                         floatText(static_cast<float>(a.horizontal.valueAt(nearest.x))), entry.name,
+                         floatText(static_cast<float>(a.value.valueAt(nearest.y) / scale)));
+        }
+    }
+    if (text == hoverText_)
+        return;
+    hoverText_ = text;
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(mapToGlobal(at.toPoint()), text, this);
+    emit hoverTextChanged(text);
+}
+
+void OpenGLPlotView::leaveEvent(QEvent* event) {
+    if (!hoverText_.isEmpty()) {
+        hoverText_.clear();
+        emit hoverTextChanged(hoverText_);
+    }
+    BasicOpenGLView::leaveEvent(event);
+}
+
+bool OpenGLPlotView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // The axis titles carry their whole names, shortened where they do not fit.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const PlotFrame2D& frame = plot().frame2D();
+        const QPointF at = QPointF(help->pos()) * devicePixelRatioF();
+        if (dimensions() == 2 && frame.valid) {
+            if (frame.xTitleRect.contains(at) && frame.xTitle != frame.xFullTitle) {
+                QToolTip::showText(help->globalPos(), frame.xFullTitle, this);
+                return true;
+            }
+            if (frame.yTitleRect.contains(at) && frame.yTitle != frame.yFullTitle) {
+                QToolTip::showText(help->globalPos(), frame.yFullTitle, this);
+                return true;
+            }
+        }
+        if (hoverText_.isEmpty())
+            QToolTip::hideText();
+        return true;
+    }
+    return BasicOpenGLView::event(event);
 }
 
 } // namespace sorvane

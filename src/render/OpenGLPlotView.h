@@ -1,15 +1,21 @@
 #pragma once
 
 #include "render/BasicOpenGLView.h"
+#include "render/OffscreenPlot.h"
 #include "render/PlotRenderer.h"
 #include "render/ViewTarget.h"
 
+#include <QPoint>
 #include <QStringList>
 
 #include <optional>
 #include <vector>
 
+class QLabel;
+
 namespace sorvane {
+
+class ViewControls;
 
 // The plot in the document window. It draws what it is given (dimensions, labels, vertex data,
 // colours) with its own context; camera, light and rotation changes only redraw.
@@ -31,6 +37,24 @@ public:
     uint32_t dimensions() const { return plot().dimensions(); }
     void setDimensions(uint32_t dimensions) { mutablePlot().setDimensions(dimensions); }
 
+    // The numbers, titles and legend of the plot; a new one shows the whole 2-D range again.
+    void setAnnotation(const PlotAnnotation& annotation);
+    void setGridShown(bool shown);
+    bool gridShown() const { return plot().gridShown(); }
+    const VisibleRange& visibleRange() const { return plot().visibleRange(); }
+    void setVisibleRange(const VisibleRange& range);
+    // A sentence in the middle of the view saying why it is empty; an empty text hides it.
+    void setEmptyMessage(const QString& message);
+    QString emptyMessage() const;
+    // The controls the mouse drives in 3-D (rotation, zoom, pan, reset), kept in step with the
+    // window's fields and sliders; none leaves the mouse without effect in 3-D.
+    void setViewControls(ViewControls* controls) { controls_ = controls; }
+    // What the pointer last pointed at ("day 12: flow 3.5"), empty when nothing.
+    const QString& hoverText() const { return hoverText_; }
+    // Everything the picture is drawn from now, for rendering it again elsewhere (the
+    // context current, to read the vertex data back).
+    PlotInputs currentInputs();
+
     // How the 3-D surfaces are lit (the program unless a test asks for the fixed-function path).
     void setSurfaceLighting(PlotRenderer::SurfaceLighting lighting) {
         mutablePlot().setSurfaceLighting(lighting);
@@ -50,13 +74,32 @@ public:
     void setLightHeight(float height) override { mutablePlot().setLightHeight(height); }
     void setNeedsDisplay() override { BasicOpenGLView::setNeedsDisplay(); }
 
+signals:
+    // The pointer's values changed (empty: it left the curves).
+    void hoverTextChanged(const QString& text);
+
 protected:
     void prepareOpenGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextAboutToBeDestroyed() override;
 
 private:
     PlotRenderer& mutablePlot();
     void uploadPending();
+    void rotateBy(float degrees);
+    void zoomBy(double notches, QPointF at);
+    void panBy(QPointF delta);
+    void resetView();
+    void showHover(QPointF at);
+    void placeEmptyMessage();
 
     // What was handed over while no context existed (or survived a lost one).
     struct Pending {
@@ -68,6 +111,11 @@ private:
     Pending pending_;
     // The strings of the labels shown, kept to make the labels again in a new context.
     QStringList labelStrings_;
+    ViewControls* controls_ = nullptr;
+    Qt::MouseButton dragButton_ = Qt::NoButton;
+    QPointF lastPos_;
+    QString hoverText_;
+    QLabel* emptyMessage_ = nullptr;
 };
 
 } // namespace sorvane

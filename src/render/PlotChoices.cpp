@@ -10,6 +10,7 @@ PlotPicture PlotPicture::of(const PlotSetup& setup) {
     picture.colors = setup.colors;
     picture.labels = setup.labels;
     picture.legendNames = setup.legendNames;
+    picture.annotation = setup.annotation;
     picture.resetCamera = setup.resetCamera;
     return picture;
 }

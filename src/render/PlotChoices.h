@@ -42,6 +42,7 @@ struct PlotPicture {
     std::vector<PlotColor> colors;
     QStringList labels;      // the axis variables' names, horizontal first
     QStringList legendNames; // one name per range, in range order
+    PlotAnnotation annotation;
     bool resetCamera = false;
 
     // The picture of a set-up result; it refers to the set-up's vertex storage.

@@ -9,48 +9,97 @@
 #include "render/ViewControls.h"
 #include "render/ViewControlsBar.h"
 
+#include "render/PlotVectorExport.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSplitter>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <optional>
 
 namespace sorvane {
+
+namespace {
+
+constexpr int kVariableAreaWidth = 290;
+
+// Asks for the pixel size of an exported image, the view's own size first.
+std::optional<QSize> askImageSize(QWidget* parent, QSize viewSize) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QObject::tr("Export Plot"));
+    auto* form = new QFormLayout(&dialog);
+    auto* width = new QSpinBox(&dialog);
+    auto* height = new QSpinBox(&dialog);
+    for (QSpinBox* box : {width, height}) {
+        box->setRange(1, PlotPanel::maxExportSide);
+        box->setSuffix(QObject::tr(" px"));
+    }
+    width->setValue(viewSize.width());
+    height->setValue(viewSize.height());
+    form->addRow(QObject::tr("Width:"), width);
+    form->addRow(QObject::tr("Height:"), height);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return QSize(width->value(), height->value());
+}
+
+} // namespace
 
 PlotPanel::PlotPanel(QWidget* parent)
     : QWidget(parent), view_(new OpenGLPlotView(this)), controlsBar_(new ViewControlsBar(this)),
       controls_(new ViewControls(
           *view_, [this] { return controlsBar_->rotationSliderMaximum(); }, this)),
-      legend_(new PlotLegend(this)), exportButton_(new QPushButton(tr("Export Plot…"), this)) {
+      legend_(new PlotLegend(this)), exportButton_(new QPushButton(tr("Export Plot…"), this)),
+      exportDataButton_(new QPushButton(tr("Export Data…"), this)),
+      grid_(new QCheckBox(tr("Grid"), this)), pointerLine_(new QLabel(this)) {
     view_->setMinimumSize(200, 200);
+    view_->setViewControls(controls_);
     controlsBar_->attach(controls_);
     setUpViewControls();
+    // The picture carries the legend; the label keeps the names for the owner and the tests.
+    legend_->hide();
+    grid_->setChecked(true);
+    grid_->setToolTip(tr("Faint lines at the ticks of a 2-D plot"));
+    pointerLine_->setTextFormat(Qt::PlainText);
+    pointerLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    view_->setEmptyMessage(tr("Run the simulation to plot its results"));
 
     auto* plotSide = new QWidget(this);
     auto* plotLayout = new QVBoxLayout(plotSide);
     plotLayout->setContentsMargins(0, 0, 0, 0);
     plotLayout->addWidget(view_, 1);
-    plotLayout->addWidget(legend_);
+    auto* actionRow = new QHBoxLayout;
+    actionRow->addWidget(grid_);
+    actionRow->addWidget(pointerLine_, 1);
+    actionRow->addWidget(exportDataButton_);
+    actionRow->addWidget(exportButton_);
+    plotLayout->addLayout(actionRow);
     plotLayout->addWidget(controlsBar_);
-    auto* exportRow = new QHBoxLayout;
-    exportRow->addStretch(1);
-    exportRow->addWidget(exportButton_);
-    plotLayout->addLayout(exportRow);
 
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(buildVariableArea());
-    splitter->addWidget(plotSide);
-    splitter->setStretchFactor(1, 1);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(splitter);
+    layout->addWidget(buildVariableArea());
+    layout->addWidget(plotSide, 1);
 
     connect(exportButton_, &QPushButton::clicked, this, &PlotPanel::chooseExportFile);
+    connect(exportDataButton_, &QPushButton::clicked, this, &PlotPanel::chooseDataExportFile);
+    connect(grid_, &QCheckBox::toggled, view_, &OpenGLPlotView::setGridShown);
+    connect(view_, &OpenGLPlotView::hoverTextChanged, pointerLine_, &QLabel::setText);
     // The tick runs for the panel's life; a tick with the animation off does nothing.
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(std::chrono::milliseconds(16));
@@ -75,7 +124,10 @@ QWidget* PlotPanel::buildVariableArea() {
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
-    scroll->setMinimumWidth(260);
+    // A fixed column: long names are elided within it, so it never needs a horizontal scroll
+    // bar and the view takes the rest of the width.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedWidth(kVariableAreaWidth);
     return scroll;
 }
 
@@ -158,12 +210,15 @@ void PlotPanel::showPlot(const PlotPicture& picture) {
     view_->setSurfaces(picture.data.data(), static_cast<uint32_t>(picture.data.size()),
                        picture.ranges);
     view_->setColors(picture.colors);
+    view_->setAnnotation(picture.annotation);
+    view_->setEmptyMessage({});
     legend_->setEntries(picture.legendNames, picture.colors);
     view_->setNeedsDisplay();
 }
 
-void PlotPanel::clearPlot() {
+void PlotPanel::clearPlot(const QString& why) {
     view_->setSurfaces(nullptr, 0, std::nullopt);
+    view_->setEmptyMessage(why);
     legend_->clear();
     view_->setNeedsDisplay();
 }
@@ -183,36 +238,118 @@ void PlotPanel::stopAnimationTimer() {
     timer_.stop();
 }
 
-bool PlotPanel::exportPlot(const QString& path, QString* error) {
+QSize PlotPanel::viewPixelSize() const {
+    const qreal ratio = view_->devicePixelRatioF();
+    return {static_cast<int>(view_->width() * ratio), static_cast<int>(view_->height() * ratio)};
+}
+
+namespace {
+
+bool savePng(const QImage& image, const QString& path, QString* error) {
     // Opaque, as the frame appears on screen: translucent surfaces leave alpha below 1.
-    const QImage image = view_->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     QString reason;
-    if (!writePngFile(image, path, &reason)) {
+    if (!image.isNull() && writePngFile(image.convertToFormat(QImage::Format_RGB32), path, &reason))
+        return true;
+    if (error)
+        *error = QObject::tr("The plot could not be written to “%1”: %2.")
+                     .arg(path, image.isNull() ? QObject::tr("there is no picture") : reason);
+    return false;
+}
+
+} // namespace
+
+bool PlotPanel::exportPlot(const QString& path, QString* error) {
+    return savePng(view_->grabFramebuffer(), path, error);
+}
+
+bool PlotPanel::exportPlot(const QString& path, QSize size, QString* error) {
+    if (size.width() < 1 || size.height() < 1 || size.width() > maxExportSide ||
+        size.height() > maxExportSide) {
         if (error)
-            *error = tr("The plot could not be written to “%1”: %2.").arg(path, reason);
+            *error = tr("Choose a size from 1 to %1 pixels a side.").arg(maxExportSide);
         return false;
     }
-    return true;
+    if (size == viewPixelSize())
+        return exportPlot(path, error);
+    QString why;
+    const QImage image = renderPlotImage(view_->currentInputs(), size, &why);
+    if (image.isNull()) {
+        if (error)
+            *error = tr("The plot could not be drawn at %1 × %2 pixels: %3")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(why);
+        return false;
+    }
+    return savePng(image, path, error);
+}
+
+bool PlotPanel::exportVectorPlot(const QString& path, QString* error) {
+    const auto format = vectorFormatFor(path);
+    if (!format) {
+        if (error)
+            *error = tr("“%1” is neither an SVG nor a PDF file name.").arg(path);
+        return false;
+    }
+    return writeVectorPlot(view_->currentInputs(), viewPixelSize(), path, *format, error);
 }
 
 void PlotPanel::chooseExportFile() {
-    QString path = QFileDialog::getSaveFileName(this, tr("Export Plot"), tr("plot.png"),
-                                                tr("PNG image (*.png)"));
+    QString filter;
+    QString path = QFileDialog::getSaveFileName(
+        this, tr("Export Plot"), tr("plot.png"),
+        tr("PNG image (*.png);;SVG picture, 2-D plots (*.svg);;PDF document, 2-D plots (*.pdf)"),
+        &filter);
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-        path += QStringLiteral(".png");
+    if (!vectorFormatFor(path) && !path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        if (filter.contains(QStringLiteral("*.svg")))
+            path += QStringLiteral(".svg");
+        else if (filter.contains(QStringLiteral("*.pdf")))
+            path += QStringLiteral(".pdf");
+        else
+            path += QStringLiteral(".png");
+    }
     QString error;
-    if (!exportPlot(path, &error))
-        reportExportFailure(error);
-}
-
-void PlotPanel::reportExportFailure(const QString& message) {
-    if (alerts_) {
-        alerts_->present({tr("Export Plot"), message, {}, AlertModality::Sheet});
+    if (vectorFormatFor(path)) {
+        if (!exportVectorPlot(path, &error))
+            reportExportFailure(error, tr("Export Plot"));
         return;
     }
-    QMessageBox::warning(this, tr("Export Plot"), message);
+    const auto size = askImageSize(this, viewPixelSize());
+    if (!size)
+        return;
+    if (!exportPlot(path, *size, &error))
+        reportExportFailure(error, tr("Export Plot"));
+}
+
+bool PlotPanel::exportData(const QString& path, QString* error) {
+    if (!dataExporter_) {
+        if (error)
+            *error = tr("There are no results to export.");
+        return false;
+    }
+    return dataExporter_(path, error);
+}
+
+void PlotPanel::chooseDataExportFile() {
+    QString path = QFileDialog::getSaveFileName(this, tr("Export Data"), tr("slice.csv"),
+                                                tr("Comma-separated values (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        path += QStringLiteral(".csv");
+    QString error;
+    if (!exportData(path, &error))
+        reportExportFailure(error, tr("Export Data"));
+}
+
+void PlotPanel::reportExportFailure(const QString& message, const QString& title) {
+    if (alerts_) {
+        alerts_->present({title, message, {}, AlertModality::Sheet});
+        return;
+    }
+    QMessageBox::warning(this, title, message);
 }
 
 } // namespace sorvane

@@ -5,8 +5,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
+class QCheckBox;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -44,12 +47,29 @@ public:
     float scale(int index) const;
 
     void showPlot(const PlotPicture& picture);
-    void clearPlot();
+    // Clears the view; `why` is shown in its middle ("Choose an axis variable").
+    void clearPlot(const QString& why = {});
 
     // Writes the view as it is now to a PNG file.
     bool exportPlot(const QString& path, QString* error = nullptr);
-    // Asks for a file name and exports; failures are shown through the alert presenter.
+    // Writes the plot as PNG at `size` (up to maxExportSide a side): the view's own frame at its
+    // size, otherwise drawn again offscreen at that size.
+    bool exportPlot(const QString& path, QSize size, QString* error = nullptr);
+    // Writes a 2-D plot as SVG or PDF (by the file's suffix) at the view's size.
+    bool exportVectorPlot(const QString& path, QString* error = nullptr);
+    static constexpr int maxExportSide = 4096;
+    // The view's size in pixels, the size a PNG export takes unless another is chosen.
+    QSize viewPixelSize() const;
+    // Asks for a file name (PNG, SVG or PDF) and, for PNG, the size, and exports; failures are
+    // shown through the alert presenter.
     void chooseExportFile();
+    // Writes the plotted slice as CSV to a file; false with a reason. Given by the owner, which
+    // knows the results.
+    using DataExporter = std::function<bool(const QString& path, QString* error)>;
+    void setDataExporter(DataExporter exporter) { dataExporter_ = std::move(exporter); }
+    bool exportData(const QString& path, QString* error = nullptr);
+    // Asks for a file name and writes the slice's CSV.
+    void chooseDataExportFile();
     void setAlertPresenter(AlertPresenter* presenter) { alerts_ = presenter; }
 
     // Camera and light back to the standard position.
@@ -65,6 +85,9 @@ public:
     PlotLegend* legend() const { return legend_; }
     QTimer* animationTimer() { return &timer_; }
     QPushButton* exportButton() const { return exportButton_; }
+    QPushButton* exportDataButton() const { return exportDataButton_; }
+    QCheckBox* gridCheckBox() const { return grid_; }
+    QLabel* pointerLine() const { return pointerLine_; }
     IndependentVariableItem* independentItem(int index) const;
     DependentVariableItem* dependentItem(int index) const;
 
@@ -77,13 +100,17 @@ signals:
 private:
     QWidget* buildVariableArea();
     void clearItems();
-    void reportExportFailure(const QString& message);
+    void reportExportFailure(const QString& message, const QString& title);
 
     OpenGLPlotView* view_;
     ViewControlsBar* controlsBar_;
     ViewControls* controls_;
     PlotLegend* legend_;
     QPushButton* exportButton_;
+    QPushButton* exportDataButton_;
+    QCheckBox* grid_;
+    QLabel* pointerLine_;
+    DataExporter dataExporter_;
     QVBoxLayout* independentLayout_ = nullptr;
     QVBoxLayout* dependentLayout_ = nullptr;
     std::vector<IndependentVariableItem*> independentItems_;

@@ -3,20 +3,19 @@
 #include "render/GLHeaders.h"
 #include "render/ReportGLError.h"
 
-#include <QFontInfo>
+#include "render/Plot2DPainter.h"
+#include "render/PlotFonts.h"
+#include "results/AxisTicks.h"
+
+#include <QPainter>
 
 namespace sorvane {
 
 namespace {
 
-TextAttributes labelAttributes() {
-    QFont font(QStringLiteral("Lucida Grande"), 13);
-    // Where that family is missing, the same size in the system's sans-serif face.
-    font.setStyleHint(QFont::SansSerif);
-    if (!QFontInfo(font).exactMatch())
-        font.setFamily(font.defaultFamily());
-    return {font, QColor::fromRgbF(0.0f, 1.0f, 0.0f)};
-}
+// How far the 3-D tick numbers sit outside their axes, in scene units.
+constexpr float kTickLabelOffset = 0.16f;
+constexpr float kTickMarkLength = 0.05f;
 
 } // namespace
 
@@ -28,6 +27,12 @@ void PlotRenderer::releaseResources() {
     deleteBuffer();
     ranges_.reset();
     textures_.clear();
+    gridOverlay_.clear();
+    labelOverlay_.clear();
+    atlas3_.clear();
+    legend3_.clear();
+    decorations2Dirty_ = true;
+    decorations3Dirty_ = true;
     lightingProgram_.reset();
     lightingProgramTried_ = false;
 }
@@ -94,8 +99,13 @@ void PlotRenderer::setSurfaces(const float* data, uint32_t size,
                                std::optional<std::vector<SurfaceRange>> ranges) {
     deleteBuffer();
     ranges_ = std::move(ranges);
+    curveData_.clear();
+    decorations2Dirty_ = true;
     if (!ranges_)
         return;
+    // The curves are few points; the layout and the pointer read them on the CPU side.
+    if (dimensions_ == 2 && data)
+        curveData_.assign(data, data + size);
     glGenBuffers(1, &ident_);
     glBindBuffer(GL_ARRAY_BUFFER, ident_);
     // Missing data with a non-zero size uploads nothing rather than reading through null.
@@ -153,10 +163,114 @@ void PlotRenderer::drawObjects() {
         drawObjects2();
 }
 
+void PlotRenderer::setAnnotation(const PlotAnnotation& annotation) {
+    annotation_ = annotation;
+    decorations2Dirty_ = true;
+    decorations3Dirty_ = true;
+}
+
+void PlotRenderer::setGridShown(bool shown) {
+    if (shown != gridShown_)
+        decorations2Dirty_ = true;
+    gridShown_ = shown;
+}
+
+void PlotRenderer::setVisibleRange(const VisibleRange& range) {
+    if (!(range == visibleRange_))
+        decorations2Dirty_ = true;
+    visibleRange_ = range;
+}
+
+void PlotRenderer::setDecorationsShown(bool shown) {
+    decorationsShown_ = shown;
+    decorations2Dirty_ = true;
+    decorations3Dirty_ = true;
+}
+
+void PlotRenderer::buildDecorations2(int width, int height) {
+    const QSize size(width, height);
+    frame2D_ = layoutPlotFrame2D(size, annotation_, visibleRange_, curves2D());
+    gridOverlay_.clear();
+    labelOverlay_.clear();
+    decorations2Dirty_ = false;
+    if (!frame2D_.valid || !decorationsShown_)
+        return;
+    ++decorationBuilds_;
+    if (gridShown_) {
+        QImage grid(size, QImage::Format_ARGB32_Premultiplied);
+        grid.fill(Qt::transparent);
+        QPainter painter(&grid);
+        paintGrid(painter, frame2D_);
+        painter.end();
+        gridOverlay_.setImage(grid);
+    }
+    QImage labels(size, QImage::Format_ARGB32_Premultiplied);
+    labels.fill(Qt::transparent);
+    QPainter painter(&labels);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintLabels(painter, frame2D_);
+    painter.end();
+    labelOverlay_.setImage(labels);
+}
+
+void PlotRenderer::drawAnnotated2() {
+    const int w = camera().viewWidth;
+    const int h = camera().viewHeight;
+    if (decorations2Dirty_ || frame2D_.size != QSize(w, h))
+        buildDecorations2(w, h);
+    if (!frame2D_.valid)
+        return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    gridOverlay_.draw(0, 0, w, h);
+
+    // Data coordinates to window pixels (row 0 at the bottom), through the visible range.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, w, 0.0, h, -1.0, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const QRectF& d = frame2D_.data;
+    const VisibleRange& r = visibleRange_;
+    const double sx = d.width() / (r.xMax - r.xMin);
+    const double sy = d.height() / (r.yMax - r.yMin);
+    glTranslated(d.left() - r.xMin * sx, (h - d.bottom()) - r.yMin * sy, 0.0);
+    glScaled(sx, sy, 1.0);
+    // Curves stop inside the axes, whatever part of them is shown.
+    const QRectF& box = frame2D_.box;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(std::ceil(box.left() + 2.0)),
+              static_cast<GLint>(std::ceil(h - box.bottom() + 2.0)),
+              std::max(0, static_cast<GLsizei>(std::floor(box.width() - 2.0))),
+              std::max(0, static_cast<GLsizei>(std::floor(box.height() - 2.0))));
+
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, ident_);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    reportGLError();
+    for (size_t k = 0; k < ranges_->size() && k < colors_.size(); ++k) {
+        const PlotColor& color = colors_[k];
+        glColor3d(color.red, color.green, color.blue);
+        const SurfaceRange range = clampedRange((*ranges_)[k], 3);
+        if (range.length > 0)
+            glDrawArrays(GL_LINE_STRIP, static_cast<GLint>(range.location),
+                         static_cast<GLsizei>(range.length));
+        reportGLError();
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_SCISSOR_TEST);
+    labelOverlay_.draw(0, 0, w, h);
+}
+
 void PlotRenderer::drawObjects2() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!ranges_)
         return;
+    if (annotation_.present) {
+        drawAnnotated2();
+        return;
+    }
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -205,8 +319,14 @@ void PlotRenderer::drawObjects3() {
         return;
     updateProjection();
     glDisable(GL_LIGHTING);
+    const bool annotated = annotation_.present;
+    if (annotated && decorations3Dirty_)
+        buildDecorations3();
     drawAxes3();
-    drawLabels3();
+    if (annotated)
+        drawTicks3();
+    else
+        drawLabels3();
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
     const GLfloat position[] = {1.0f, lightHeight_, 1.0f, 0.0f};
@@ -239,6 +359,93 @@ void PlotRenderer::drawObjects3() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    if (annotated && decorationsShown_) {
+        // After the surfaces, so that no camera hides a number or a title behind them.
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        drawLabels3();
+        atlas3_.draw();
+        legend3_.draw(8, 8, camera().viewWidth, camera().viewHeight);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_LIGHTING);
+    }
+}
+
+void PlotRenderer::buildDecorations3() {
+    decorations3Dirty_ = false;
+    atlas3_.clear();
+    legend3_.clear();
+    tickLines3_.clear();
+    if (!annotation_.present || !decorationsShown_)
+        return;
+    ++decorationBuilds_;
+    const QFont font = tickFont();
+    const QColor color = tickColor();
+    std::vector<AtlasLabel> labels;
+    // An axis's ticks: each a short mark pointing away from the plot and a number beyond it.
+    const auto addAxis = [&](const AxisScale& axis, auto pointAt, float outX, float outZ,
+                             bool skipCorner) {
+        const AxisTicks ticks = niceTicks(axis.low, axis.high);
+        for (size_t k = 0; k < ticks.values.size(); ++k) {
+            const auto c = static_cast<float>(axis.coordinateOf(ticks.values[k]));
+            const auto [x, y, z] = pointAt(c);
+            tickLines3_.insert(tickLines3_.end(), {x, y, z, x + outX * kTickMarkLength, y,
+                                                   z + outZ * kTickMarkLength});
+            // The corner where the three axes meet has room for the other axes' numbers only.
+            if (skipCorner && c == 0.0f)
+                continue;
+            labels.push_back({ticks.texts[k], x + outX * kTickLabelOffset, y,
+                              z + outZ * kTickLabelOffset, font, color});
+        }
+    };
+    struct P {
+        float x, y, z;
+    };
+    addAxis(
+        annotation_.horizontal,
+        [](float c) {
+            return P{c, 0.0f, -1.0f};
+        },
+        0.0f, -1.0f, false);
+    if (annotation_.hasDepth)
+        addAxis(
+            annotation_.depth,
+            [](float c) {
+                return P{-1.0f, 0.0f, c};
+            },
+            -1.0f, 0.0f, false);
+    addAxis(
+        annotation_.value,
+        [](float c) {
+            return P{-1.0f, c, -1.0f};
+        },
+        -0.7071f, -0.7071f, true);
+    const TextAttributes title = labelAttributes();
+    labels.push_back({annotation_.value.title, -1.0f, 1.15f, -1.0f, title.font, title.color});
+    atlas3_.setLabels(std::move(labels));
+
+    const QSizeF legendSize = legendBoxSize(annotation_.legend);
+    if (!annotation_.legend.empty()) {
+        QImage image(legendSize.toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintLegend(painter, annotation_.legend,
+                    QRectF(QPointF(0.5, 0.5), legendSize - QSizeF(1, 1)));
+        painter.end();
+        legend3_.setImage(image);
+    }
+}
+
+void PlotRenderer::drawTicks3() {
+    if (tickLines3_.empty())
+        return;
+    glColor3f(0.0f, 0.0f, 1.0f);
+    glBegin(GL_LINES);
+    for (size_t k = 0; k + 2 < tickLines3_.size(); k += 3)
+        glVertex3f(tickLines3_[k], tickLines3_[k + 1], tickLines3_[k + 2]);
+    glEnd();
+    reportGLError();
 }
 
 void PlotRenderer::drawAxes3() {

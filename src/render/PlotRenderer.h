@@ -1,8 +1,12 @@
 #pragma once
 
 #include "render/BasicRenderer.h"
+#include "render/LabelAtlas.h"
+#include "render/OverlayTexture.h"
+#include "render/PlotFrame2D.h"
 #include "render/SurfaceLightingProgram.h"
 #include "render/TextureString.h"
+#include "results/PlotAnnotation.h"
 #include "results/SurfaceRange.h"
 
 #include <QStringList>
@@ -40,6 +44,26 @@ public:
     float lightHeight() const { return lightHeight_; }
     void setLightHeight(float height) { lightHeight_ = height; }
 
+    // The axes' numbers and titles and the legend; without one the plot is drawn bare, with the
+    // single axis label of old.
+    void setAnnotation(const PlotAnnotation& annotation);
+    const PlotAnnotation& annotation() const { return annotation_; }
+    // The faint 2-D grid at the ticks (on unless hidden).
+    void setGridShown(bool shown);
+    bool gridShown() const { return gridShown_; }
+    // The part of the 2-D data square shown.
+    void setVisibleRange(const VisibleRange& range);
+    const VisibleRange& visibleRange() const { return visibleRange_; }
+    // Off: the annotated layout without its numbers, titles, grid and legend (for comparisons).
+    void setDecorationsShown(bool shown);
+    // The 2-D layout of the last frame (invalid before one, or without an annotation).
+    const PlotFrame2D& frame2D() const { return frame2D_; }
+    // The 2-D curves as uploaded, for what the layout and the pointer need to know of them.
+    CurveData curves2D() const { return {curveData_, ranges_ ? *ranges_ : noRanges_}; }
+    // How often the numbers, titles and legend were made: on a new plot or size, never for a
+    // camera, light or rotation change.
+    int decorationBuilds() const { return decorationBuilds_; }
+
     // How the 3-D surfaces are lit: by the lighting program where the driver builds it (the
     // fixed-function pipeline otherwise), or always by the fixed-function pipeline. Both draw the
     // same picture; the program is much cheaper for software renderers.
@@ -65,8 +89,12 @@ public:
     void drawObjects3();
     void drawAxes3();
     void drawLabels3();
+    void drawTicks3();
 
 private:
+    void buildDecorations2(int width, int height);
+    void buildDecorations3();
+    void drawAnnotated2();
     void deleteBuffer();
     // The lighting program, built on first need in the current context; null when refused.
     SurfaceLightingProgram* lightingProgram();
@@ -85,6 +113,23 @@ private:
     std::unique_ptr<SurfaceLightingProgram> lightingProgram_;
     // Whether building the program was tried in this context (a refusal is logged once).
     bool lightingProgramTried_ = false;
+
+    PlotAnnotation annotation_;
+    bool gridShown_ = true;
+    bool decorationsShown_ = true;
+    VisibleRange visibleRange_;
+    std::vector<float> curveData_;
+    static inline const std::vector<SurfaceRange> noRanges_{};
+    PlotFrame2D frame2D_;
+    bool decorations2Dirty_ = true;
+    OverlayTexture gridOverlay_;
+    OverlayTexture labelOverlay_;
+    bool decorations3Dirty_ = true;
+    LabelAtlas atlas3_;
+    OverlayTexture legend3_;
+    // Tick marks of the 3-D axes, pairs of points (x, y, z).
+    std::vector<float> tickLines3_;
+    int decorationBuilds_ = 0;
 };
 
 } // namespace sorvane

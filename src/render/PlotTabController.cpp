@@ -4,6 +4,7 @@
 #include "render/OpenGLPlotView.h"
 #include "render/PlotPanel.h"
 #include "render/ViewControls.h"
+#include "results/SliceCsv.h"
 #include "run/RunResults.h"
 
 #include <QGuiApplication>
@@ -31,6 +32,17 @@ std::vector<DependentVariableChoice> itemChoices(const std::vector<PlotSurfaceCh
     return choices;
 }
 
+// What the empty view says, in the user's words.
+QString emptyViewReason(const PlotSetup& setup, bool haveData) {
+    if (!haveData)
+        return QStringLiteral("Run the simulation to plot its results");
+    if (setup.dimensions == 0)
+        return QStringLiteral("Choose an axis variable");
+    if (setup.grid.nSurfaces == 0)
+        return QStringLiteral("Include an output to plot");
+    return setup.note;
+}
+
 // The headless platforms have no on-screen GL surface; a window holding a GL widget fails there.
 bool platformShowsOpenGL() {
     const QString platform = QGuiApplication::platformName();
@@ -56,6 +68,12 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
     layout->addWidget(panel_);
     // The document's timer drives the animation, so closing the document stops it.
     panel_->stopAnimationTimer();
+    panel_->setDataExporter([this](const QString& path, QString* error) {
+        const auto& data = results_.simulationData();
+        const PlotSetupInput input{selection_.independentVariables(),
+                                   selection_.dependentVariables(), data ? &*data : nullptr};
+        return writeSliceCsv(input, path, error);
+    });
 
     connect(panel_, &PlotPanel::functionChosen, this, &PlotTabController::functionChosen);
     connect(panel_, &PlotPanel::heldValueChanged, this,
@@ -90,9 +108,12 @@ void PlotTabController::refreshVariables() {
     // The items show each held value on one of the variable's values; plot exactly that one.
     for (int i = 0; i < panel_->independentCount(); ++i)
         selection_.holdAt(static_cast<size_t>(i), panel_->independentItem(i)->heldIndex());
-    // New results are shown at once with the choices they kept.
+    // New results are shown at once with the choices they kept; an empty view now has results
+    // to choose from.
     if (results_.simulationData())
         setupPlotView();
+    if (!panel_->view()->ranges() && results_.simulationData())
+        panel_->view()->setEmptyMessage(QStringLiteral("Choose an axis variable"));
 }
 
 void PlotTabController::keepChoicesByName(std::vector<IndependentVariable>& independent,
@@ -124,7 +145,7 @@ void PlotTabController::setupPlotView() {
     const auto& data = results_.simulationData();
     const PlotSetup& setup = selection_.setupPlotView(data ? &*data : nullptr);
     if (setup.clearPlot)
-        panel_->clearPlot();
+        panel_->clearPlot(emptyViewReason(setup, data.has_value()));
     else
         panel_->showPlot(PlotPicture::of(setup));
     showNote(setup.note);

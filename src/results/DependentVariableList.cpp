@@ -6,7 +6,9 @@
 #include "results/ResultsFileReader.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace sorvane {
 namespace {
@@ -132,14 +134,42 @@ PlotColor colorWithDeviceHue(double hue, double saturation, double brightness, d
                      static_cast<float>(alpha)};
 }
 
+namespace {
+
+// Hues the plot draws with leave out the band around pure blue, the colour of the axes.
+constexpr double kBlueBandStart = 0.55;
+constexpr double kBlueBandWidth = 0.2;
+// Up to this many outputs get distinct hues at full strength; further ones repeat the hues in
+// other strengths.
+constexpr size_t kDistinctHues = 6;
+
+struct Strength {
+    double saturation;
+    double brightness;
+};
+// Every strength is bright enough to stand out on the black background.
+constexpr Strength kStrengths[] = {{1.0, 1.0}, {0.45, 1.0}, {1.0, 0.6}, {0.7, 0.8}};
+
+double hueOutsideBlue(double t) {
+    const double hue = t * (1.0 - kBlueBandWidth);
+    return hue >= kBlueBandStart ? hue + kBlueBandWidth : hue;
+}
+
+} // namespace
+
 void colorByHue(std::vector<DependentVariable>& variables) {
     if (variables.empty())
         return;
-    const float step = static_cast<float>(1.0 / static_cast<double>(variables.size()));
-    float hue = 0.0f;
-    for (DependentVariable& variable : variables) {
-        variable.setColor(hue, colorWithDeviceHue(hue, 1.0, 1.0, 1.0));
-        hue += step;
+    const size_t hues = std::min(variables.size(), kDistinctHues);
+    for (size_t k = 0; k < variables.size(); ++k) {
+        const size_t round = k / hues;
+        // Later rounds sit half a step further round the circle, away from the first round's hues.
+        const double t =
+            (static_cast<double>(k % hues) + (round % 2 ? 0.5 : 0.0)) / static_cast<double>(hues);
+        const auto hue = static_cast<float>(hueOutsideBlue(t));
+        const Strength& strength = kStrengths[round % std::size(kStrengths)];
+        variables[k].setColor(
+            hue, colorWithDeviceHue(hue, strength.saturation, strength.brightness, 1.0));
     }
 }
 

@@ -37,8 +37,10 @@ QString lastPathComponent(const QString& path);
 std::vector<DependentVariable> matchLabels(const std::vector<DependentVariable>& recorders,
                                            const QStringList& labels);
 
-// Hues spread evenly round the colour circle from red: the k-th of D gets k × (1 / D), summed in
-// single precision.
+// Colours for D outputs, starting at red: up to six hues spread evenly round the colour circle
+// with the band around blue (the axis colour) left out; beyond six, the hues come again in other
+// saturations and brightnesses, so that no two outputs, the axes or the black background share a
+// colour.
 void colorByHue(std::vector<DependentVariable>& variables);
 
 // The device RGB colour of an HSV hue (a fraction of the circle: 0 red, 1/3 green, 2/3 blue).

@@ -151,7 +151,8 @@ VertexBuildResult make2DVertexData(const PlotGrid& grid, const PlotSource& sourc
     const float m = plotMaximum(source);
     const bool scaled = usableMaximum(m);
     const size_t width = source.columns.size();
-    const auto h = static_cast<float>(grid.xEdges * 0.5);
+    // The last grid point lands on +1, as the 3-D grid's does: the curve spans its whole axis.
+    const auto h = static_cast<float>((grid.xEdges - 1) * 0.5);
     float* out = vertices.data();
     for (size_t c = 0; c < width && edges > 0; ++c) {
         if (!source.columns[c].included) {
@@ -161,7 +162,7 @@ VertexBuildResult make2DVertexData(const PlotGrid& grid, const PlotSource& sourc
             scaled ? static_cast<float>(double{source.columns[c].scale} * (2.0 / double{m})) : 0.0f;
         for (uint32_t j = 0; j < edges; ++j) {
             const float value = source.data[size_t{indices[j]} * width + c];
-            out[0] = static_cast<float>(j) / h - 1.0f;
+            out[0] = edges > 1 ? static_cast<float>(j) / h - 1.0f : 0.0f;
             out[1] = scaled ? value * f - 1.0f : -1.0f;
             out[2] = 0.0f;
             out += floatsPer2DVertex;

@@ -48,7 +48,8 @@ constexpr int floatsPer3DVertex = 6; // normal, then position (the GL_N3F_V3F la
 // (not-a-number ones included) leave it unchanged.
 float plotMaximum(const PlotSource& source);
 
-// One line strip per included column: xEdges vertices of (x, y, 0), x = j / (xEdges / 2) - 1 and
+// One line strip per included column: xEdges vertices of (x, y, 0), x = j / ((xEdges - 1) / 2) - 1
+// (from -1 to +1; 0 for a single point) and
 // y = value * scale * 2 / m - 1. Fills `vertices` to exactly nSurfaces * xEdges * 3 floats, reusing
 // its storage. A plot maximum m that is not a positive finite number puts every y at -1.
 VertexBuildResult make2DVertexData(const PlotGrid& grid, const PlotSource& source,

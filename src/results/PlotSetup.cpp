@@ -4,6 +4,9 @@
 #include "results/CurrentIndexSet.h"
 #include "results/SimulationData.h"
 
+#include <array>
+#include <cmath>
+
 namespace sorvane {
 
 namespace {
@@ -18,6 +21,7 @@ void resetChoices(PlotSetup& setup) {
     setup.geometry.ranges.clear(); // the vertex storage stays for a build of the same size
     setup.colors.clear();
     setup.legendNames.clear();
+    setup.annotation = {};
     setup.resetCamera = false;
     setup.note.clear();
 }
@@ -34,8 +38,10 @@ void clearWithNote(PlotSetup& setup, const QString& note = {}) {
 
 // Gives the axis variables their slots in list order; false when more than two claim one.
 bool assignAxes(std::span<const IndependentVariable> variables, PlotSetup& setup,
-                const IndependentVariable*& singleValued) {
+                const IndependentVariable*& singleValued,
+                std::array<const IndependentVariable*, 2>& axes) {
     singleValued = nullptr;
+    axes = {nullptr, nullptr};
     for (const IndependentVariable& v : variables) {
         if (!isAxisFunction(v.function())) {
             continue;
@@ -53,6 +59,7 @@ bool assignAxes(std::span<const IndependentVariable> variables, PlotSetup& setup
             return false;
         }
         setup.labels.append(v.name());
+        axes[setup.dimensions == 2 ? 0 : 1] = &v;
         if (v.stridesPerCycle() < 2 && !singleValued) {
             singleValued = &v;
         }
@@ -75,6 +82,57 @@ PlotSource sourceOf(const PlotSetupInput& input, std::vector<PlotColumn>& column
     return source;
 }
 
+// An axis along an independent variable: its first value at -1, its last at +1.
+AxisScale variableAxis(const IndependentVariable& v) {
+    AxisScale axis;
+    axis.title = v.name();
+    axis.lastPart = lastPathPart(v.name());
+    axis.low = v.start();
+    axis.high = v.value(v.stridesPerCycle() > 0 ? v.stridesPerCycle() - 1 : 0);
+    return axis;
+}
+
+// An output's label: the last component of its path, or the whole path where another plotted
+// output shares that component.
+QString outputLabel(const QString& name, std::span<const PlotSurfaceChoice> dependent) {
+    const QString last = lastPathPart(name);
+    for (const PlotSurfaceChoice& other : dependent) {
+        if (other.included && other.name != name && lastPathPart(other.name) == last)
+            return name;
+    }
+    return last;
+}
+
+// The value axis reads the values of an output of scale 1: a value m (the plot maximum) is drawn
+// at the top, 0 at the base.
+AxisScale valueAxis(const PlotSetup& setup, float maximum) {
+    AxisScale axis;
+    axis.title = setup.annotation.legend.size() == 1 ? setup.annotation.legend.front().name
+                                                     : QStringLiteral("value");
+    axis.lastPart = lastPathPart(axis.title);
+    axis.low = 0.0;
+    axis.high = std::isfinite(maximum) && maximum > 0.0f ? double{maximum} : 1.0;
+    axis.normLow = setup.dimensions == 2 ? -1.0 : 0.0;
+    axis.normHigh = 1.0;
+    return axis;
+}
+
+void annotate(PlotSetup& setup, const std::array<const IndependentVariable*, 2>& axes,
+              const PlotSource& source, std::span<const PlotSurfaceChoice> dependent) {
+    PlotAnnotation& a = setup.annotation;
+    a.present = true;
+    a.horizontal = variableAxis(*axes[0]);
+    a.hasDepth = setup.dimensions == 3 && axes[1];
+    if (a.hasDepth)
+        a.depth = variableAxis(*axes[1]);
+    size_t k = 0;
+    for (const PlotSurfaceChoice& d : dependent) {
+        if (d.included && k < setup.colors.size())
+            a.legend.push_back({outputLabel(d.name, dependent), d.scale, setup.colors[k++]});
+    }
+    a.value = valueAxis(setup, plotMaximum(source));
+}
+
 QString noteFor(VertexBuildResult result) {
     switch (result) {
     case VertexBuildResult::RowOutOfData:
@@ -91,7 +149,8 @@ QString noteFor(VertexBuildResult result) {
 void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup) {
     resetChoices(setup);
     const IndependentVariable* singleValued = nullptr;
-    if (!assignAxes(input.independentVariables, setup, singleValued)) {
+    std::array<const IndependentVariable*, 2> axes{};
+    if (!assignAxes(input.independentVariables, setup, singleValued, axes)) {
         clearWithNote(setup, QStringLiteral("Choose at most two axis variables."));
         return;
     }
@@ -139,6 +198,7 @@ void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup) {
             setup.legendNames.append(d.name);
         }
     }
+    annotate(setup, axes, source, input.dependentVariables);
     setup.clearPlot = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "results/IndependentVariable.h"
+#include "results/PlotAnnotation.h"
 #include "results/PlotGeometry.h"
 #include "results/SurfaceRange.h" // plain value types shared with the plot view
 
@@ -37,6 +38,7 @@ struct PlotSetup {
     PlotGeometry geometry;         // vertex data and one range per surface
     std::vector<PlotColor> colors; // one per surface, alpha surfaceAlpha
     QStringList legendNames;       // one per surface: the dependent variables' names
+    PlotAnnotation annotation;     // the axes' titles and value ranges, and the legend
     bool resetCamera = false;      // a 2-D build puts the camera back to its start position
     QString note;                  // why nothing is drawn, for the status line; empty otherwise
 };

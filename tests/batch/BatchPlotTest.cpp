@@ -8,6 +8,8 @@
 #include "batch/ConsoleAlertPresenter.h"
 #include "batch/PlotRequest.h"
 #include "render/OpenGLPlotView.h"
+#include "render/PlotChoices.h"
+#include "render/PlotFrame2D.h"
 #include "render/PlotPanel.h"
 #include "render/ViewControls.h"
 #include "render/ViewMath.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace sorvane {
 namespace {
@@ -110,13 +113,19 @@ TEST_F(BatchPlot, TheCurveLiesWhereItsDataPutItInItsColour) {
     ASSERT_EQ(setup.dimensions, 2u);
     const std::vector<float>& v = setup.geometry.vertices;
     ASSERT_EQ(v.size(), 30u * 3);
-    for (size_t point : {2u, 10u, 20u, 28u}) {
-        const QPoint at = test::imagePosition2D(v[point * 3], v[point * 3 + 1], size);
+    // Where the picture's layout (axes with their numbers) puts the data.
+    const PlotFrame2D frame = layoutPlotFrame2D(size, setup.annotation, {},
+                                                {setup.geometry.vertices, setup.geometry.ranges});
+    for (size_t point : {0u, 2u, 10u, 20u, 28u, 29u}) {
+        const QPoint at = frame.pixelOf(v[point * 3], v[point * 3 + 1]).toPoint();
         EXPECT_TRUE(isRed(test::brightestNear(image, at, 1))) << point;
     }
-    // The flow rises through the run: above the start of the curve there is nothing.
-    const QPoint above = test::imagePosition2D(v[3], v[4] + 0.8f, size);
-    EXPECT_EQ(test::brightestNear(image, above, 2), QColor(Qt::black));
+    // The flow rises through the run: above the start of the curve there is no curve (the
+    // faint grid may be).
+    const QPoint above = frame.pixelOf(v[3], v[4] + 0.8f).toPoint();
+    const QColor there = test::brightestNear(image, above, 2);
+    EXPECT_FALSE(isRed(there));
+    EXPECT_LT(there.red() + there.green() + there.blue(), 3 * 80);
 }
 
 TEST_F(BatchPlot, TheSurfaceLiesWhereItsDataPutIt) {
@@ -137,7 +146,10 @@ TEST_F(BatchPlot, TheSurfaceLiesWhereItsDataPutIt) {
         ++checked;
         reddish += c.red() > 2 * std::max(c.green(), c.blue()) && c.red() > 30;
     }
-    EXPECT_EQ(reddish, checked);
+    // The tick numbers are drawn over the surface, so that no camera hides them: a few quads lie
+    // under them.
+    EXPECT_GE(reddish, checked * 85 / 100) << reddish << " of " << checked;
+    EXPECT_GE(checked, 15);
     // Far below the surface, nothing.
     const QPoint below = test::imagePosition({0.0, -2.5, 0.0}, standardCamera(), rotation, size);
     EXPECT_EQ(test::brightestNear(image, below, 2), QColor(Qt::black));
@@ -222,12 +234,89 @@ INSTANTIATE_TEST_SUITE_P(
         PlotErrorCase{"BadSize", {"--axis", "day", "--size", "big"}, 2, "--size \"big\""},
         PlotErrorCase{
             "BadRotation", {"--axis", "day", "--rotation", "left"}, 2, "--rotation \"left\""},
-        PlotErrorCase{"NoPng", {"--axis", "day", "--png", ""}, 2, "--png FILE is required"},
+        PlotErrorCase{"NoPng",
+                      {"--axis", "day", "--png", ""},
+                      2,
+                      "give at least one of --png, --svg, --pdf or --csv FILE"},
+        PlotErrorCase{"SvgOfSurfaces",
+                      {"--axis", "day", "--axis", "rate", "--svg", "surfaces.svg"},
+                      2,
+                      "--svg and --pdf draw 2-D plots"},
         PlotErrorCase{"UnwritablePng",
                       {"--axis", "day", "--png", "/nonexistent/dir/p.png"},
                       1,
                       "the image could not be written"}),
     [](const testing::TestParamInfo<PlotErrorCase>& info) { return std::string(info.param.what); });
+
+// The text of every <text> element of an SVG file, in document order.
+QStringList svgTexts(const QString& path, int* paths) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QXmlStreamReader xml(&file);
+    QStringList texts;
+    *paths = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("text"))
+            texts << xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        else if (xml.name() == QLatin1String("path"))
+            ++*paths;
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return texts;
+}
+
+TEST_F(BatchPlot, SvgHoldsTheNumbersTitlesAndLegendAsTextAndTheCurvesAsPaths) {
+    const QString svg = path("curves.svg");
+    const BatchRun run = runBatch({"plot", document(), "--axis", "day", "--include", "flow",
+                                   "--include", "pressure:10", "--size", "640x480", "--svg", svg});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    int paths = 0;
+    const QStringList texts = svgTexts(svg, &paths);
+    const PlotSetup setup =
+        windowSetup({{"day"}, {}, {QStringLiteral("flow"), QStringLiteral("pressure:10")}});
+    const PlotFrame2D frame = layoutPlotFrame2D(QSize(640, 480), setup.annotation, {},
+                                                {setup.geometry.vertices, setup.geometry.ranges});
+    ASSERT_GE(frame.xTicks.size(), 4u);
+    ASSERT_GE(frame.yTicks.size(), 4u);
+    for (const auto* ticks : {&frame.xTicks, &frame.yTicks})
+        for (const TickPlacement& t : *ticks)
+            EXPECT_TRUE(texts.contains(t.text)) << t.text.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("day")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("value")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("flow")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("pressure × 10")));
+    // Two curves, besides the paths of the axes, ticks and grid.
+    EXPECT_GE(paths, 2);
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    // Each curve is one path of many points in its colour.
+    for (const PlotColor& c : setup.colors) {
+        const QString colour = QColor::fromRgbF(c.red, c.green, c.blue).name();
+        EXPECT_TRUE(content.contains(colour.toLatin1())) << colour.toStdString();
+    }
+}
+
+TEST_F(BatchPlot, PdfAndCsvComeFromTheSameChoices) {
+    const QString pdf = path("curves.pdf");
+    const QString csv = path("curves.csv");
+    const BatchRun run = runBatch({"plot", document(), "--axis", "day", "--hold", "rate=2",
+                                   "--include", "flow", "--pdf", pdf, "--csv", csv});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    QFile pdfFile(pdf);
+    ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdfFile.read(5) == "%PDF-");
+    QFile csvFile(csv);
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csvFile.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 + 30);
+    EXPECT_EQ(lines[0], QStringLiteral("# held: /World/Pump/rate = 2"));
+    EXPECT_EQ(lines[1], QStringLiteral("day,World/Pump/flow"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("1,")) || lines[2].startsWith("0,"))
+        << lines[2].toStdString();
+}
 
 TEST_F(BatchPlot, ResultsOfAnotherDocumentAreRefused) {
     const BatchRun other = runBatch({"run", path("crop-sweep.sorvane")});

@@ -1,15 +1,24 @@
 // Every file the project writes, written to a full disk: the write fails with the system's
 // reason, the old file stays as it was and nothing half-written is left beside it.
 #include "SmallDisk.h"
+#include "app/AppController.h"
+#include "app/DocumentController.h"
 #include "batch/BatchTestSupport.h"
+#include "common/SafeSettingsFormat.h"
+#include "document/AlertService.h"
+#include "document/MyDocument.h"
+#include "document/ScriptedAlertPresenter.h"
 #include "render/PngFile.h"
+#include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,7 +28,7 @@ namespace {
 
 const QString noSpace = QStringLiteral("No space left on device");
 
-enum class Writer { Document, Csv, EngineResults, EngineOutputFile, Png };
+enum class Writer { Document, Csv, EngineResults, EngineOutputFile, Png, Settings };
 
 struct DiskFullCase {
     const char* name;
@@ -131,8 +140,10 @@ TEST_P(DiskFullTest, FailsWithTheReasonAndLeavesTheOldFile) {
     } else {
         ASSERT_TRUE(writeTestFile(target, oldBytes()));
     }
-    // Nothing fits when small; when large, the first pages do.
-    ASSERT_TRUE(disk.leaveFree(c.large ? 8192 : 0));
+    // Nothing fits when small; when large, the first pages do. The settings need one page more,
+    // for the lock file they take before writing.
+    const qint64 settingsLock = c.writer == Writer::Settings ? 4096 : 0;
+    ASSERT_TRUE(disk.leaveFree((c.large ? 8192 : 0) + settingsLock));
 
     bool succeeded = true;
     QString message;
@@ -175,6 +186,15 @@ TEST_P(DiskFullTest, FailsWithTheReasonAndLeavesTheOldFile) {
     case Writer::Png:
         succeeded = writePngFile(noiseImage(c.large ? 256 : 4), target, &message);
         break;
+    case Writer::Settings: {
+        QSettings settings(target, QSettings::defaultFormat());
+        settings.setValue(QStringLiteral("recentDocuments"),
+                          QStringList(c.large ? 2000 : 1, QStringLiteral("/a/recent/document")));
+        LogCapture log;
+        message = SafeSettingsFormat::sync(settings);
+        succeeded = message.isEmpty();
+        break;
+    }
     }
 
     EXPECT_FALSE(succeeded);
@@ -199,8 +219,42 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskFullCase{"EngineOutputFileSmall", Writer::EngineOutputFile, false},
                       DiskFullCase{"EngineOutputFileLarge", Writer::EngineOutputFile, true},
                       DiskFullCase{"PngSmall", Writer::Png, false},
-                      DiskFullCase{"PngLarge", Writer::Png, true}),
+                      DiskFullCase{"PngLarge", Writer::Png, true},
+                      DiskFullCase{"SettingsSmall", Writer::Settings, false},
+                      DiskFullCase{"SettingsLarge", Writer::Settings, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Save in the window: the sheet names the reason, the file on disk stays as it was and the
+// document stays edited.
+TEST(DiskFullWindowTest, SaveNamesTheReasonAndKeepsTheFile) {
+    SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.problem().toStdString();
+    for (const char* name : {"pump.sorvane", "pump-model.xml"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(SORVANE_EXAMPLES_DIR "/") + name,
+                                disk.path(QString::fromLatin1(name))));
+    const QString path = disk.path(QStringLiteral("pump.sorvane"));
+    const QByteArray before = readAll(path);
+
+    ScriptedAlertPresenter alerts{1};
+    AlertService::ScopedPresenter installed{&alerts};
+    AppController app;
+    MyDocument* document = app.documentController().openDocument(path);
+    ASSERT_TRUE(document);
+    document->addOrRemoveInitialization(0);
+    ASSERT_TRUE(disk.leaveFree(0));
+    alerts.clear();
+    EXPECT_FALSE(app.documentController().saveDocumentTo(*document, path));
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_TRUE(alerts.requests()[0].informativeText.contains(noSpace))
+        << alerts.requests()[0].informativeText.toStdString();
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    document->undoStack().setClean();
+    app.documentController().quit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // The same writes with room enough succeed, so the failures above are the disk's.
 TEST(DiskWithRoomTest, TheSameWritesSucceed) {
@@ -215,6 +269,15 @@ TEST(DiskWithRoomTest, TheSameWritesSucceed) {
     EXPECT_TRUE(writePngFile(noiseImage(64), disk.path("plot.png"), &reason))
         << reason.toStdString();
     EXPECT_EQ(QImage(disk.path("plot.png")).size(), QSize(64, 64));
+    {
+        QSettings settings(disk.path("settings.conf"), QSettings::defaultFormat());
+        settings.setValue(QStringLiteral("recentDocuments"), QStringList{"/a, b", "/c"});
+        EXPECT_EQ(SafeSettingsFormat::sync(settings), QString());
+    }
+    EXPECT_EQ(QSettings(disk.path("settings.conf"), QSettings::IniFormat)
+                  .value(QStringLiteral("recentDocuments")),
+              QStringList({"/a, b", "/c"}))
+        << "written as Qt's INI format writes it";
 }
 
 } // namespace

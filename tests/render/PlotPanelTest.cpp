@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -216,6 +217,82 @@ TEST_F(PlotPanelTest, NewVariablesReplaceTheItemsAndKeepThePlot) {
     EXPECT_EQ(panel.independentItem(1), nullptr);
     EXPECT_EQ(panel.functionCode(5), Held);
     EXPECT_TRUE(panel.view()->ranges().has_value());
+}
+
+} // namespace
+} // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+TEST_F(PlotPanelTest, AnEmptyViewSaysWhyAndAPlotTakesTheNoteAway) {
+    EXPECT_EQ(panel.view()->emptyMessage(),
+              QStringLiteral("Run the simulation to plot its results"));
+    const std::vector<float> data = test::curve2D({{-1.0f, -1.0f}, {1.0f, 1.0f}});
+    PlotPicture picture;
+    picture.dimensions = 2;
+    picture.data = data;
+    picture.ranges = {{0, 2}};
+    picture.colors = {{1, 0, 0, 0.9f}};
+    picture.labels = {"day"};
+    picture.annotation.present = true;
+    picture.annotation.horizontal.title = "day";
+    picture.annotation.value.title = "value";
+    panel.showPlot(picture);
+    EXPECT_TRUE(panel.view()->emptyMessage().isEmpty());
+    panel.clearPlot(QStringLiteral("Choose an axis variable"));
+    EXPECT_EQ(panel.view()->emptyMessage(), QStringLiteral("Choose an axis variable"));
+}
+
+TEST_F(PlotPanelTest, TheGridBoxHidesTheGridAndPngsTakeAChosenSize) {
+    const std::vector<float> data = test::curve2D({{-1.0f, -1.0f}, {1.0f, 1.0f}});
+    PlotPicture picture;
+    picture.dimensions = 2;
+    picture.data = data;
+    picture.ranges = {{0, 2}};
+    picture.colors = {{1, 0, 0, 0.9f}};
+    picture.labels = {"day"};
+    picture.annotation.present = true;
+    picture.annotation.horizontal.title = "day";
+    picture.annotation.horizontal.high = 30;
+    picture.annotation.value.title = "value";
+    picture.annotation.value.high = 12;
+    panel.showPlot(picture);
+    ASSERT_TRUE(panel.gridCheckBox()->isChecked());
+    const QImage withGrid = panel.view()->grabFramebuffer();
+    panel.gridCheckBox()->setChecked(false);
+    EXPECT_FALSE(panel.view()->gridShown());
+    const QImage withoutGrid = panel.view()->grabFramebuffer();
+    EXPECT_NE(withGrid, withoutGrid);
+
+    QTemporaryDir dir;
+    QString error;
+    const QString big = dir.filePath("big.png");
+    ASSERT_TRUE(panel.exportPlot(big, QSize(1600, 1200), &error)) << error.toStdString();
+    EXPECT_EQ(QImage(big).size(), QSize(1600, 1200));
+    EXPECT_FALSE(panel.exportPlot(dir.filePath("huge.png"), QSize(5000, 100), &error));
+    EXPECT_TRUE(error.contains("4096"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("huge.png")));
+    const QString svg = dir.filePath("plot.svg");
+    ASSERT_TRUE(panel.exportVectorPlot(svg, &error)) << error.toStdString();
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    EXPECT_TRUE(content.contains("<text")) << content.left(400).toStdString();
+    EXPECT_TRUE(content.contains(">day<") || content.contains("day</text>"));
+}
+
+TEST_F(PlotPanelTest, ExportDataGoesThroughTheOwnersExporter) {
+    QString error;
+    EXPECT_FALSE(panel.exportData("/tmp/never.csv", &error));
+    EXPECT_FALSE(error.isEmpty());
+    QString asked;
+    panel.setDataExporter([&](const QString& path, QString*) {
+        asked = path;
+        return true;
+    });
+    EXPECT_TRUE(panel.exportData("/tmp/slice.csv", &error));
+    EXPECT_EQ(asked, QStringLiteral("/tmp/slice.csv"));
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "render/ViewMath.h"
 #include "render/ViewControls.h"
+#include "render/ViewGestures.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+
+#include <cmath>
 
 namespace sorvane {
 namespace {
@@ -203,6 +206,59 @@ TEST(StandardCamera, MatchesTheReset) {
     EXPECT_EQ(c.viewDir.y, -2.0);
     EXPECT_EQ(c.viewUp.y, 1.0);
     EXPECT_EQ(c.viewWidth, 0);
+}
+
+} // namespace
+} // namespace sorvane
+
+namespace sorvane {
+namespace {
+
+TEST(ViewGestures, TheWheelMovesTheEyeTowardsTheTargetAndNeverThroughIt) {
+    const Point3 eye{0, 1, 4};
+    const Point3 target{0, -2, -10};
+    const auto distance = [&](const Point3& p) {
+        return std::hypot(p.x - target.x, p.y - target.y, p.z - target.z);
+    };
+    const double start = distance(eye);
+    const Point3 in = zoomedEye(eye, target, 1.0);
+    EXPECT_NEAR(distance(in), start * 0.85, 1e-9);
+    const Point3 out = zoomedEye(in, target, -1.0);
+    EXPECT_NEAR(out.z, eye.z, 1e-9);
+    const Point3 far = zoomedEye(eye, target, 500.0);
+    EXPECT_NEAR(distance(far), 0.3, 1e-9);
+    EXPECT_GT(far.z, target.z);
+    const Point3 same = zoomedEye(target, target, 1.0);
+    EXPECT_EQ(same.z, target.z);
+}
+
+TEST(ViewGestures, DragsTurnAndPan) {
+    EXPECT_FLOAT_EQ(rotationForDrag(60.0), 30.0f);
+    EXPECT_FLOAT_EQ(rotationForDrag(-10.0), -5.0f);
+    const CameraRecord camera = standardCamera();
+    const PannedCamera panned = pannedCamera(camera, -100.0, 0.0, 400);
+    // To the right, along x alone for the standard camera, eye and target alike.
+    EXPECT_GT(panned.eye.x, 0.0);
+    EXPECT_NEAR(panned.eye.y, camera.viewPos.y, 1e-9);
+    EXPECT_NEAR(panned.target.x - camera.viewDir.x, panned.eye.x, 1e-9);
+    const PannedCamera up = pannedCamera(camera, 0.0, 50.0, 400);
+    EXPECT_GT(up.eye.y, camera.viewPos.y);
+}
+
+TEST(ViewGestures, TheVisibleRangeZoomsAboutThePointerAndStaysOnTheData) {
+    const VisibleRange all;
+    const VisibleRange in = zoomedRange(all, 0.25, 0.5, 1.0);
+    EXPECT_NEAR(in.xMax - in.xMin, 2.0 / 1.25, 1e-12);
+    // The point a quarter along stays a quarter along.
+    EXPECT_NEAR(in.xMin + 0.25 * (in.xMax - in.xMin), -0.5, 1e-12);
+    EXPECT_EQ(zoomedRange(in, 0.5, 0.5, -10.0), all); // never beyond the whole square
+    const VisibleRange tiny = zoomedRange(all, 0.5, 0.5, 100.0);
+    EXPECT_NEAR(tiny.xMax - tiny.xMin, 0.002, 1e-9);
+    const VisibleRange moved = pannedRange(in, 0.5, 0.0);
+    EXPECT_NEAR(moved.xMin, in.xMin - 0.5 * (in.xMax - in.xMin), 1e-12);
+    const VisibleRange away = pannedRange(in, -100.0, 100.0);
+    EXPECT_LT(away.xMin, 1.0); // some data stays in view
+    EXPECT_GT(away.yMax, -1.0);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace sorvane;
 using namespace sorvane::test;
 
@@ -163,24 +165,33 @@ TEST(DependentVariables, LabelKeyIsTheLastPathComponent) {
         EXPECT_EQ(lastPathComponent(path), key) << path.toStdString();
 }
 
-TEST(DependentVariables, HuesStepRoundTheCircleFromRed) {
-    std::vector<DependentVariable> three(3), one(1), none;
-    colorByHue(three);
-    EXPECT_EQ(three[0].hue(), 0.0f);
-    EXPECT_EQ(three[1].hue(), static_cast<float>(1.0 / 3.0));
-    EXPECT_EQ(three[2].hue(), static_cast<float>(1.0 / 3.0) + static_cast<float>(1.0 / 3.0));
-    const PlotColor expected[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
-    for (int i = 0; i < 3; ++i) {
-        const PlotColor& c = three[i].color();
-        EXPECT_NEAR(c.red, expected[i].red, 1e-6) << i;
-        EXPECT_NEAR(c.green, expected[i].green, 1e-6) << i;
-        EXPECT_NEAR(c.blue, expected[i].blue, 1e-6) << i;
-        EXPECT_EQ(c.alpha, 1.0f);
-    }
+float colourDistance(const PlotColor& a, const PlotColor& b) {
+    return std::sqrt((a.red - b.red) * (a.red - b.red) + (a.green - b.green) * (a.green - b.green) +
+                     (a.blue - b.blue) * (a.blue - b.blue));
+}
+
+TEST(DependentVariables, ColoursStartAtRedAndAvoidTheAxisBlueAndTheBackground) {
+    std::vector<DependentVariable> one(1), none;
     colorByHue(one);
     EXPECT_EQ(one[0].color(), (PlotColor{1, 0, 0, 1}));
     colorByHue(none); // nothing to colour, nothing to divide by
     EXPECT_TRUE(none.empty());
+
+    const PlotColor axisBlue{0, 0, 1, 1};
+    const PlotColor background{0, 0, 0, 1};
+    for (size_t count : {2u, 3u, 4u, 6u, 7u, 12u, 24u}) {
+        std::vector<DependentVariable> variables(count);
+        colorByHue(variables);
+        for (size_t i = 0; i < count; ++i) {
+            const PlotColor& c = variables[i].color();
+            EXPECT_EQ(c.alpha, 1.0f);
+            EXPECT_GT(colourDistance(c, axisBlue), 0.4f) << count << " outputs, #" << i;
+            EXPECT_GT(colourDistance(c, background), 0.55f) << count << " outputs, #" << i;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_GT(colourDistance(c, variables[j].color()), 0.15f)
+                    << count << " outputs, #" << j << " and #" << i;
+        }
+    }
 }
 
 TEST(DependentVariables, DeviceColoursOfTheSixSectors) {

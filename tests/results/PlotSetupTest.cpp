@@ -190,3 +190,66 @@ TEST(PlotSetup, ReusedSetupKeepsTheLastEdgesAndStorage) {
 }
 
 } // namespace
+
+TEST(PlotAnnotation, TwoDimensionalAxesReadTheVariablesAndTheValues) {
+    Results run;
+    run.independent[0].setFunction(1); // S: values 0, 1, 2 along the horizontal axis
+    run.dependent[0].included = true;
+    run.dependent[1].included = true;
+    run.dependent[1].scale = 10.0f;
+    const PlotSetup setup = computePlotSetup(run.input());
+    ASSERT_FALSE(setup.clearPlot);
+    const PlotAnnotation& a = setup.annotation;
+    ASSERT_TRUE(a.present);
+    EXPECT_FALSE(a.hasDepth);
+    EXPECT_EQ(a.horizontal.title, QStringLiteral("/World/Pump/rate"));
+    EXPECT_EQ(a.horizontal.lastPart, QStringLiteral("rate"));
+    EXPECT_EQ(a.horizontal.coordinateOf(0.0), -1.0);
+    EXPECT_EQ(a.horizontal.coordinateOf(2.0), 1.0); // the last value at the end of the axis
+    // Two outputs: the value axis is "value", 0 … the plot maximum 111 over −1 … 1.
+    EXPECT_EQ(a.value.title, QStringLiteral("value"));
+    EXPECT_EQ(a.value.coordinateOf(0.0), -1.0);
+    EXPECT_EQ(a.value.coordinateOf(111.0), 1.0);
+    ASSERT_EQ(a.legend.size(), 2u);
+    EXPECT_EQ(a.legend[0].text(), QStringLiteral("flow"));
+    EXPECT_EQ(a.legend[1].text(), QStringLiteral("level × 10"));
+    EXPECT_EQ(a.legend[1].color, setup.colors[1]);
+    // The value axis agrees with the geometry: the first curve's last point is 11 of 111.
+    const float lastY = setup.geometry.vertices[2 * 3 + 1];
+    EXPECT_NEAR(a.value.valueAt(lastY), run.data.value(8, 0), 1e-4);
+}
+
+TEST(PlotAnnotation, ThreeDimensionalAxesAndASingleOutputNameTheValueAxis) {
+    Results run;
+    run.independent[0].setFunction(2);
+    run.independent[1].setFunction(1);
+    run.dependent[1].included = true;
+    const PlotSetup setup = computePlotSetup(run.input());
+    ASSERT_FALSE(setup.clearPlot);
+    const PlotAnnotation& a = setup.annotation;
+    ASSERT_TRUE(a.hasDepth);
+    EXPECT_EQ(a.horizontal.title, QStringLiteral("/World/Pump/rate"));
+    EXPECT_EQ(a.depth.title, QStringLiteral("day"));
+    EXPECT_EQ(a.depth.high, 3.0);
+    EXPECT_EQ(a.value.title, QStringLiteral("level"));
+    EXPECT_EQ(a.value.coordinateOf(0.0), 0.0);
+    EXPECT_EQ(a.value.coordinateOf(111.0), 1.0);
+}
+
+TEST(PlotAnnotation, AClearedPlotCarriesNone) {
+    Results run;
+    run.dependent[0].included = true;
+    EXPECT_FALSE(computePlotSetup(run.input()).annotation.present);
+}
+
+TEST(PlotAnnotation, OutputsSharingALastNameKeepTheirWholePaths) {
+    Results run;
+    run.dependent[0].name = QStringLiteral("World/Pump/level");
+    run.dependent[0].included = true;
+    run.dependent[1].included = true;
+    run.independent[1].setFunction(1);
+    const PlotSetup setup = computePlotSetup(run.input());
+    ASSERT_EQ(setup.annotation.legend.size(), 2u);
+    EXPECT_EQ(setup.annotation.legend[0].name, QStringLiteral("World/Pump/level"));
+    EXPECT_EQ(setup.annotation.legend[1].name, QStringLiteral("World/level"));
+}

@@ -1,3 +1,5 @@
+#include "common/SafeSettingsFormat.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -7,6 +9,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("SorvaneTests"));
     QCoreApplication::setApplicationName(QStringLiteral("SorvaneTests"));
+    // Settings are written as the application writes them.
+    sorvane::SafeSettingsFormat::install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,3 +1,4 @@
+#include "common/SafeSettingsFormat.h"
 #include "render/BasicOpenGLView.h"
 
 #include <QApplication>
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("SorvaneTests"));
     QApplication::setApplicationName(QStringLiteral("SorvaneTests"));
+    // Settings are written as the application writes them.
+    sorvane::SafeSettingsFormat::install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
