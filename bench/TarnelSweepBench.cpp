@@ -1,10 +1,16 @@
 // The engine: a sweep of 256 combinations of the insect example over a year at 24 steps a day,
-// on every core against one core in the same run, and the single-threaded evaluation rate.
+// on every core against one core in the same run, and the single-threaded evaluation rate; and
+// a sweep eight times as large as an MPI job of 2, 4 and 8 processes of 2 threads each against
+// one process of as many threads (large enough that starting the job's processes is not most of
+// it), with the bytes the other processes sent the writer for each run.
 #include "engine/TarnelCommand.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -27,23 +33,34 @@ QString document;
 double oneCoreSeconds = 0;
 double allCoresSeconds = 0;
 
+QString mpiDocument;
+constexpr double mpiRuns = 2048;
+
+QString sweepDocument(const QString& name, int eggValues) {
+    const QString path = scratch->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        std::abort();
+    // Egg numbers × 16 mortalities, runs of 365 days.
+    file.write(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Simulation><ModelPath>insect-model.xml</ModelPath><StepsPerDay>24</StepsPerDay>
+<StartDay>2001-01-01 00:00:00 +0000</StartDay><RunLength>365</RunLength><ReportStep>24</ReportStep>
+<Dimensions>{ 1, 1 }</Dimensions><GCD>0</GCD>
+<Steppers><PortPath>/World/Population/eggs</PortPath><Start>10</Start><Step>10</Step><Stop>%1</Stop></Steppers>
+<Steppers><PortPath>/World/Population/mortalityPercent</PortPath><Start>0</Start><Step>1</Step><Stop>15</Stop></Steppers>
+</Simulation>
+)")
+                   .arg(10 * eggValues)
+                   .toUtf8());
+    return path;
+}
+
 void writeDocuments() {
     const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
     for (const char* name : {"insect-model.xml", "insect-weather.txt"})
         QFile::copy(examples.filePath(QLatin1String(name)), scratch->filePath(QLatin1String(name)));
-    document = scratch->filePath(QStringLiteral("sweep.sorvane"));
-    QFile file(document);
-    if (!file.open(QIODevice::WriteOnly))
-        std::abort();
-    // 16 egg numbers × 16 mortalities = 256 runs of 365 days.
-    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<Simulation><ModelPath>insect-model.xml</ModelPath><StepsPerDay>24</StepsPerDay>
-<StartDay>2001-01-01 00:00:00 +0000</StartDay><RunLength>365</RunLength><ReportStep>24</ReportStep>
-<Dimensions>{ 1, 1 }</Dimensions><GCD>0</GCD>
-<Steppers><PortPath>/World/Population/eggs</PortPath><Start>10</Start><Step>10</Step><Stop>160</Stop></Steppers>
-<Steppers><PortPath>/World/Population/mortalityPercent</PortPath><Start>0</Start><Step>1</Step><Stop>15</Stop></Steppers>
-</Simulation>
-)");
+    document = sweepDocument(QStringLiteral("sweep.sorvane"), 16);
+    mpiDocument = sweepDocument(QStringLiteral("mpi-sweep.sorvane"), int(mpiRuns / 16));
 }
 
 double sweepSeconds(unsigned threads) {
@@ -78,6 +95,64 @@ void BM_SweepAllCores(benchmark::State& state) {
     sweep(state, cores(), allCoresSeconds);
 }
 
+// The built engine as a child, alone or under mpirun, the best time of a few; and what the other
+// processes sent, from the engine's own count.
+struct ChildTiming {
+    double seconds = 1e30;
+    double bytesPerRun = 0;
+};
+
+ChildTiming childSweep(unsigned processes, unsigned threads) {
+    const QString engine = QStringLiteral(SORVANE_BIN_DIR "/Tarnel");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TARNEL_THREADS"), QString::number(threads));
+    environment.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("TMPDIR"), scratch->path());
+    ChildTiming timing;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        const auto start = std::chrono::steady_clock::now();
+        if (processes == 0)
+            process.start(engine, {mpiDocument});
+        else
+            process.start(QStringLiteral("mpirun"),
+                          {QStringLiteral("--oversubscribe"), QStringLiteral("--bind-to"),
+                           QStringLiteral("none"), QStringLiteral("-np"),
+                           QString::number(processes), engine, mpiDocument});
+        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+            std::fprintf(stderr, "%s\n", process.readAllStandardError().constData());
+            std::abort();
+        }
+        const auto end = std::chrono::steady_clock::now();
+        timing.seconds =
+            std::min(timing.seconds, std::chrono::duration<double>(end - start).count());
+        const QRegularExpressionMatch sent =
+            QRegularExpression(QStringLiteral("sent (\\d+) bytes"))
+                .match(QString::fromUtf8(process.readAllStandardOutput()));
+        if (sent.hasMatch())
+            timing.bytesPerRun = sent.captured(1).toDouble() / mpiRuns;
+    }
+    return timing;
+}
+
+// Distribution's cost at equal cores: P processes of 2 threads against one process of 2P.
+void reportMpiSweeps() {
+    if (QStandardPaths::findExecutable(QStringLiteral("mpirun")).isEmpty()) {
+        std::printf("engine sweep over MPI: mpirun is not installed; not measured\n");
+        return;
+    }
+    for (const unsigned processes : {2u, 4u, 8u}) {
+        const ChildTiming alone = childSweep(0, 2 * processes);
+        const ChildTiming job = childSweep(processes, 2);
+        std::printf("engine sweep over MPI: %u processes x 2 threads %.2f s, one process x %u "
+                    "threads %.2f s: ratio %.3f (goal <= 1.15), %.0f bytes sent a run\n",
+                    processes, job.seconds, 2 * processes, alone.seconds,
+                    job.seconds / alone.seconds, job.bytesPerRun);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_SweepOneCore)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -100,5 +175,6 @@ int main(int argc, char** argv) {
     std::printf("engine sweep: one core %.3g steps x components a second (%.0f steps of %.0f "
                 "components in %.2f s)\n",
                 steps * components / oneCoreSeconds, steps, components, oneCoreSeconds);
+    reportMpiSweeps();
     return 0;
 }

@@ -9,6 +9,7 @@ packages=(
     libxml2-dev libxml2-utils libfast-float-dev libmuparser-dev
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     libgtest-dev libgmock-dev libbenchmark-dev
+    libopenmpi-dev openmpi-bin
     xvfb xauth
     clang libclang-rt-14-dev
 )

@@ -1,5 +1,7 @@
 #include "app/PreferencesPanel.h"
 
+#include "app/EngineLaunchPreferences.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,9 +13,10 @@ PreferencesPanel::PreferencesPanel(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("Preferences"));
     setModal(false);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new EngineLaunchPreferences(this));
     auto* note = new QLabel(
-        tr("Each simulation keeps its settings in its own document. Sorvane remembers only "
-           "the documents you opened recently."),
+        tr("Each simulation keeps its settings in its own document. Apart from how it runs the "
+           "engine, Sorvane remembers only the documents you opened recently."),
         this);
     note->setWordWrap(true);
     layout->addWidget(note);

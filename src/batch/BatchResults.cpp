@@ -26,10 +26,11 @@ bool BatchResults::isComplete(QString* error) const {
     return true;
 }
 
-bool BatchResults::runDocument(std::FILE* output, QString* error) {
+bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLaunch& launch) {
     SavedDocument saved(document_.path);
     ConsoleRunView view(output);
     RunControl control(saved, view, results_, alerts_);
+    control.setEngineLaunch([launch] { return launch; });
     QEventLoop loop;
     bool ended = false;
     QObject::connect(&control, &RunControl::runEnded, &loop, [&] {
@@ -38,9 +39,13 @@ bool BatchResults::runDocument(std::FILE* output, QString* error) {
     });
 
     control.runSimulation();
-    if (!control.searchTask())
+    if (!control.searchTask()) {
+        QString reason;
+        if (RunControl::defaultEnginePath() && !launch.commandLine(QString(), {}, &reason))
+            return failWith(error, reason);
         return failWith(error,
                         QStringLiteral("the engine Tarnel was not found beside sorvane-batch"));
+    }
     if (!ended)
         loop.exec();
     view.finishLine();

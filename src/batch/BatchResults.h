@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/EngineLaunch.h"
 #include "run/RunResults.h"
 
 #include <QString>
@@ -25,7 +26,8 @@ public:
     // writing the engine's output, its progress and the closing line to `output` as they come,
     // reads the results and keeps the run as the document's last. False, with a reason (the
     // closing line for a run that failed), when the engine is missing or no results were read.
-    bool runDocument(std::FILE* output, QString* error);
+    // The engine is started as `launch` says.
+    bool runDocument(std::FILE* output, QString* error, const EngineLaunch& launch = {});
 
     // Reads the results of the document's last run, checking that they were written for this
     // document's settings and hold every row. False, with a reason, when there is no such run

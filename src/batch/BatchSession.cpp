@@ -13,10 +13,11 @@ std::unique_ptr<BatchSession> BatchSession::open(const QString& path, QString* e
     return std::unique_ptr<BatchSession>(new BatchSession(std::move(*document)));
 }
 
-bool BatchSession::readResults(bool runFirst, std::FILE* output, QString* error) {
+bool BatchSession::readResults(bool runFirst, std::FILE* output, QString* error,
+                               const EngineLaunch& launch) {
     QString why;
-    const bool read =
-        runFirst ? results_->runDocument(output, &why) : results_->readExistingResults(&why);
+    const bool read = runFirst ? results_->runDocument(output, &why, launch)
+                               : results_->readExistingResults(&why);
     if (!read && error)
         *error = QStringLiteral("%1: %2").arg(document_.path, why);
     return read;

@@ -21,7 +21,9 @@ public:
 
     // Runs the document first when `runFirst` (the engine's output going to `output`), otherwise
     // takes the results of its last run. False, with "<document>: <reason>", when there are none.
-    bool readResults(bool runFirst, std::FILE* output, QString* error);
+    // A new run is started as `launch` says.
+    bool readResults(bool runFirst, std::FILE* output, QString* error,
+                     const EngineLaunch& launch = {});
 
     const BatchDocument& document() const { return document_; }
     BatchResults& results() { return *results_; }

@@ -1,17 +1,14 @@
 #include "engine/SweepRunner.h"
 
 #include "engine/EngineError.h"
+#include "engine/RunHandOver.h"
+#include "engine/SweepPartners.h"
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <deque>
-#include <map>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <tuple>
 
 namespace sorvane {
@@ -30,95 +27,6 @@ struct FailurePlace {
 struct CellFailure {
     FailurePlace place;
     QString message;
-};
-
-// What the workers of a sweep of whole runs share with the thread that writes.
-class RunHandOver {
-public:
-    explicit RunHandOver(uint32_t window) : window_(window) {}
-
-    std::atomic<bool> abandon{false};
-
-    uint32_t claim() { return next_.fetch_add(1); }
-
-    // Waits until `run` is inside the window; false when the run is no longer wanted.
-    bool waitForTurn(uint32_t run) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return abandon || run >= failedRun_ || run < head_ + window_; });
-        return !abandon && run < failedRun_;
-    }
-
-    void deliver(uint32_t run, RunText&& text, bool last) {
-        {
-            const std::lock_guard lock(mutex_);
-            pending_[run].push_back(std::move(text));
-            if (last)
-                done_.insert(run);
-        }
-        changed_.notify_all();
-    }
-
-    void fail(uint32_t run, const QString& message) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (run < failedRun_) {
-                failedRun_ = run;
-                failure_ = message;
-            }
-        }
-        changed_.notify_all();
-    }
-
-    void giveUp() {
-        abandon = true;
-        changed_.notify_all();
-    }
-
-    // The writer's side: the chunks of run `head` that have come, and whether that was all of
-    // it. Gives nothing once the run at `head` has failed or a stop was requested.
-    enum class Next { Chunks, Failed, Stopped };
-    Next take(uint32_t head, std::deque<RunText>& chunks, bool& finished) {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            if (SimulationRun::stopRequested)
-                return Next::Stopped;
-            if (failedRun_ <= head)
-                return Next::Failed;
-            auto found = pending_.find(head);
-            const bool complete = done_.contains(head);
-            if (complete || (found != pending_.end() && !found->second.empty())) {
-                if (found != pending_.end())
-                    chunks.swap(found->second);
-                finished = complete;
-                return Next::Chunks;
-            }
-            // A stop request cannot wake a condition variable, so look again now and then.
-            changed_.wait_for(lock, std::chrono::milliseconds(50));
-        }
-    }
-
-    void advance(uint32_t head) {
-        {
-            const std::lock_guard lock(mutex_);
-            pending_.erase(head);
-            done_.erase(head);
-            head_ = head + 1;
-        }
-        changed_.notify_all();
-    }
-
-    QString failure() const { return failure_; }
-
-private:
-    const uint32_t window_;
-    std::atomic<uint32_t> next_{0};
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    uint32_t head_ = 0;
-    std::map<uint32_t, std::deque<RunText>> pending_;
-    std::set<uint32_t> done_;
-    uint32_t failedRun_ = UINT32_MAX;
-    QString failure_;
 };
 
 } // namespace
@@ -142,9 +50,20 @@ void SweepRunner::independentValues(uint32_t row, std::vector<float>& values) co
 }
 
 void SweepRunner::run(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance,
-                      ResultsWriter& writer, const Announcer& announce) {
+                      ResultsWriter& writer, const Announcer& announce, SweepPartners* partners) {
     if (setup_.rowsPerRun() == 0 || setup_.runCount() == 0)
         return;
+    std::vector<std::unique_ptr<ModelInstance>> instances =
+        makeInstances(std::move(first), makeInstance);
+    if (sharesCells_)
+        cellsInParts(instances, writer, announce);
+    else
+        runsSideBySide(instances, writer, announce, partners);
+}
+
+std::vector<std::unique_ptr<ModelInstance>>
+SweepRunner::makeInstances(std::unique_ptr<ModelInstance> first,
+                           const InstanceMaker& makeInstance) {
     // Whole runs each hold the whole grid; shared-out cells hold it once between them.
     const uint64_t gridBytes = uint64_t(first->bytesPerCell()) * setup_.cellCount();
     if (gridBytes > maxStateBytes)
@@ -159,45 +78,53 @@ void SweepRunner::run(std::unique_ptr<ModelInstance> first, const InstanceMaker&
     instances.push_back(std::move(first));
     while (instances.size() < workers_)
         instances.push_back(makeInstance());
-    if (sharesCells_)
-        cellsInParts(instances, writer, announce);
-    else
-        runsSideBySide(instances, writer, announce);
+    return instances;
+}
+
+void SweepRunner::runWhole(uint32_t run, ModelInstance& instance, const ChunkSink& sink,
+                           const std::atomic<bool>& abandon) const {
+    const uint32_t rowsPerRun = setup_.rowsPerRun();
+    const uint32_t outputFiles = formatter_.outputFileCount();
+    std::vector<float> independent;
+    RunText text;
+    text.outputs.resize(outputFiles);
+    simulation_.run(
+        run, instance,
+        [&](uint32_t rowInRun, const RunState& state) {
+            const uint32_t row = run * rowsPerRun + rowInRun;
+            independentValues(row, independent);
+            formatter_.appendRow(text, row, independent, state);
+            text.rowsInRun = rowInRun + 1;
+            if (text.size() >= chunkBytes) {
+                sink(std::move(text), false);
+                text = RunText();
+                text.outputs.resize(outputFiles);
+            }
+        },
+        abandon);
+    text.rowsInRun = rowsPerRun;
+    sink(std::move(text), true);
 }
 
 void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& instances,
-                                 ResultsWriter& writer, const Announcer& announce) {
+                                 ResultsWriter& writer, const Announcer& announce,
+                                 SweepPartners* partners) {
     const uint32_t runs = setup_.runCount();
-    const uint32_t rowsPerRun = setup_.rowsPerRun();
     // Wide enough that one slow run at the head seldom leaves the other workers waiting.
-    RunHandOver handOver(8 * workers_);
-    const uint32_t outputFiles = formatter_.outputFileCount();
+    RunHandOver handOver(8 * (workers_ + (partners ? partners->workers() : 0)));
 
     auto work = [&](uint32_t worker) {
         ModelInstance& instance = *instances[worker];
-        std::vector<float> independent;
         for (uint32_t run = handOver.claim(); run < runs; run = handOver.claim()) {
             if (!handOver.waitForTurn(run))
                 return;
-            RunText text;
-            text.outputs.resize(outputFiles);
             try {
-                simulation_.run(
+                runWhole(
                     run, instance,
-                    [&](uint32_t rowInRun, const RunState& state) {
-                        const uint32_t row = run * rowsPerRun + rowInRun;
-                        independentValues(row, independent);
-                        formatter_.appendRow(text, row, independent, state);
-                        text.rowsInRun = rowInRun + 1;
-                        if (text.size() >= chunkBytes) {
-                            handOver.deliver(run, std::move(text), false);
-                            text = RunText();
-                            text.outputs.resize(outputFiles);
-                        }
+                    [&](RunText&& text, bool last) {
+                        handOver.deliver(run, std::move(text), last);
                     },
                     handOver.abandon);
-                text.rowsInRun = rowsPerRun;
-                handOver.deliver(run, std::move(text), true);
             } catch (const RunAbandoned&) {
                 return;
             } catch (const EngineError& e) {
@@ -212,10 +139,11 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
 
     WorkerPool pool(workers_);
     pool.start(work);
+    if (partners)
+        partners->start(handOver, runs);
     RunHandOver::Next outcome = RunHandOver::Next::Chunks;
     try {
-        // Each run is announced once, when its first lines are about to be written, however many
-        // chunks it comes in.
+        // Each run is announced once, as its lines start, however many chunks they come in.
         announce(0);
         for (uint32_t head = 0; head < runs;) {
             std::deque<RunText> chunks;
@@ -225,9 +153,13 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
                 break;
             for (const RunText& chunk : chunks) {
                 writer.write(chunk);
-                if (progress_)
+                // Chunks from other processes do not say how far their run has come; a run's
+                // end always does.
+                if (progress_ && chunk.rowsInRun > 0)
                     progress_(head, chunk.rowsInRun);
             }
+            if (finished && progress_)
+                progress_(head, setup_.rowsPerRun());
             if (finished) {
                 handOver.advance(head);
                 if (++head < runs)
@@ -236,10 +168,14 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
         }
     } catch (...) {
         handOver.giveUp();
+        if (partners)
+            partners->finish();
         pool.wait();
         throw;
     }
     handOver.giveUp();
+    if (partners)
+        partners->finish();
     pool.wait();
     if (outcome == RunHandOver::Next::Stopped)
         throw EngineError(QStringLiteral("stopped on request"));

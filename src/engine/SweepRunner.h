@@ -6,11 +6,14 @@
 #include "engine/SimulationRun.h"
 #include "engine/SimulationSetup.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace sorvane {
+
+class SweepPartners;
 
 // Runs every combination of a sweep on a pool of workers and writes the rows in row order, so
 // the files come out byte for byte as one worker alone would write them.
@@ -29,6 +32,7 @@ public:
     using Announcer = std::function<void(uint32_t run)>;
     // Rows [0, rowsInRun) of `run` are written; on the calling thread.
     using Progress = std::function<void(uint32_t run, uint32_t rowsInRun)>;
+    using ChunkSink = std::function<void(RunText&& text, bool last)>;
 
     // `threads` is the most workers to use.
     SweepRunner(const SimulationSetup& setup, const SimulationRun& simulation,
@@ -36,9 +40,20 @@ public:
 
     // Runs the sweep. `first` is a worker's instance already made; `makeInstance` makes the
     // others. `announce` is called on the calling thread as each run's lines start to be
-    // written. Raises EngineError for the first failure, or when a stop was requested.
+    // written. `partners`, when given, are workers in other processes that take whole runs
+    // too. Raises EngineError for the first failure, or when a stop was requested.
     void run(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance,
-             ResultsWriter& writer, const Announcer& announce);
+             ResultsWriter& writer, const Announcer& announce, SweepPartners* partners = nullptr);
+
+    // One instance a worker, as many as memory allows; `first` is one already made. Raises
+    // EngineError when not even one fits.
+    std::vector<std::unique_ptr<ModelInstance>> makeInstances(std::unique_ptr<ModelInstance> first,
+                                                              const InstanceMaker& makeInstance);
+
+    // Runs combination `run` over the whole grid on `instance`, handing its lines to `sink` in
+    // chunks, the last one marked. Raises as SimulationRun::run does.
+    void runWhole(uint32_t run, ModelInstance& instance, const ChunkSink& sink,
+                  const std::atomic<bool>& abandon) const;
 
     // Told after every stretch of rows written; nothing by default.
     void setProgress(Progress progress) { progress_ = std::move(progress); }
@@ -54,7 +69,7 @@ public:
 
 private:
     void runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& instances,
-                        ResultsWriter& writer, const Announcer& announce);
+                        ResultsWriter& writer, const Announcer& announce, SweepPartners* partners);
     void cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& instances, ResultsWriter& writer,
                       const Announcer& announce);
     void independentValues(uint32_t row, std::vector<float>& values) const;

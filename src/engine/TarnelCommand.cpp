@@ -6,7 +6,10 @@
 #include "document/ModelTreeBuilder.h"
 #include "engine/EngineError.h"
 #include "engine/EvaluatorContext.h"
+#include "engine/JobContributor.h"
+#include "engine/JobCoordinator.h"
 #include "engine/ModelBuilder.h"
+#include "engine/MpiJob.h"
 #include "engine/PortDirectory.h"
 #include "engine/ProgressReporter.h"
 #include "engine/RecordedOutputs.h"
@@ -21,6 +24,7 @@
 #include <QFileInfo>
 
 #include <new>
+#include <optional>
 
 namespace sorvane::TarnelCommand {
 namespace {
@@ -131,13 +135,20 @@ QString runLine(uint32_t run, uint32_t runs, const SimulationSetup& setup,
     return line;
 }
 
-int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err) {
-    const QString resultsPath = removeOldResults();
+// This process's part in a job of several: the writer coordinates the others, which contribute.
+struct JobPart {
+    MpiJob& job;
+    JobCoordinator* coordinator = nullptr;
+    JobContributor* contributor = nullptr;
+};
+
+int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, const JobPart& part) {
+    const QString resultsPath = part.contributor ? QString() : removeOldResults();
     if (arguments.size() != 1 || arguments.front().isEmpty()) {
         say(err, QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT"));
         return 2;
     }
-    const uint32_t threads = ThreadCount::fromEnvironment();
+    const uint32_t threads = ThreadCount::fromEnvironment(part.job.onThisMachine());
     const SimulationSetup setup = SimulationSetup::read(arguments.front());
     const LoadedModel loaded = loadModel(setup.modelPath, err);
     const PortDirectory ports(loaded.objects, loaded.tree);
@@ -175,17 +186,38 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err) {
     sweep.setProgress(
         [&progress](uint32_t run, uint32_t rowsInRun) { progress.rowsWritten(run, rowsInRun); });
 
+    if (part.contributor) {
+        // A grid the writer shares among its own threads is not sent out.
+        std::vector<std::unique_ptr<ModelInstance>> instances;
+        if (!sweep.sharesCells() && setup.rowsPerRun() > 0 && setup.runCount() > 0)
+            instances = sweep.makeInstances(std::move(instance), [&] {
+                return std::make_unique<ModelInstance>(model, context);
+            });
+        part.contributor->serve(sweep, std::move(instances));
+        return 0;
+    }
+    uint32_t workers = sweep.workers();
+    if (part.coordinator) {
+        part.coordinator->gather();
+        if (!sweep.sharesCells())
+            workers += part.coordinator->workers();
+    }
+
     const uint32_t runs = setup.runCount();
+    QString processes;
+    if (part.job.distributed())
+        processes = QStringLiteral(" in %1 processes").arg(part.job.size());
     say(out, QStringLiteral("Read %1 and the model %2: %3 components, %4 recorded outputs, "
                             "%5 x %6 cells, %7 runs of %8 rows, %9 workers")
-                 .arg(setup.documentPath, setup.modelPath)
-                 .arg(model.components.size())
-                 .arg(responseCount)
-                 .arg(setup.nx)
-                 .arg(setup.ny)
-                 .arg(runs)
-                 .arg(setup.rowsPerRun())
-                 .arg(sweep.workers()));
+                     .arg(setup.documentPath, setup.modelPath)
+                     .arg(model.components.size())
+                     .arg(responseCount)
+                     .arg(setup.nx)
+                     .arg(setup.ny)
+                     .arg(runs)
+                     .arg(setup.rowsPerRun())
+                     .arg(workers) +
+                 processes);
 
     ResultsWriter writer(resultsPath, labels);
     for (const SimulationSetup::OutputFile& file : setup.outputFiles)
@@ -194,10 +226,15 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err) {
     sweep.run(
         std::move(instance), [&] { return std::make_unique<ModelInstance>(model, context); },
         writer,
-        [&](uint32_t run) { say(out, runLine(run, runs, setup, simulation.stepperValues(run))); });
+        [&](uint32_t run) { say(out, runLine(run, runs, setup, simulation.stepperValues(run))); },
+        part.coordinator);
     // A stop that came after the last step still keeps the files from replacing the old ones.
     if (SimulationRun::stopRequested)
         throw EngineError(QStringLiteral("stopped on request"));
+    if (part.coordinator && !sweep.sharesCells())
+        say(out, QStringLiteral("The other processes sent %1 bytes in %2 messages")
+                     .arg(part.coordinator->bytesReceived())
+                     .arg(part.coordinator->messagesReceived()));
     writer.commit();
     say(out, QStringLiteral("Wrote %1 rows and %2 columns to %3")
                  .arg(setup.independent.nRowsOfData)
@@ -206,19 +243,77 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err) {
     return 0;
 }
 
+QString failureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EngineError& e) {
+        return e.message();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("out of memory");
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+}
+
+int runAlone(const QStringList& arguments, std::FILE* out, std::FILE* err, const JobPart& part) {
+    try {
+        return runOrThrow(arguments, out, err, part);
+    } catch (...) {
+        say(err, QStringLiteral("Tarnel: error: ") + failureText(std::current_exception()));
+    }
+    return 1;
+}
+
+// The writer of a job of several: whatever happens, the others are told the job is over.
+int coordinate(const QStringList& arguments, std::FILE* out, std::FILE* err, MpiJob& job) {
+    JobCoordinator coordinator(job);
+    const int status = runAlone(arguments, out, err, JobPart{job, &coordinator, nullptr});
+    coordinator.finish();
+    return status;
+}
+
+// Any other process of a job: silent, its failures go to the writer.
+int contribute(const QStringList& arguments, MpiJob& job) {
+    JobContributor contributor(job);
+    std::FILE* silent = std::fopen("/dev/null", "w");
+    if (!silent)
+        silent = stderr;
+    QString failure;
+    try {
+        if (runOrThrow(arguments, silent, silent, JobPart{job, nullptr, &contributor}) != 0)
+            failure = QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT");
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!failure.isEmpty() && !SimulationRun::stopRequested)
+        contributor.refuse(QStringLiteral("on %1: %2").arg(job.host(), failure), stderr);
+    if (silent != stderr)
+        std::fclose(silent);
+    return SimulationRun::stopRequested ? 1 : 0;
+}
+
 } // namespace
 
 int run(const QStringList& arguments, std::FILE* out, std::FILE* err) {
-    try {
-        return runOrThrow(arguments, out, err);
-    } catch (const EngineError& e) {
-        say(err, QStringLiteral("Tarnel: error: ") + e.message());
-    } catch (const std::bad_alloc&) {
-        say(err, QStringLiteral("Tarnel: error: out of memory"));
-    } catch (const std::exception& e) {
-        say(err, QStringLiteral("Tarnel: error: ") + QString::fromLocal8Bit(e.what()));
+    return run(arguments, out, err, MpiJob::alone());
+}
+
+int run(const QStringList& arguments, std::FILE* out, std::FILE* err, MpiJob& job) {
+    // Each of those tasks would do the whole sweep and write the same files.
+    if (&job != &MpiJob::alone() && MpiJob::launcherTasks() > job.size()) {
+        if (MpiJob::launcherTasks() > 1 && job.writes())
+            say(err, QStringLiteral("Tarnel: error: srun started %1 tasks, but MPI sees a job of "
+                                    "%2; choose an MPI plug-in that matches Open MPI, such as "
+                                    "srun --mpi=pmix")
+                         .arg(MpiJob::launcherTasks())
+                         .arg(job.size()));
+        return 1;
     }
-    return 1;
+    if (!job.distributed())
+        return runAlone(arguments, out, err, JobPart{job});
+    if (job.writes())
+        return coordinate(arguments, out, err, job);
+    return contribute(arguments, job);
 }
 
 } // namespace sorvane::TarnelCommand

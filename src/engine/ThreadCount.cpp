@@ -8,12 +8,29 @@
 #include <algorithm>
 #include <thread>
 
-namespace sorvane::ThreadCount {
+#include <sched.h>
 
-uint32_t fromEnvironment() {
+namespace sorvane::ThreadCount {
+namespace {
+
+// A launcher may bind a process to some of the processors; the machine's count ignores that.
+uint32_t allowedProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return uint32_t(std::max(CPU_COUNT(&set), 1));
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+} // namespace
+
+uint32_t fromEnvironment(uint32_t processesOnThisMachine) {
     const QByteArray text = qgetenv("TARNEL_THREADS").trimmed();
-    if (text.isEmpty())
-        return std::clamp(std::thread::hardware_concurrency(), 1u, maximum);
+    if (text.isEmpty()) {
+        const uint32_t machine = std::max(std::thread::hardware_concurrency(), 1u);
+        const uint32_t fairShare = std::max(machine / std::max(processesOnThisMachine, 1u), 1u);
+        return std::clamp(std::min(allowedProcessors(), fairShare), 1u, maximum);
+    }
     bool ok = false;
     const uint value = text.toUInt(&ok);
     if (!ok || value < 1 || value > maximum)

@@ -10,8 +10,10 @@ namespace ThreadCount {
 constexpr uint32_t maximum = 1024;
 
 // The environment variable TARNEL_THREADS when set (a whole number from 1 to `maximum`), else
-// the number of threads the machine runs at once. Raises EngineError for any other value.
-uint32_t fromEnvironment();
+// the number of threads this process may run at once: the processors it is allowed on, shared
+// fairly with the other `processesOnThisMachine - 1` processes of an MPI job on this machine.
+// Raises EngineError for any other value.
+uint32_t fromEnvironment(uint32_t processesOnThisMachine = 1);
 
 } // namespace ThreadCount
 } // namespace sorvane

@@ -1,3 +1,4 @@
+#include "engine/MpiJob.h"
 #include "engine/SimulationRun.h"
 #include "engine/TarnelCommand.h"
 
@@ -33,9 +34,11 @@ void handle(int signal, void (*handler)(int)) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Before anything else reads the arguments: an MPI launcher may have added its own.
+    sorvane::MpiJob job(&argc, &argv);
     QCoreApplication app(argc, argv);
     handle(SIGALRM, stopNow);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         handle(signal, requestStop);
-    return sorvane::TarnelCommand::run(app.arguments().mid(1), stdout, stderr);
+    return sorvane::TarnelCommand::run(app.arguments().mid(1), stdout, stderr, job);
 }

@@ -4,6 +4,7 @@
 #include "document/DocumentWindow.h"
 #include "document/MyDocument.h"
 #include "document/OutlineModel.h"
+#include "run/EngineLaunchSettings.h"
 #include "run/OstraClient.h"
 
 #include <QPushButton>
@@ -19,6 +20,8 @@ int DocumentRun::CurrentAlerts::present(const AlertRequest& request) {
 DocumentRun::DocumentRun(MyDocument& document)
     : document_(document), results_(alerts_), control_(*this, view_, results_, alerts_),
       commands_([&document] { return document.theDictionary(); }) {
+    // The window's runs follow the "Run the engine with" preference as it is at each run.
+    control_.setEngineLaunch(&EngineLaunchSettings::load);
     commands_.setResultsSource([this] { return results_.run(); });
     // The one run state drives Run/Stop in the toolbar, the menu and the button.
     connect(&control_, &RunControl::stateChanged, &commands_, &RunToolbar::showRunState);

@@ -123,6 +123,20 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     const QString documentPath = document_.documentPath();
     if (documentPath.isEmpty())
         return; // nothing saved to run
+    QString launchError;
+    const std::optional<QStringList> arguments =
+        (engineLaunch_ ? engineLaunch_() : EngineLaunch())
+            .commandLine(*engine, documentPath, &launchError);
+    if (!arguments) {
+        logLine(QStringLiteral("Couldn't launch Tarnel: ") + launchError);
+        AlertRequest request;
+        request.messageText = QStringLiteral("Error");
+        request.informativeText = launchError;
+        request.buttons = {QStringLiteral("OK")};
+        request.modality = AlertModality::Sheet;
+        alerts_.present(request);
+        return;
+    }
 
     QString error;
     std::unique_ptr<RunFolder> folder = RunFolder::create(&error);
@@ -151,7 +165,7 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     active_ = std::move(run);
 
     searchTask_.reset();
-    searchTask_ = std::make_unique<TaskWrapper>(this, QStringList{*engine, documentPath});
+    searchTask_ = std::make_unique<TaskWrapper>(this, *arguments);
     searchTask_->setTemporaryDirectory(active_->launched->folder->path());
     logLine(QStringLiteral("Starting task."));
     setState(RunState::Running);

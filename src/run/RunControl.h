@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Alerts.h"
+#include "run/EngineLaunch.h"
 #include "run/EngineProgress.h"
 #include "run/RunState.h"
 #include "run/TaskWrapperController.h"
@@ -46,6 +47,9 @@ public:
     // The engine beside the application (the default), or another one for tests.
     void setEngineLocator(EngineLocator locator) { locateEngine_ = std::move(locator); }
     static std::optional<QString> defaultEnginePath();
+    // How the engine is started, asked at each run: alone on this machine unless set.
+    using LaunchProvider = std::function<EngineLaunch()>;
+    void setEngineLaunch(LaunchProvider provider) { engineLaunch_ = std::move(provider); }
 
     // The Run command: asks about unsaved changes, then starts a run; a run going on is ended
     // quietly first, as stopped.
@@ -114,6 +118,7 @@ private:
     RunResultSteps& results_;
     AlertPresenter& alerts_;
     EngineLocator locateEngine_;
+    LaunchProvider engineLaunch_;
     std::unique_ptr<TaskWrapper> searchTask_;
     std::unique_ptr<ActiveRun> active_;
     RunState state_ = RunState::Idle;

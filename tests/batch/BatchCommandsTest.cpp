@@ -244,6 +244,47 @@ TEST(BatchRunCommand, AMissingEngineIsReported) {
     EXPECT_TRUE(run.err.contains("Couldn't find Tarnel")) << describe(run);
 }
 
+TEST(BatchRunCommand, ProcessesRunTheEngineAsAnMpiJobWithTheSameResults) {
+    ExampleCopy examples;
+    const BatchRun alone = runBatch({"run", examples.path("crop-sweep.sorvane")});
+    ASSERT_EQ(alone.exitCode, 0) << describe(alone);
+    const std::vector<QStringList> aloneResults =
+        engineResults(examples.path("crop-sweep.sorvane"));
+    ASSERT_GT(aloneResults.size(), 1u);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Root may start the processes, more of them than this machine has cores.
+    environment.insert("OMPI_ALLOW_RUN_AS_ROOT", "1");
+    environment.insert("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1");
+    environment.insert("OMPI_MCA_rmaps_base_oversubscribe", "1");
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    const BatchRun job = runBatch({"run", "--processes", "3", examples.path("crop-sweep.sorvane")},
+                                  test::batchProgram(), environment);
+    ASSERT_EQ(job.exitCode, 0) << describe(job);
+    EXPECT_TRUE(job.out.contains(" in 3 processes")) << describe(job);
+    EXPECT_EQ(job.out.section("nRowsOfData", 1), alone.out.section("nRowsOfData", 1));
+    EXPECT_EQ(engineResults(examples.path("crop-sweep.sorvane")), aloneResults);
+}
+
+TEST(BatchRunCommand, WrongLaunchOptionsAreUsageErrors) {
+    ExampleCopy examples;
+    const char* cases[][3] = {
+        {"--processes", "0", "--processes must be"},
+        {"--processes", "many", "--processes must be"},
+        {"--hostfile", "hosts", "need --processes"},
+        {"--launcher", "srun", "need --processes"},
+    };
+    for (const auto& c : cases) {
+        const BatchRun run = runBatch({"run", c[0], c[1], examples.path("pump.sorvane")});
+        EXPECT_EQ(run.exitCode, 2) << describe(run);
+        EXPECT_TRUE(run.err.contains(c[2])) << describe(run);
+    }
+    const BatchRun other = runBatch(
+        {"run", "--processes", "2", "--launcher", "/bin/sh", examples.path("pump.sorvane")});
+    EXPECT_EQ(other.exitCode, 2) << describe(other);
+    EXPECT_TRUE(other.err.contains("mpirun or srun")) << describe(other);
+}
+
 // ---- export ----
 
 TEST(BatchExport, RowsReadBackExactlyAsTheEngineWroteThem) {

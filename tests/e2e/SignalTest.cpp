@@ -4,7 +4,11 @@
 #include "app/DocumentController.h"
 #include "batch/BatchTestSupport.h"
 #include "document/MyDocument.h"
+#include "run/DocumentRun.h"
+#include "run/RunControl.h"
+#include "run/TaskWrapper.h"
 #include "run/TerminationSignals.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -120,9 +124,12 @@ std::ostream& operator<<(std::ostream& out, const SignalCase& c) {
 
 const auto signalCases = ::testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Int", SIGINT},
                                            SignalCase{"Hup", SIGHUP}, SignalCase{"Kill", SIGKILL});
+// Quit from the application's own menu command, with no signal at all.
+constexpr int quitCommand = 0;
 const auto caseName = [](const auto& info) { return std::string(info.param.name); };
 
-// Starts `arguments` with its own TMPDIR, waits for its engine, signals it and checks the end.
+// Starts `arguments` with its own TMPDIR, waits for its engine, signals it (unless it quits by
+// itself) and checks the end.
 void signalWhileTheEngineRuns(const QString& program, const QStringList& arguments,
                               const QProcessEnvironment& base, int signal) {
     QTemporaryDir temp;
@@ -139,14 +146,18 @@ void signalWhileTheEngineRuns(const QString& program, const QStringList& argumen
     const bool started = waitFor([&] { return (engine = engineOf(parent)) != 0; }, 120);
     ASSERT_TRUE(started) << "no engine started: " << process.readAll().toStdString();
 
-    ::kill(parent, signal);
+    if (signal == quitCommand)
+        writeTestFile(environment.value(QStringLiteral("SORVANE_SIGNAL_TEST_QUIT")), "quit");
+    else
+        ::kill(parent, signal);
     ASSERT_TRUE(process.waitForFinished(60000));
     const QString output = QString::fromUtf8(process.readAll());
     if (signal == SIGKILL) {
         EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
     } else {
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
-        EXPECT_EQ(process.exitCode(), 128 + signal) << output.toStdString();
+        EXPECT_EQ(process.exitCode(), signal == quitCommand ? 0 : 128 + signal)
+            << output.toStdString();
     }
     const bool engineEnded = waitFor([&] { return ended(engine); }, 60);
     if (!engineEnded)
@@ -181,7 +192,21 @@ TEST(ApplicationSignalChild, RunsTheDocumentUntilEnded) {
         controller.start({doc});
         const auto documents = controller.documentController().documents();
         ASSERT_EQ(documents.size(), 1u);
-        documents.front()->runSimulation();
+        MyDocument* document = documents.front();
+        document->runSimulation();
+        // Asked to, the child quits by itself once the test has seen its engine and says so.
+        QTimer quitWhenRunning;
+        const QString quitFile = qEnvironmentVariable("SORVANE_SIGNAL_TEST_QUIT");
+        if (!quitFile.isEmpty()) {
+            QObject::connect(&quitWhenRunning, &QTimer::timeout, [&] {
+                const TaskWrapper* task = document->run().control().searchTask();
+                if (QFile::exists(quitFile) && task && task->isRunning()) {
+                    quitWhenRunning.stop();
+                    controller.documentController().quit();
+                }
+            });
+            quitWhenRunning.start(50);
+        }
         status = QApplication::exec();
     }
     std::fflush(stdout);
@@ -194,6 +219,8 @@ TEST_P(ApplicationSignalTest, NoEngineLeftAndNoResults) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(childVariable), doc);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (GetParam().signal == quitCommand)
+        environment.insert(QStringLiteral("SORVANE_SIGNAL_TEST_QUIT"), examples.path("quit-now"));
     signalWhileTheEngineRuns(
         QCoreApplication::applicationFilePath(),
         {QStringLiteral("--gtest_filter=ApplicationSignalChild.RunsTheDocumentUntilEnded")},
@@ -201,6 +228,8 @@ TEST_P(ApplicationSignalTest, NoEngineLeftAndNoResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySignal, ApplicationSignalTest, signalCases, caseName);
+INSTANTIATE_TEST_SUITE_P(Quit, ApplicationSignalTest,
+                         ::testing::Values(SignalCase{"Quit", quitCommand}), caseName);
 
 } // namespace
 } // namespace sorvane::test

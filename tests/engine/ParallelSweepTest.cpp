@@ -87,6 +87,8 @@ TEST(ParallelSweep, ManyWorkersWriteTheSameBytesAsOne) {
         const Files one = runWith(scratch, noisyModel(), sim, QStringLiteral("1"));
         ASSERT_FALSE(one.results.isEmpty());
         ASSERT_FALSE(one.output.isEmpty());
+        // Every run is announced once, however many chunks its lines take.
+        EXPECT_EQ(one.out.count(QStringLiteral("Run 1 of ")), 1) << one.out.toStdString();
         for (const char* threads : {"3", "16"}) {
             SCOPED_TRACE(threads);
             const Files many = runWith(scratch, noisyModel(), sim, QString::fromLatin1(threads));

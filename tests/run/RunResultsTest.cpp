@@ -2,6 +2,7 @@
 
 #include "RunControlFakes.h"
 #include "common/PrivateDirectory.h"
+#include "run/EngineLaunch.h"
 #include "run/LaunchedRun.h"
 #include "run/RunControl.h"
 #include "support/LogCapture.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -328,6 +330,95 @@ TEST_F(RealEngineRunTest, ResultsInADirectoryOpenToOthersAreRefused) {
     EXPECT_TRUE(pump.control->closingLine().contains(QStringLiteral("open to other users")))
         << pump.control->closingLine().toStdString();
     EXPECT_FALSE(pump.results->hasResults());
+}
+
+// The engine as a job of four processes started by mpirun, as the launch preference asks.
+class MpiRunTest : public RealEngineRunTest {
+protected:
+    void SetUp() override {
+        RealEngineRunTest::SetUp();
+        // Root may start the processes here; the MPI library's own leaks at exit are not ours.
+        qputenv("OMPI_ALLOW_RUN_AS_ROOT", "1");
+        qputenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1");
+        qputenv("ASAN_OPTIONS", "detect_leaks=0");
+        qputenv("TARNEL_THREADS", "2");
+    }
+    void TearDown() override {
+        for (const char* name : {"OMPI_ALLOW_RUN_AS_ROOT", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM",
+                                 "ASAN_OPTIONS", "TARNEL_THREADS"})
+            qunsetenv(name);
+    }
+
+    static void launchWithFourProcesses(Window& window) {
+        EngineLaunch launch;
+        launch.where = EngineLaunch::Where::LaunchCommand;
+        launch.launchCommand = QStringLiteral("mpirun --oversubscribe --bind-to none");
+        launch.processes = 4;
+        window.control->setEngineLaunch([launch] { return launch; });
+    }
+
+    // The processes whose command line names `argument`.
+    static int processesNaming(const QString& argument) {
+        int found = 0;
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (pid.toUInt() != 0 && cmdline.open(QIODevice::ReadOnly) &&
+                cmdline.readAll().split('\0').contains(argument.toLocal8Bit()))
+                ++found;
+        }
+        return found;
+    }
+};
+
+TEST_F(MpiRunTest, AJobOfFourProcessesGivesTheResultsOfOneProcess) {
+    Window crop(path(QStringLiteral("crop-sweep.sorvane")), enginePath());
+    crop.control->runSimulation();
+    ASSERT_TRUE(crop.runEnds());
+    ASSERT_EQ(crop.control->lastOutcome(), RunControl::Outcome::Finished)
+        << crop.view.status.toStdString();
+    const auto alone = crop.results->simulationData();
+
+    launchWithFourProcesses(crop);
+    crop.control->runSimulation();
+    ASSERT_TRUE(crop.runEnds());
+    EXPECT_TRUE(crop.alerts.requests.isEmpty());
+    EXPECT_TRUE(crop.view.status.contains(QStringLiteral("in 4 processes")))
+        << crop.view.status.toStdString();
+    EXPECT_EQ(crop.control->lastOutcome(), RunControl::Outcome::Finished)
+        << crop.view.status.toStdString();
+    ASSERT_TRUE(alone.has_value());
+    ASSERT_TRUE(crop.results->simulationData().has_value());
+    EXPECT_TRUE(crop.results->simulationData()->isComplete());
+    EXPECT_EQ(crop.results->simulationData()->values, alone->values);
+}
+
+TEST_F(MpiRunTest, StoppingAJobMidwayLeavesNoProcessAndNoResults) {
+    const QString document = path(QStringLiteral("crop-sweep.sorvane"));
+    QFile file(document);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace("<RunLength>120</RunLength>", "<RunLength>2000000</RunLength>");
+    ASSERT_TRUE(writeTestFile(document, text));
+    Window crop(document, enginePath());
+    launchWithFourProcesses(crop);
+
+    crop.control->runOrStop();
+    ASSERT_TRUE(
+        spinUntil([&] { return crop.view.status.contains(QStringLiteral("Run 1 of 12")); }, 60000))
+        << crop.view.status.toStdString();
+    // The launcher and its four engines.
+    EXPECT_EQ(processesNaming(document), 5);
+
+    crop.control->runOrStop(); // Stop
+    EXPECT_EQ(crop.control->lastOutcome(), RunControl::Outcome::Stopped);
+    EXPECT_TRUE(crop.view.status.endsWith(crop.control->closingLine() + "\n"));
+    for (int i = 0; i < 100 && processesNaming(document) > 0; ++i)
+        QThread::msleep(100);
+    EXPECT_EQ(processesNaming(document), 0);
+    EXPECT_FALSE(crop.results->hasResults());
+    EXPECT_TRUE(runDirectories().isEmpty()) << runDirectories().join(", ").toStdString();
+    EXPECT_FALSE(crop.control->isRunning());
 }
 
 } // namespace
