@@ -80,6 +80,7 @@ void RunWindowView::startProgressAnimation() {
     if (progressIndicator_) {
         progressIndicator_->setTextVisible(false);
         progressIndicator_->setRange(0, 0); // a busy indicator turns while its range is empty
+        progressIndicator_->setVisible(true);
     }
 }
 
@@ -89,6 +90,8 @@ void RunWindowView::stopProgressAnimation() {
         progressIndicator_->setTextVisible(false);
         progressIndicator_->setRange(0, 1);
         progressIndicator_->setValue(0);
+        // Shown only while a run goes on.
+        progressIndicator_->setVisible(false);
     }
 }
 
@@ -100,6 +103,10 @@ void RunWindowView::showProgress(double fraction, const QString& text) {
     progressIndicator_->setValue(int(fraction * 1000.0 + 0.5));
     progressIndicator_->setFormat(text);
     progressIndicator_->setTextVisible(true);
+    // Wide enough for "run 3 of 12, day 20 of 30 · 4.0 s elapsed, about 2.0 s left".
+    progressIndicator_->setMinimumWidth(progressIndicator_->fontMetrics().horizontalAdvance(text) +
+                                        24);
+    progressIndicator_->setVisible(true);
 }
 
 void RunWindowView::showRunState(RunState state) {
