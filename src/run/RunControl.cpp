@@ -222,11 +222,10 @@ QString RunControl::failureReason(const QString& fallback) const {
     return fallback;
 }
 
-void RunControl::alertFailure(const QString& reason) {
+void RunControl::alertFailure(const QString& reason, const QStringList& lines) {
     AlertRequest request;
     request.messageText = runFailedMessage();
     QString details = reason;
-    const QStringList lines = active_ ? active_->lastLines : QStringList();
     if (!lines.isEmpty())
         details = tr("The engine's last words:\n%1").arg(lines.join(QLatin1Char('\n')));
     request.informativeText = details;
@@ -252,8 +251,10 @@ void RunControl::processFinished(ProcessOutcome outcome) {
         const QString reason = failureReason(searchTask_ ? searchTask_->exitDescription()
                                                          : tr("the engine could not be started"));
         logLine(QStringLiteral("The run failed: %1").arg(reason));
-        alertFailure(reason);
+        const QStringList lastLines = active_->lastLines;
+        // The window is back at rest, its closing line shown, before the alert asks for an OK.
         finishWith(Outcome::Failed, tr("Failed after %1: %2").arg(elapsed, reason));
+        alertFailure(reason, lastLines);
         return;
     }
     QString error;

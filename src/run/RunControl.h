@@ -111,7 +111,7 @@ private:
     void showProgress(const EngineProgress& progress);
     void finishWith(Outcome outcome, const QString& closing);
     QString failureReason(const QString& fallback) const;
-    void alertFailure(const QString& reason);
+    void alertFailure(const QString& reason, const QStringList& lines);
 
     RunDocument& document_;
     RunView& view_;
