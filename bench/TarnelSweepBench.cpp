@@ -95,8 +95,8 @@ void BM_SweepAllCores(benchmark::State& state) {
     sweep(state, cores(), allCoresSeconds);
 }
 
-// The built engine as a child, alone or under mpirun, the best time of a few; and what the other
-// processes sent, from the engine's own count.
+// The built engine as a child, alone or under mpirun, timed once; and what the other processes
+// sent, from the engine's own count.
 struct ChildTiming {
     double seconds = 1e30;
     double bytesPerRun = 0;
@@ -110,30 +110,27 @@ ChildTiming childSweep(unsigned processes, unsigned threads) {
     environment.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM"), QStringLiteral("1"));
     environment.insert(QStringLiteral("TMPDIR"), scratch->path());
     ChildTiming timing;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        const auto start = std::chrono::steady_clock::now();
-        if (processes == 0)
-            process.start(engine, {mpiDocument});
-        else
-            process.start(QStringLiteral("mpirun"),
-                          {QStringLiteral("--oversubscribe"), QStringLiteral("--bind-to"),
-                           QStringLiteral("none"), QStringLiteral("-np"),
-                           QString::number(processes), engine, mpiDocument});
-        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-            std::fprintf(stderr, "%s\n", process.readAllStandardError().constData());
-            std::abort();
-        }
-        const auto end = std::chrono::steady_clock::now();
-        timing.seconds =
-            std::min(timing.seconds, std::chrono::duration<double>(end - start).count());
-        const QRegularExpressionMatch sent =
-            QRegularExpression(QStringLiteral("sent (\\d+) bytes"))
-                .match(QString::fromUtf8(process.readAllStandardOutput()));
-        if (sent.hasMatch())
-            timing.bytesPerRun = sent.captured(1).toDouble() / mpiRuns;
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    const auto start = std::chrono::steady_clock::now();
+    if (processes == 0)
+        process.start(engine, {mpiDocument});
+    else
+        process.start(QStringLiteral("mpirun"),
+                      {QStringLiteral("--oversubscribe"), QStringLiteral("--bind-to"),
+                       QStringLiteral("none"), QStringLiteral("-np"), QString::number(processes),
+                       engine, mpiDocument});
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s\n", process.readAllStandardError().constData());
+        std::abort();
     }
+    const auto end = std::chrono::steady_clock::now();
+    timing.seconds = std::chrono::duration<double>(end - start).count();
+    const QRegularExpressionMatch sent =
+        QRegularExpression(QStringLiteral("sent (\\d+) bytes"))
+            .match(QString::fromUtf8(process.readAllStandardOutput()));
+    if (sent.hasMatch())
+        timing.bytesPerRun = sent.captured(1).toDouble() / mpiRuns;
     return timing;
 }
 
@@ -144,8 +141,16 @@ void reportMpiSweeps() {
         return;
     }
     for (const unsigned processes : {2u, 4u, 8u}) {
-        const ChildTiming alone = childSweep(0, 2 * processes);
-        const ChildTiming job = childSweep(processes, 2);
+        // Alone and as a job in turn, so that a change in the machine's load hits both alike.
+        ChildTiming alone;
+        ChildTiming job;
+        for (int round = 0; round < 2; ++round) {
+            const ChildTiming a = childSweep(0, 2 * processes);
+            const ChildTiming j = childSweep(processes, 2);
+            alone.seconds = std::min(alone.seconds, a.seconds);
+            job.seconds = std::min(job.seconds, j.seconds);
+            job.bytesPerRun = j.bytesPerRun;
+        }
         std::printf("engine sweep over MPI: %u processes x 2 threads %.2f s, one process x %u "
                     "threads %.2f s: ratio %.3f (goal <= 1.15), %.0f bytes sent a run\n",
                     processes, job.seconds, 2 * processes, alone.seconds,

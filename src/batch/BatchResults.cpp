@@ -5,6 +5,7 @@
 #include "batch/ConsoleRunView.h"
 #include "batch/SavedDocument.h"
 #include "common/Log.h"
+#include "common/PrivateDirectory.h"
 #include "run/LaunchedRun.h"
 #include "run/RunControl.h"
 #include "run/RunFolder.h"
@@ -19,6 +20,13 @@ namespace sorvane {
 
 BatchResults::BatchResults(const BatchDocument& document, AlertPresenter& alerts)
     : document_(document), alerts_(alerts), results_(alerts) {}
+
+QString BatchResults::resultsPath() const {
+    if (results_.hasResults())
+        return results_.resultsPath();
+    const std::optional<QString> lastRun = RunFolder::lastRunPath(document_.path);
+    return lastRun ? PrivateDirectory::resultsPathUnder(*lastRun) : QString();
+}
 
 bool BatchResults::isComplete(QString* error) const {
     if (!results_.hasResults())

@@ -44,7 +44,9 @@ public:
         return results_.dependentVariables();
     }
     const SimulationData& simulationData() const { return *results_.simulationData(); }
-    QString resultsPath() const { return results_.resultsPath(); }
+    // The results file read, or before any reading the one of the document's last run (which
+    // may not exist).
+    QString resultsPath() const;
 
 private:
     const BatchDocument& document_;

@@ -3,6 +3,7 @@
 #include "batch/PlotCommand.h"
 #include "batch/ResaveCommand.h"
 #include "batch/RunCommand.h"
+#include "batch/SendCommand.h"
 #include "batch/TreeCommand.h"
 #include "common/SafeSettingsFormat.h"
 #include "render/BasicOpenGLView.h"
@@ -28,6 +29,7 @@ const char* const usage =
     "  plot DOC --axis NAME ... --png FILE\n"
     "                                 the plot the window would show, as PNG\n"
     "  resave IN OUT                  read a document and write it again\n"
+    "  send DOC                       hand the last run's files to Ostra\n"
     "\n"
     "sorvane-batch COMMAND --help tells more about each.\n";
 
@@ -44,6 +46,8 @@ Command commandNamed(const QString& name) {
         return sorvane::plotCommand;
     if (name == QLatin1String("resave"))
         return sorvane::resaveCommand;
+    if (name == QLatin1String("send"))
+        return sorvane::sendCommand;
     return nullptr;
 }
 

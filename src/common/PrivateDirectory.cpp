@@ -58,7 +58,11 @@ std::optional<QString> PrivateDirectory::ensure(const QString& directory, QStrin
         return refuse(error, QStringLiteral("Cannot create the private directory %1: %2")
                                  .arg(directory, QString::fromLocal8Bit(std::strerror(errno))));
     }
-    if (!checkExisting(directory, native, error))
+    return check(directory, error);
+}
+
+std::optional<QString> PrivateDirectory::check(const QString& directory, QString* error) {
+    if (!checkExisting(directory, QFile::encodeName(directory), error))
         return std::nullopt;
     return directory;
 }

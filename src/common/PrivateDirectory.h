@@ -19,6 +19,8 @@ public:
 
     // The same check for any directory path, so it can be tested without touching the real one.
     static std::optional<QString> ensure(const QString& directory, QString* error = nullptr);
+    // The same check without creating anything: for a directory someone else provides.
+    static std::optional<QString> check(const QString& directory, QString* error = nullptr);
     // The check alone, for a directory someone else was to make: false, with a reason, for one
     // that exists and is refused; true for one that does not exist.
     static bool checkIfPresent(const QString& directory, QString* error = nullptr);

@@ -301,7 +301,12 @@ int run(const QStringList& arguments, std::FILE* out, std::FILE* err) {
 int run(const QStringList& arguments, std::FILE* out, std::FILE* err, MpiJob& job) {
     // Each of those tasks would do the whole sweep and write the same files.
     if (&job != &MpiJob::alone() && MpiJob::launcherTasks() > job.size()) {
-        if (MpiJob::launcherTasks() > 1 && job.writes())
+        try {
+            removeOldResults();
+        } catch (const EngineError&) {
+            // The refusal below is what the user needs to read.
+        }
+        if (job.writes())
             say(err, QStringLiteral("Tarnel: error: srun started %1 tasks, but MPI sees a job of "
                                     "%2; choose an MPI plug-in that matches Open MPI, such as "
                                     "srun --mpi=pmix")

@@ -36,6 +36,14 @@ inline bool scanNumber(const char*& p, const char* end, float& value) {
 
 } // namespace
 
+float sumNumbers(const char*& p, const char* end) {
+    float sum = 0.0f;
+    float term;
+    while (scanNumber(p, end, term))
+        sum += term;
+    return sum;
+}
+
 RowSpan scanRowSpan(const char* begin, const char* end, bool atFileEnd, uint32_t leading) {
     RowSpan span;
     const char* p = begin;
@@ -93,11 +101,7 @@ uint32_t parseResponseFields(const char* begin, const char* end, uint32_t column
         bool read = false;
         if (textEnd != textBegin &&
             std::memchr(textBegin, '{', static_cast<std::size_t>(textEnd - textBegin))) {
-            float sum = 0.0f;
-            float term;
-            while (scanNumber(p, end, term))
-                sum += term;
-            value = sum;
+            value = sumNumbers(p, end);
             read = true;
         } else {
             read = scanNumber(p, end, value);

@@ -30,4 +30,8 @@ RowSpan scanRowSpan(const char* begin, const char* end, bool atFileEnd, uint32_t
 uint32_t parseResponseFields(const char* begin, const char* end, uint32_t columns, float* out,
                              float& previous);
 
+// The value of a "{...}" group: numbers scanned one after another from `p` (each after any
+// separators) for as long as scanning succeeds, summed; 0 when none. `p` ends after the last.
+float sumNumbers(const char*& p, const char* end);
+
 } // namespace sorvane

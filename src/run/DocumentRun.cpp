@@ -6,6 +6,7 @@
 #include "document/OutlineModel.h"
 #include "run/EngineLaunchSettings.h"
 #include "run/OstraClient.h"
+#include "run/OstraLauncher.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -19,7 +20,7 @@ int DocumentRun::CurrentAlerts::present(const AlertRequest& request) {
 
 DocumentRun::DocumentRun(MyDocument& document)
     : document_(document), results_(alerts_), control_(*this, view_, results_, alerts_),
-      commands_([&document] { return document.theDictionary(); }) {
+      commands_([&document] { return document.theDictionary(); }), launcher_(alerts_) {
     // The window's runs follow the "Run the engine with" preference as it is at each run.
     control_.setEngineLaunch(&EngineLaunchSettings::load);
     commands_.setResultsSource([this] { return results_.run(); });
@@ -73,7 +74,12 @@ void DocumentRun::saveToOstra() {
     const std::shared_ptr<const LaunchedRun> run = results_.run();
     if (!run || !run->record || control_.state() != RunState::Idle)
         return;
-    OstraClient().saveToOstra(*run->record, alerts_, run->resultsPath(), run->documentPath);
+    const auto ostra = OstraLauncher::executable();
+    const OstraSendResult result = OstraClient().handOver(
+        OstraClient::importWavesPaths(*run->record, run->resultsPath(), run->documentPath), alerts_,
+        ostra.has_value());
+    if (result.startOstraChosen && ostra)
+        launcher_.startAndSend(*ostra, result.paths, document_.window());
 }
 
 bool DocumentRun::isDocumentEdited() const {

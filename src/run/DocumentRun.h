@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Alerts.h"
+#include "run/OstraLauncher.h"
 #include "run/RunControl.h"
 #include "run/RunDocument.h"
 #include "run/RunResults.h"
@@ -33,12 +34,14 @@ public:
     RunResults& results() { return results_; }
     RunToolbar& commands() { return commands_; }
     RunWindowView& view() { return view_; }
+    OstraLauncher& ostraLauncher() { return launcher_; }
 
     // Whether a run is going on (or its results are being read); stop() ends it as stopped.
     bool isRunning() const { return control_.state() != RunState::Idle; }
     void stop() { control_.abortSimulation(); }
 
-    // The Send To Ostra command, with its alerts as sheets on the window.
+    // The Send To Ostra command, with its alerts as sheets on the window. When nothing answers
+    // and Ostra is installed beside the application, the sheet offers to start it.
     void saveToOstra();
     bool validateTag(int32_t tag) const { return commands_.validateTag(tag); }
 
@@ -60,6 +63,7 @@ private:
     RunControl control_;
     RunToolbar commands_;
     QString plotTabTitle_;
+    OstraLauncher launcher_;
 };
 
 } // namespace sorvane

@@ -1,6 +1,7 @@
 #include "run/OstraClient.h"
 
 #include "common/Log.h"
+#include "common/OstraSocketPath.h"
 #include "common/PrivateDirectory.h"
 #include "document/ModelPaths.h"
 
@@ -14,8 +15,15 @@
 namespace sorvane {
 namespace {
 
+OstraSendResult outcome(OstraSendStatus status, const QString& why = {}) {
+    OstraSendResult result;
+    result.status = status;
+    result.error = why;
+    return result;
+}
+
 OstraSendResult failed(const QString& why) {
-    return {OstraSendStatus::Failed, why};
+    return outcome(OstraSendStatus::Failed, why);
 }
 
 // The acknowledgement, once a whole frame has arrived; nothing while it is incomplete.
@@ -41,10 +49,7 @@ std::optional<QJsonObject> takeReply(const QByteArray& buffer, QString* error) {
 } // namespace
 
 std::optional<QString> OstraClient::serverPath(QString* error) {
-    const auto directory = PrivateDirectory::path(error);
-    if (!directory)
-        return std::nullopt;
-    return *directory + QLatin1Char('/') + serverName();
+    return OstraSocketPath::path(error);
 }
 
 QStringList OstraClient::importWavesPaths(const SettingsRecord& record, const QString& resultsPath,
@@ -59,7 +64,9 @@ QStringList OstraClient::importWavesPaths(const SettingsRecord& record, const QS
     return paths;
 }
 
-OstraClient::OstraClient() : OstraClient(serverPath().value_or(QString())) {}
+OstraClient::OstraClient() {
+    serverPath_ = serverPath(&pathError_).value_or(QString());
+}
 
 OstraClient::OstraClient(QString serverPath) : OstraClient(std::move(serverPath), Timeouts{}) {}
 
@@ -76,17 +83,36 @@ QByteArray OstraClient::importWavesFrame(const QStringList& paths) {
 }
 
 OstraSendResult OstraClient::saveToOstra(const SettingsRecord& record, AlertPresenter& alerts,
-                                         const QString& resultsPath,
-                                         const QString& documentPath) const {
-    const OstraSendResult result =
-        serverPath_.isEmpty()
-            ? OstraSendResult{OstraSendStatus::NoServer, QStringLiteral("no private directory")}
-            : importWaves(importWavesPaths(record, resultsPath, documentPath));
-    if (result.status == OstraSendStatus::NoServer) {
+                                         bool offerToStart) const {
+    return handOver(importWavesPaths(record, PrivateDirectory::resultsPath().value_or(QString())),
+                    alerts, offerToStart);
+}
+
+OstraSendResult OstraClient::handOver(const QStringList& paths, AlertPresenter& alerts,
+                                      bool offerToStart) const {
+    if (serverPath_.isEmpty() && !pathError_.isEmpty()) {
+        // No place for the socket at all: starting Ostra would not help, so say why instead.
         alerts.present({QStringLiteral("Could not open communication with Ostra."),
-                        QStringLiteral("Please start Ostra if it is not already running."),
+                        pathError_,
                         {},
                         AlertModality::Sheet});
+        OstraSendResult refused = outcome(OstraSendStatus::NoServer, pathError_);
+        refused.paths = paths;
+        return refused;
+    }
+    OstraSendResult result = serverPath_.isEmpty()
+                                 ? outcome(OstraSendStatus::NoServer, QStringLiteral("no socket"))
+                                 : importWaves(paths);
+    result.paths = paths;
+    offerToStart = offerToStart && !serverPath_.isEmpty();
+    if (result.status == OstraSendStatus::NoServer) {
+        const QStringList buttons =
+            offerToStart ? QStringList{QStringLiteral("OK"), startOstraButton()} : QStringList{};
+        const int pressed =
+            alerts.present({QStringLiteral("Could not open communication with Ostra."),
+                            QStringLiteral("Please start Ostra if it is not already running."),
+                            buttons, AlertModality::Sheet});
+        result.startOstraChosen = offerToStart && pressed == 1;
     } else if (result.status == OstraSendStatus::Failed) {
         logLine(QStringLiteral("Error: %1.").arg(result.error));
         alerts.present({QStringLiteral("Could not send the results to Ostra."),
@@ -101,7 +127,7 @@ OstraSendResult OstraClient::importWaves(const QStringList& paths) const {
     QLocalSocket socket;
     socket.connectToServer(serverPath_);
     if (!socket.waitForConnected(timeouts_.connectMs))
-        return {OstraSendStatus::NoServer, socket.errorString()};
+        return outcome(OstraSendStatus::NoServer, socket.errorString());
     return send(socket, paths);
 }
 
@@ -128,7 +154,7 @@ OstraSendResult OstraClient::send(QLocalSocket& socket, const QStringList& paths
             if (!error.isEmpty())
                 return failed(error);
             if (reply->value(QStringLiteral("status")).toString() == QLatin1String("ok"))
-                return {OstraSendStatus::Sent, {}};
+                return outcome(OstraSendStatus::Sent);
             const QString message = reply->value(QStringLiteral("message")).toString();
             return failed(message.isEmpty()
                               ? QStringLiteral("Ostra refused the files")

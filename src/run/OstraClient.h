@@ -21,11 +21,13 @@ enum class OstraSendStatus {
 
 struct OstraSendResult {
     OstraSendStatus status = OstraSendStatus::Failed;
-    QString error; // why, when not Sent
+    QString error;                 // why, when not Sent
+    bool startOstraChosen = false; // NoServer, and the user asked for Ostra to be started
+    QStringList paths;             // what was (or would have been) handed over
 };
 
 // Hands result file paths to the analysis application Ostra, which listens on a local socket
-// named "Ostra Server" in the user's private directory. The wire format is in
+// named "Ostra Server" in the user's runtime or private directory. The wire format is in
 // docs/ostra-protocol.md. Every wait is short, so the window never freezes for long.
 class OstraClient {
 public:
@@ -37,7 +39,7 @@ public:
 
     static QString serverName() { return QStringLiteral("Ostra Server"); }
     static QString operationName() { return QStringLiteral("importWaves"); }
-    // "<private directory>/Ostra Server", or nothing (with a reason) when the directory is refused.
+    // Where Ostra listens (see OstraSocketPath), or nothing, with a reason, when no place fits.
     static std::optional<QString> serverPath(QString* error = nullptr);
 
     // The paths Send To Ostra hands over: the results file when "dimensions" is exactly { 1, 1 },
@@ -54,10 +56,14 @@ public:
     // The Send To Ostra command: looks the server up afresh, shows the sheet "Could not open
     // communication with Ostra." when nothing answers, otherwise sends importWaves with the
     // record's paths. A send that fails after connecting is logged and shown as a sheet too.
-    // `resultsPath` and `documentPath` are those of the run whose results are sent.
+    // With offerToStart the sheet also has a "Start Ostra" button; the result tells whether it
+    // was pressed, and starting Ostra is the caller's business.
     OstraSendResult saveToOstra(const SettingsRecord& record, AlertPresenter& alerts,
-                                const QString& resultsPath = QString(),
-                                const QString& documentPath = QString()) const;
+                                bool offerToStart = false) const;
+    // The same for paths already chosen.
+    OstraSendResult handOver(const QStringList& paths, AlertPresenter& alerts,
+                             bool offerToStart = false) const;
+    static QString startOstraButton() { return QStringLiteral("Start Ostra"); }
 
     // The transport alone: one importWaves message and its acknowledgement.
     OstraSendResult importWaves(const QStringList& paths) const;
@@ -70,6 +76,7 @@ private:
     OstraSendResult send(QLocalSocket& socket, const QStringList& paths) const;
 
     QString serverPath_;
+    QString pathError_; // why there is no server path, when there is none
     Timeouts timeouts_;
 };
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace sorvane::test {
 namespace {
 
@@ -224,6 +227,70 @@ TEST(MpiSweep, AProcessThatCannotPrepareItsPartEndsTheJobWithItsReason) {
         << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains(missing)) << errors[0].toStdString();
     EXPECT_FALSE(QFile::exists(resultsPath()));
+}
+
+TEST(MpiSweep, SlurmTasksThatMpiDoesNotJoinAreRefusedRatherThanEachDoingTheWholeSweep) {
+    EngineScratch scratch;
+    scratch.write(QStringLiteral("model.xml"), noisyModel().xml());
+    SimulationText sim;
+    sim.modelPath = QStringLiteral("model.xml");
+    const QString document = scratch.write(QStringLiteral("run.sorvane"), sim.xml());
+    // What srun without an MPI plug-in leaves each of its tasks: a step of three, a job of one.
+    QProcess task;
+    QProcessEnvironment environment = mpiEnvironment();
+    environment.insert(QStringLiteral("SLURM_STEP_ID"), QStringLiteral("0"));
+    environment.insert(QStringLiteral("SLURM_STEP_NUM_TASKS"), QStringLiteral("3"));
+    environment.insert(QStringLiteral("SLURM_PROCID"), QStringLiteral("0"));
+    task.setProcessEnvironment(environment);
+    task.start(QStringLiteral(SORVANE_BIN_DIR "/Tarnel"), {document});
+    ASSERT_TRUE(task.waitForFinished(60000));
+    EXPECT_EQ(task.exitCode(), 1);
+    const QString err = QString::fromUtf8(task.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("srun started 3 tasks"))) << err.toStdString();
+    EXPECT_FALSE(QFile::exists(resultsPath()));
+}
+
+// The process of `rank` among those naming `document`, from the environment its launcher gave it.
+QString processOfRank(const QString& document, int rank) {
+    for (const QString& pid : processesNaming(document)) {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) &&
+            environ.readAll().split('\0').contains("OMPI_COMM_WORLD_RANK=" +
+                                                   QByteArray::number(rank)))
+            return pid;
+    }
+    return {};
+}
+
+TEST(MpiSweep, AProcessKilledMidwayEndsTheWholeJobWithoutResults) {
+    EngineScratch scratch;
+    scratch.write(QStringLiteral("model.xml"), noisyModel().xml());
+    SimulationText sim;
+    sim.modelPath = QStringLiteral("model.xml");
+    sim.runLength = QStringLiteral("100000");
+    sim.stepsPerDay = QStringLiteral("24");
+    sim.reportStep = QStringLiteral("24");
+    sim.stepper(QStringLiteral("/World/Calc/a"), "1", "1", "32");
+    const QString document = scratch.write(QStringLiteral("crash.sorvane"), sim.xml());
+
+    QProcess launcher;
+    launcher.setProcessEnvironment(mpiEnvironment({QStringLiteral("TARNEL_THREADS=2")}));
+    launcher.start(QStringLiteral("mpirun"), mpiArguments(3, {document}));
+    ASSERT_TRUE(launcher.waitForStarted());
+    QByteArray out;
+    while (!out.contains("Run 1 of 32") && launcher.waitForReadyRead(60000))
+        out += launcher.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("Run 1 of 32")) << out.toStdString();
+    const QString third = processOfRank(document, 2);
+    ASSERT_FALSE(third.isEmpty());
+    ::kill(pid_t(third.toInt()), SIGKILL);
+
+    ASSERT_TRUE(launcher.waitForFinished(30000));
+    EXPECT_NE(launcher.exitCode(), 0);
+    for (int i = 0; i < 50 && !processesNaming(document).isEmpty(); ++i)
+        QThread::msleep(100);
+    EXPECT_EQ(processesNaming(document), QStringList());
+    EXPECT_EQ(QDir(QFileInfo(resultsPath()).path()).entryList(QDir::Files), QStringList());
 }
 
 TEST(MpiSweep, ATerminateRequestToTheLauncherStopsEveryProcessAndLeavesNothing) {

@@ -1,8 +1,11 @@
 #include "run/OstraClient.h"
 
+#include "common/OstraSocketPath.h"
 #include "common/PrivateDirectory.h"
 #include "support/LogCapture.h"
+#include "support/TestRuntimeDirectory.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,16 +123,66 @@ protected:
                         RowList{Row{{QStringLiteral("outputPath"), QStringLiteral("/data/a")}},
                                 Row{{QStringLiteral("outputPath"), QStringLiteral("/data/b")}}});
     }
-    QString socketPath() const { return dir.filePath(QStringLiteral("Ostra Server")); }
+    // In the binary's own runtime directory, which stays short whatever TMPDIR is.
+    QString socketPath() const {
+        return qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/Ostra Server");
+    }
 
-    QTemporaryDir dir;
     SettingsRecord record;
     RecordingAlerts alerts;
 };
 
-TEST_F(OstraClientTest, ServerLivesInThePrivateDirectory) {
-    EXPECT_EQ(OstraClient::serverPath(),
-              *PrivateDirectory::path() + QStringLiteral("/Ostra Server"));
+TEST_F(OstraClientTest, ServerLivesInTheRuntimeDirectoryElseThePrivateOne) {
+    EXPECT_EQ(OstraClient::serverPath(), socketPath());
+    const test::ScopedEnvironment unset("XDG_RUNTIME_DIR", {}, false);
+    const QString inPrivate = *PrivateDirectory::path() + QStringLiteral("/Ostra Server");
+    // With a long TMPDIR (as in the second run of these tests) there is no place at all.
+    if (QFile::encodeName(inPrivate).size() <= OstraSocketPath::maximumBytes)
+        EXPECT_EQ(OstraClient::serverPath(), inPrivate);
+    else
+        EXPECT_FALSE(OstraClient::serverPath().has_value());
+}
+
+TEST_F(OstraClientTest, NoPlaceForTheSocketIsExplainedOnTheSheet) {
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString temporary = scratch.filePath(QString(150, QLatin1Char('t')));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    const test::ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(temporary));
+    const test::ScopedEnvironment unset("XDG_RUNTIME_DIR", {}, false);
+    const OstraSendResult result = OstraClient().saveToOstra(record, alerts, true);
+    EXPECT_EQ(result.status, OstraSendStatus::NoServer);
+    EXPECT_FALSE(result.startOstraChosen);
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests[0].messageText,
+              QStringLiteral("Could not open communication with Ostra."));
+    EXPECT_TRUE(alerts.requests[0].informativeText.contains(QStringLiteral("107")))
+        << alerts.requests[0].informativeText.toStdString();
+    EXPECT_TRUE(alerts.requests[0].buttons.isEmpty());
+}
+
+TEST_F(OstraClientTest, TheSheetOffersToStartOstraWhenAsked) {
+    QLocalServer::removeServer(socketPath());
+    for (const int pressed : {0, 1}) {
+        RecordingAlerts answering;
+        struct Pressing : AlertPresenter {
+            RecordingAlerts& record;
+            int button;
+            Pressing(RecordingAlerts& r, int b) : record(r), button(b) {}
+            int present(const AlertRequest& request) override {
+                record.present(request);
+                return button;
+            }
+        } presenter(answering, pressed);
+        const OstraSendResult result =
+            OstraClient(socketPath()).saveToOstra(record, presenter, true);
+        EXPECT_EQ(result.status, OstraSendStatus::NoServer);
+        EXPECT_EQ(result.startOstraChosen, pressed == 1);
+        EXPECT_EQ(result.paths, QStringList{PrivateDirectory::resultsPath().value()});
+        ASSERT_EQ(answering.requests.size(), 1);
+        EXPECT_EQ(answering.requests[0].buttons,
+                  (QStringList{QStringLiteral("OK"), QStringLiteral("Start Ostra")}));
+    }
 }
 
 TEST_F(OstraClientTest, PathsFollowTheDimensions) {
@@ -174,7 +227,8 @@ TEST_F(OstraClientTest, ServerReceivesTheResultsFileForOneByOne) {
     TestOstraServer server(socketPath(), TestOstraServer::Behaviour::Acknowledge);
     ASSERT_TRUE(server.listening());
     const QString results = PrivateDirectory::resultsPathUnder(QStringLiteral("/private/run-1"));
-    const OstraSendResult result = OstraClient(socketPath()).saveToOstra(record, alerts, results);
+    const OstraSendResult result =
+        OstraClient(socketPath()).handOver(OstraClient::importWavesPaths(record, results), alerts);
     server.finish();
     EXPECT_EQ(result.status, OstraSendStatus::Sent) << result.error.toStdString();
     EXPECT_EQ(server.operation, QStringLiteral("importWaves"));

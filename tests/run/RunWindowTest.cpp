@@ -9,6 +9,7 @@
 #include "run/DocumentRun.h"
 #include "run/LaunchedRun.h"
 #include "run/OstraClient.h"
+#include "run/OstraLauncher.h"
 #include "run/RunFolder.h"
 
 #include <QApplication>
@@ -36,6 +37,9 @@
 
 #include <future>
 #include <memory>
+#include <optional>
+
+#include <csignal>
 
 using namespace sorvane;
 
@@ -388,6 +392,50 @@ TEST_F(RunWindowTest, SendToOstraWithoutOstraGivesTheSheet) {
     EXPECT_EQ(alerts.requests().first().informativeText,
               QStringLiteral("Please start Ostra if it is not already running."));
     EXPECT_EQ(alerts.requests().first().modality, AlertModality::Sheet);
+}
+
+// Ends a process this test started, however the test ends.
+struct ProcessKiller {
+    qint64 pid = 0;
+    ~ProcessKiller() {
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGTERM);
+    }
+};
+
+TEST_F(RunWindowTest, StartOstraOnTheSheetStartsTheRealOstraAndSends) {
+    ASSERT_TRUE(OstraLauncher::executable().has_value()) << "ostra is built beside the tests";
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    document->runSimulation();
+    ASSERT_TRUE(runEnds());
+    QLocalServer::removeServer(OstraClient::serverPath().value());
+    OstraLauncher& launcher = document->run().ostraLauncher();
+    launcher.setArguments({QStringLiteral("--headless")});
+    launcher.setWaitMs(60000); // a loaded machine under the sanitizers starts programs slowly
+    std::optional<OstraSendResult> finished;
+    QObject::connect(&launcher, &OstraLauncher::finished,
+                     [&finished](const OstraSendResult& result) { finished = result; });
+
+    alerts.answerWith(QStringLiteral("Start Ostra"));
+    QAction* send = document->toolbar()->actions()[1];
+    ASSERT_TRUE(send->isEnabled());
+    send->trigger();
+    ProcessKiller ostra{launcher.startedProcessId()};
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_EQ(alerts.requests()[0].messageText,
+              QStringLiteral("Could not open communication with Ostra."));
+    EXPECT_TRUE(alerts.requests()[0].buttons.contains(QStringLiteral("Start Ostra")));
+    EXPECT_GT(ostra.pid, 0);
+    EXPECT_TRUE(launcher.waiting());
+    // The window stays live while Ostra starts: events are processed here.
+    ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }, 90000));
+    EXPECT_EQ(finished->status, OstraSendStatus::Sent) << finished->error.toStdString();
+    EXPECT_EQ(finished->paths, QStringList{document->run().results().resultsPath()});
+    EXPECT_EQ(alerts.requests().size(), 1);
+
+    // Now that Ostra runs, the command reaches it straight away.
+    send->trigger();
+    EXPECT_EQ(alerts.requests().size(), 1);
 }
 
 TEST_F(RunWindowTest, RunAsksToSaveAndSavesThroughTheDocument) {

@@ -1,0 +1,121 @@
+#include "ostra/OstraServer.h"
+
+#include "ostra/FrameReader.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace sorvane::ostra {
+namespace {
+
+// The socket's directory admits only this user; the peer's credentials are checked as well, so
+// a socket moved or reached some other way still serves no one else.
+bool peerIsThisUser(const QLocalSocket& socket) {
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    const auto fd = int(socket.socketDescriptor());
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return false;
+    return credentials.uid == ::geteuid();
+}
+
+} // namespace
+
+OstraServer::OstraServer(Answer answer, QObject* parent)
+    : OstraServer(std::move(answer), Limits{}, parent) {}
+
+OstraServer::OstraServer(Answer answer, Limits limits, QObject* parent)
+    : QObject(parent), answer_(std::move(answer)), limits_(limits),
+      server_(new QLocalServer(this)) {
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, &OstraServer::acceptConnections);
+}
+
+OstraServer::~OstraServer() = default;
+
+QString OstraServer::path() const {
+    return server_->fullServerName();
+}
+
+bool OstraServer::listen(const QString& path, QString* error) {
+    {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(500)) {
+            *error =
+                QStringLiteral("Another Ostra is already running (it listens on %1).").arg(path);
+            return false;
+        }
+    }
+    QLocalServer::removeServer(path);
+    if (!server_->listen(path)) {
+        *error = QStringLiteral("Cannot listen on %1: %2").arg(path, server_->errorString());
+        return false;
+    }
+    return true;
+}
+
+void OstraServer::acceptConnections() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        if (open_ >= limits_.connections || !peerIsThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        serve(socket);
+    }
+}
+
+void OstraServer::serve(QLocalSocket* socket) {
+    ++open_;
+    connect(socket, &QObject::destroyed, this, [this] { --open_; });
+    const auto drop = [socket] {
+        socket->abort();
+        socket->deleteLater();
+    };
+    auto reader = std::make_shared<FrameReader>();
+    auto* stall = new QTimer(socket);
+    stall->setSingleShot(true);
+    connect(stall, &QTimer::timeout, socket, drop);
+    stall->start(limits_.stalledMs);
+
+    auto take = [this, socket, reader, stall, drop] {
+        if (reader->state() != FrameReader::State::Waiting) {
+            socket->readAll(); // nothing more is read on an answered connection
+            return;
+        }
+        switch (reader->readFrom(*socket)) {
+        case FrameReader::State::Waiting:
+            return;
+        case FrameReader::State::Refused:
+            drop();
+            return;
+        case FrameReader::State::Complete:
+            break;
+        }
+        stall->stop();
+        QJsonObject reply;
+        try {
+            reply = answer_(reader->message());
+        } catch (const std::exception& failure) {
+            reply = {{QStringLiteral("status"), QStringLiteral("error")},
+                     {QStringLiteral("message"), QString::fromLocal8Bit(failure.what())}};
+        }
+        socket->write(FrameReader::frame(reply));
+        // Closes once the reply is written; a peer that never reads it is cut off in time.
+        socket->disconnectFromServer();
+        stall->start(limits_.stalledMs);
+    };
+    connect(socket, &QLocalSocket::readyRead, this, take);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // Bytes may have arrived before the connections above were made.
+    if (socket->bytesAvailable() > 0)
+        take();
+}
+
+} // namespace sorvane::ostra

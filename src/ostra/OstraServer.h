@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace sorvane::ostra {
+
+// Serves "Ostra Server": one request per connection, each answered by `answer` on the main
+// thread, so requests are taken one at a time. Frames that claim too much, bodies that are not
+// JSON objects, peers of another user, and connections that stall are closed without a reply;
+// none of them stops the server.
+class OstraServer : public QObject {
+    Q_OBJECT
+public:
+    using Answer = std::function<QJsonObject(const QJsonObject& request)>;
+
+    struct Limits {
+        int connections = 16;  // open at once; more are closed at once
+        int stalledMs = 10000; // a connection that sends no whole request in this long is closed
+    };
+
+    OstraServer(Answer answer, QObject* parent = nullptr);
+    OstraServer(Answer answer, Limits limits, QObject* parent = nullptr);
+    ~OstraServer() override;
+
+    // Listens at `path`, taking over a socket file left by an Ostra that is gone. False, with a
+    // reason, when another Ostra answers there or the socket cannot be made.
+    bool listen(const QString& path, QString* error);
+    QString path() const;
+
+private:
+    void acceptConnections();
+    void serve(QLocalSocket* socket);
+
+    Answer answer_;
+    Limits limits_;
+    QLocalServer* server_;
+    int open_ = 0;
+};
+
+} // namespace sorvane::ostra

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QStringList>
+
+namespace sorvane::ostra {
+
+class ImportQueue;
+
+// What Ostra does with a request: checks every path of an importWaves before it answers, hands
+// the ones that pass to the import queue and names the ones that fail in an error reply.
+class OstraService {
+public:
+    explicit OstraService(ImportQueue& imports) : imports_(imports) {}
+
+    QJsonObject answer(const QJsonObject& request);
+
+    // Checks and queues `paths`; returns one "PATH: why" for each that fails.
+    QStringList importPaths(const QStringList& paths);
+
+    static QString operationName() { return QStringLiteral("importWaves"); }
+
+private:
+    ImportQueue& imports_;
+};
+
+} // namespace sorvane::ostra

@@ -1,0 +1,36 @@
+#include "ostra/Wave.h"
+
+#include <cmath>
+
+namespace sorvane::ostra {
+
+const std::vector<float>* WaveAxes::column(const QString& name) const {
+    const qsizetype index = names.indexOf(name);
+    if (index < 0 || std::size_t(index) >= columns.size())
+        return nullptr;
+    return &columns[std::size_t(index)];
+}
+
+WaveStatistics statisticsOf(const std::vector<float>& values) {
+    WaveStatistics statistics;
+    double sum = 0.0;
+    std::size_t counted = 0;
+    for (const float value : values) {
+        // Not-a-number says nothing about the range, so it does not count.
+        if (std::isnan(value))
+            continue;
+        if (counted == 0) {
+            statistics.minimum = statistics.maximum = value;
+        } else {
+            statistics.minimum = std::min(statistics.minimum, value);
+            statistics.maximum = std::max(statistics.maximum, value);
+        }
+        sum += value;
+        ++counted;
+    }
+    statistics.empty = counted == 0;
+    statistics.mean = counted == 0 ? 0.0 : sum / double(counted);
+    return statistics;
+}
+
+} // namespace sorvane::ostra

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ostra/Wave.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QChart;
+class QChartView;
+class QComboBox;
+class QLabel;
+
+namespace sorvane::ostra {
+
+// A quick line plot of the selected waves against "row", "day" or a stepper, whichever of the
+// waves' axes the user picks.
+class WavePlot : public QWidget {
+    Q_OBJECT
+public:
+    explicit WavePlot(QWidget* parent = nullptr);
+
+    // The waves must stay alive until the next call.
+    void setWaves(std::vector<const Wave*> waves);
+    QString axis() const;
+    void setAxis(const QString& name);
+    // Series drawn (waves that have the chosen axis).
+    int seriesCount() const;
+
+    // More points than this are thinned to every n-th, so a long wave still draws at once.
+    static constexpr std::size_t maximumPlottedPoints = 20000;
+
+private:
+    void refillAxes();
+    void redraw();
+
+    std::vector<const Wave*> waves_;
+    QComboBox* axisChoice_;
+    QLabel* note_;
+    QChart* chart_;
+    QChartView* view_;
+};
+
+} // namespace sorvane::ostra
