@@ -1,11 +1,11 @@
 // Drawing the 3-D frame of a 200 × 200 grid with 4 lit translucent surfaces (about 320,000
-// triangles) with labels and axes, against drawing the same triangles from the same buffer with
-// no lighting, blending, polygon offset or labels, in the same run. Needs a display
-// (xvfb-run -a). The two alternate over several rounds, and the ratio reported is the median of
-// the rounds' ratios, so that a shared, loaded machine slows both sides of each ratio alike. The
-// full frame is measured with the lighting program and, for comparison, with the fixed-function
-// pipeline.
-// The GL entry points first: Qt's own GL header hides the buffer-object prototypes otherwise.
+// triangles) with labels, numbered axes and the legend, against drawing the same triangles from the
+// same buffer with no lighting, blending, polygon offset or labels, in the same run. Needs a
+// display (xvfb-run -a). The two alternate over several rounds, and the ratio reported is the
+// median of the rounds' ratios, so that a shared, loaded machine slows both sides of each ratio
+// alike. The full frame is measured with the lighting program and, for comparison, with the
+// fixed-function pipeline. The GL entry points first: Qt's own GL header hides the buffer-object
+// prototypes otherwise.
 #include "render/GLHeaders.h"
 
 #include "render/OffscreenTarget.h"
@@ -69,6 +69,21 @@ std::vector<float> surfaces() {
     return data;
 }
 
+// Numbered axes, titles and a legend of four outputs, as the window draws them.
+PlotAnnotation annotation() {
+    PlotAnnotation a;
+    a.present = true;
+    a.hasDepth = true;
+    a.horizontal = {QStringLiteral("day"), QStringLiteral("day"), 1.0, 365.0, -1.0, 1.0};
+    a.depth = {QStringLiteral("/Field/rate"), QStringLiteral("rate"), 0.5, 3.0, -1.0, 1.0};
+    a.value = {QStringLiteral("value"), QStringLiteral("value"), 0.0, 0.75, 0.0, 1.0};
+    a.legend = {{QStringLiteral("flow"), 1.0f, {1, 0, 0, 0.9f}},
+                {QStringLiteral("pressure"), 10.0f, {1, 1, 0, 0.9f}},
+                {QStringLiteral("level"), 1.0f, {0, 1, 0, 0.9f}},
+                {QStringLiteral("yield"), 1.0f, {0, 1, 1, 0.9f}}};
+    return a;
+}
+
 struct Scene {
     // First, so that the renderer lets go of its GL objects while the context still exists.
     OffscreenTarget target{QSize(kWidth, kHeight)};
@@ -92,6 +107,7 @@ struct Scene {
             ranges.push_back({s * verticesPerSurface, verticesPerSurface});
         renderer.setSurfaces(data.data(), static_cast<uint32_t>(data.size()), ranges);
         renderer.setColors({{1, 0, 0, 0.9f}, {1, 1, 0, 0.9f}, {0, 1, 0, 0.9f}, {0, 1, 1, 0.9f}});
+        renderer.setAnnotation(annotation());
         ready = true;
     }
 
@@ -122,8 +138,9 @@ struct Scene {
         glEnable(GL_POLYGON_OFFSET_FILL);
     }
 
-    void drawFull(PlotRenderer::SurfaceLighting lighting) {
+    void drawFull(PlotRenderer::SurfaceLighting lighting, bool numbers = true) {
         renderer.setSurfaceLighting(lighting);
+        renderer.setDecorationsShown(numbers);
         renderer.drawRect(kWidth, kHeight);
     }
 };
@@ -132,7 +149,7 @@ Scene* scene = nullptr;
 
 constexpr int kRounds = 7;
 
-enum class Drawing { Bare, Program, FixedFunction };
+enum class Drawing { Bare, Program, ProgramWithoutNumbers, FixedFunction };
 
 void drawOnce(Drawing drawing) {
     switch (drawing) {
@@ -141,6 +158,9 @@ void drawOnce(Drawing drawing) {
         break;
     case Drawing::Program:
         scene->drawFull(PlotRenderer::SurfaceLighting::Program);
+        break;
+    case Drawing::ProgramWithoutNumbers:
+        scene->drawFull(PlotRenderer::SurfaceLighting::Program, false);
         break;
     case Drawing::FixedFunction:
         scene->drawFull(PlotRenderer::SurfaceLighting::FixedFunction);
@@ -166,6 +186,8 @@ const char* drawingName(Drawing drawing) {
         return "BM_BareTriangles";
     case Drawing::Program:
         return "BM_FullFrame";
+    case Drawing::ProgramWithoutNumbers:
+        return "BM_FullFrameWithoutNumbers";
     case Drawing::FixedFunction:
         return "BM_FullFrameFixedFunction";
     }
@@ -206,7 +228,8 @@ double medianRatio(const std::vector<double>& full, const std::vector<double>& b
 
 void registerRounds() {
     for (int round = 0; round < kRounds; ++round) {
-        for (Drawing drawing : {Drawing::Bare, Drawing::Program, Drawing::FixedFunction}) {
+        for (Drawing drawing : {Drawing::Bare, Drawing::Program, Drawing::ProgramWithoutNumbers,
+                                Drawing::FixedFunction}) {
             const std::string name =
                 std::string(drawingName(drawing)) + "/round:" + std::to_string(round);
             benchmark::RegisterBenchmark(name.c_str(), BM_Frame, drawing)
@@ -236,6 +259,7 @@ int main(int argc, char** argv) {
     const std::vector<double>& bare = roundSeconds[drawingName(Drawing::Bare)];
     const std::vector<double>& full = roundSeconds[drawingName(Drawing::Program)];
     const std::vector<double>& fixed = roundSeconds[drawingName(Drawing::FixedFunction)];
+    const std::vector<double>& plain = roundSeconds[drawingName(Drawing::ProgramWithoutNumbers)];
     std::printf("3-D frame, %.0f triangles at %d x %d, %s lighting, medians of %zu rounds: "
                 "full %.1f fps, bare %.1f fps; full / bare: %.2f (target 1.3)\n",
                 triangles, kWidth, kHeight,
@@ -244,6 +268,10 @@ int main(int argc, char** argv) {
                     : "fixed-function (the program was refused)",
                 std::min(full.size(), bare.size()), 1.0 / median(full), 1.0 / median(bare),
                 medianRatio(full, bare));
+    if (!plain.empty())
+        std::printf("the same frame without the axes' numbers, titles and legend: %.1f fps; "
+                    "full / bare: %.2f\n",
+                    1.0 / median(plain), medianRatio(plain, bare));
     if (!fixed.empty())
         std::printf("fixed-function lighting for comparison: %.1f fps; full / bare: %.2f\n",
                     1.0 / median(fixed), medianRatio(fixed, bare));

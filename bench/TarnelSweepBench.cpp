@@ -34,6 +34,7 @@ double oneCoreSeconds = 0;
 double allCoresSeconds = 0;
 
 QString mpiDocument;
+QString launchDocument; // 16 runs: what starting a job costs, with next to no sweep
 constexpr double mpiRuns = 2048;
 
 QString sweepDocument(const QString& name, int eggValues) {
@@ -61,6 +62,7 @@ void writeDocuments() {
         QFile::copy(examples.filePath(QLatin1String(name)), scratch->filePath(QLatin1String(name)));
     document = sweepDocument(QStringLiteral("sweep.sorvane"), 16);
     mpiDocument = sweepDocument(QStringLiteral("mpi-sweep.sorvane"), int(mpiRuns / 16));
+    launchDocument = sweepDocument(QStringLiteral("launch.sorvane"), 1);
 }
 
 double sweepSeconds(unsigned threads) {
@@ -102,7 +104,7 @@ struct ChildTiming {
     double bytesPerRun = 0;
 };
 
-ChildTiming childSweep(unsigned processes, unsigned threads) {
+ChildTiming childSweep(unsigned processes, unsigned threads, const QString& sweep = mpiDocument) {
     const QString engine = QStringLiteral(SORVANE_BIN_DIR "/Tarnel");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TARNEL_THREADS"), QString::number(threads));
@@ -114,12 +116,12 @@ ChildTiming childSweep(unsigned processes, unsigned threads) {
     process.setProcessEnvironment(environment);
     const auto start = std::chrono::steady_clock::now();
     if (processes == 0)
-        process.start(engine, {mpiDocument});
+        process.start(engine, {sweep});
     else
         process.start(QStringLiteral("mpirun"),
                       {QStringLiteral("--oversubscribe"), QStringLiteral("--bind-to"),
                        QStringLiteral("none"), QStringLiteral("-np"), QString::number(processes),
-                       engine, mpiDocument});
+                       engine, sweep});
     if (!process.waitForFinished(-1) || process.exitCode() != 0) {
         std::fprintf(stderr, "%s\n", process.readAllStandardError().constData());
         std::abort();
@@ -144,17 +146,22 @@ void reportMpiSweeps() {
         // Alone and as a job in turn, so that a change in the machine's load hits both alike.
         ChildTiming alone;
         ChildTiming job;
+        double launch = 1e30;
         for (int round = 0; round < 2; ++round) {
             const ChildTiming a = childSweep(0, 2 * processes);
             const ChildTiming j = childSweep(processes, 2);
             alone.seconds = std::min(alone.seconds, a.seconds);
             job.seconds = std::min(job.seconds, j.seconds);
             job.bytesPerRun = j.bytesPerRun;
+            launch = std::min(launch, childSweep(processes, 2, launchDocument).seconds -
+                                          childSweep(0, 2 * processes, launchDocument).seconds);
         }
         std::printf("engine sweep over MPI: %u processes x 2 threads %.2f s, one process x %u "
-                    "threads %.2f s: ratio %.3f (goal <= 1.15), %.0f bytes sent a run\n",
+                    "threads %.2f s: ratio %.3f (goal <= 1.15), %.3f without the %.2f s the "
+                    "launcher takes to start the job; %.0f bytes sent a run\n",
                     processes, job.seconds, 2 * processes, alone.seconds,
-                    job.seconds / alone.seconds, job.bytesPerRun);
+                    job.seconds / alone.seconds, (job.seconds - launch) / alone.seconds, launch,
+                    job.bytesPerRun);
     }
 }
 

@@ -24,6 +24,10 @@ QStringList OstraService::importPaths(const QStringList& paths) {
         else
             failures << QStringLiteral("%1: %2").arg(path, why);
     }
+    if (report_) {
+        for (const QString& failure : failures)
+            report_(QStringLiteral("Could not import %1").arg(failure));
+    }
     return failures;
 }
 

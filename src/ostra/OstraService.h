@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <functional>
+
 namespace sorvane::ostra {
 
 class ImportQueue;
@@ -13,6 +15,11 @@ class OstraService {
 public:
     explicit OstraService(ImportQueue& imports) : imports_(imports) {}
 
+    // Told "Could not import PATH: why" for each path that fails its check, wherever it came from.
+    void setRefusalReporter(std::function<void(const QString& line)> report) {
+        report_ = std::move(report);
+    }
+
     QJsonObject answer(const QJsonObject& request);
 
     // Checks and queues `paths`; returns one "PATH: why" for each that fails.
@@ -22,6 +29,7 @@ public:
 
 private:
     ImportQueue& imports_;
+    std::function<void(const QString&)> report_;
 };
 
 } // namespace sorvane::ostra

@@ -76,6 +76,7 @@ int main(int argc, char* argv[]) {
         }
         QObject::connect(&imports, &ImportQueue::imported,
                          [](const ImportReport& report) { printLine(stdout, reportLine(report)); });
+        service.setRefusalReporter([](const QString& line) { printLine(stdout, line); });
         printLine(stderr, QStringLiteral("ostra: listening on %1").arg(*path));
     } else {
         window = std::make_unique<OstraWindow>(store, imports, service);
@@ -85,7 +86,10 @@ int main(int argc, char* argv[]) {
             window->showServing(where, serving ? QString() : problem);
         });
     }
-    for (const QString& failure : service.importPaths(parser.positionalArguments()))
-        printLine(headless ? stdout : stderr, QStringLiteral("Could not import %1").arg(failure));
+    const QStringList failures = service.importPaths(parser.positionalArguments());
+    if (!headless) {
+        for (const QString& failure : failures)
+            printLine(stderr, QStringLiteral("Could not import %1").arg(failure));
+    }
     return app->exec();
 }

@@ -11,7 +11,7 @@
 
 namespace sorvane {
 
-// A text drawn upright at the window position of a 3-D point, centred on it.
+// A text drawn upright at the window position of a 3-D point, centred on it or starting there.
 struct AtlasLabel {
     QString text;
     float x = 0.0f;
@@ -19,6 +19,9 @@ struct AtlasLabel {
     float z = 0.0f;
     QFont font;
     QColor color;
+    bool startsAtAnchor = false;
+    // Shown instead where the whole text would reach out of the view (a path's last part).
+    QString shortText;
 };
 
 // Many labels in one texture: their texts are rendered once, each on a dark box so it stays
@@ -30,12 +33,15 @@ public:
     void clear();
     size_t count() const { return labels_.size(); }
     const std::vector<AtlasLabel>& labels() const { return labels_; }
-    // On top of everything drawn before, depth ignored; anchors behind the eye are skipped.
-    void draw() const;
+    // On top of everything drawn before, depth ignored; anchors behind the eye are skipped, and
+    // so is a label that would cover one drawn before it in the list. Returns where the labels
+    // went (pixels, row 0 at the top of the viewport).
+    std::vector<QRectF> draw() const;
 
 private:
     std::vector<AtlasLabel> labels_;
-    std::vector<QRectF> cells_; // each label's part of the texture
+    std::vector<QRectF> cells_;      // each label's part of the texture
+    std::vector<QRectF> shortCells_; // its short text's part, empty without one
     OverlayTexture texture_;
 };
 

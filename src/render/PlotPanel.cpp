@@ -32,7 +32,7 @@ namespace sorvane {
 
 namespace {
 
-constexpr int kVariableAreaWidth = 290;
+constexpr int kColumnWidth = 300;
 
 // Asks for the pixel size of an exported image, the view's own size first.
 std::optional<QSize> askImageSize(QWidget* parent, QSize viewSize) {
@@ -89,11 +89,18 @@ PlotPanel::PlotPanel(QWidget* parent)
     actionRow->addWidget(exportDataButton_);
     actionRow->addWidget(exportButton_);
     plotLayout->addLayout(actionRow);
-    plotLayout->addWidget(controlsBar_);
+
+    // The choices and the camera share a fixed column; the view takes all the rest.
+    auto* column = new QWidget(this);
+    column->setFixedWidth(kColumnWidth);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->addWidget(buildVariableArea(), 1);
+    columnLayout->addWidget(controlsBar_);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buildVariableArea());
+    layout->addWidget(column);
     layout->addWidget(plotSide, 1);
 
     connect(exportButton_, &QPushButton::clicked, this, &PlotPanel::chooseExportFile);
@@ -127,7 +134,6 @@ QWidget* PlotPanel::buildVariableArea() {
     // A fixed column: long names are elided within it, so it never needs a horizontal scroll
     // bar and the view takes the rest of the width.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedWidth(kVariableAreaWidth);
     return scroll;
 }
 

@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace sorvane {
 
 namespace {
@@ -182,6 +184,8 @@ void PlotRenderer::setVisibleRange(const VisibleRange& range) {
 }
 
 void PlotRenderer::setDecorationsShown(bool shown) {
+    if (shown == decorationsShown_)
+        return;
     decorationsShown_ = shown;
     decorations2Dirty_ = true;
     decorations3Dirty_ = true;
@@ -363,12 +367,34 @@ void PlotRenderer::drawObjects3() {
         // After the surfaces, so that no camera hides a number or a title behind them.
         glDisable(GL_LIGHTING);
         glDisable(GL_DEPTH_TEST);
-        drawLabels3();
-        atlas3_.draw();
-        legend3_.draw(8, 8, camera().viewWidth, camera().viewHeight);
+        const std::vector<QRectF> labels = atlas3_.draw();
+        drawLegend3(labels);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_LIGHTING);
     }
+}
+
+void PlotRenderer::drawLegend3(const std::vector<QRectF>& labels) {
+    if (legend3_.isEmpty())
+        return;
+    const int w = camera().viewWidth, h = camera().viewHeight;
+    const QSizeF size(legend3_.size());
+    constexpr double margin = 8.0;
+    // The first corner that no axis number or title takes, the top left when all are taken.
+    const QPointF corners[] = {{margin, margin},
+                               {w - margin - size.width(), margin},
+                               {margin, h - margin - size.height()},
+                               {w - margin - size.width(), h - margin - size.height()}};
+    QPointF at = corners[0];
+    for (const QPointF& corner : corners) {
+        const QRectF area(corner, size);
+        if (std::none_of(labels.begin(), labels.end(),
+                         [&](const QRectF& label) { return label.intersects(area); })) {
+            at = corner;
+            break;
+        }
+    }
+    legend3_.draw(at.x(), at.y(), w, h);
 }
 
 void PlotRenderer::buildDecorations3() {
@@ -381,7 +407,17 @@ void PlotRenderer::buildDecorations3() {
     ++decorationBuilds_;
     const QFont font = tickFont();
     const QColor color = tickColor();
+    // Titles first: a number that would cover one is left out.
+    const TextAttributes title = labelAttributes();
     std::vector<AtlasLabel> labels;
+    const auto addTitle = [&](const AxisScale& axis, float x, float y, float z, bool starts) {
+        labels.push_back({axis.title, x, y, z, title.font, title.color, starts,
+                          axis.lastPart != axis.title ? axis.lastPart : QString()});
+    };
+    addTitle(annotation_.horizontal, 1.08f, 0.0f, -1.0f, true);
+    if (annotation_.hasDepth)
+        addTitle(annotation_.depth, -1.0f, 0.0f, 1.12f, true);
+    addTitle(annotation_.value, -1.0f, 1.15f, -1.0f, false);
     // An axis's ticks: each a short mark pointing away from the plot and a number beyond it.
     const auto addAxis = [&](const AxisScale& axis, auto pointAt, float outX, float outZ,
                              bool skipCorner) {
@@ -395,7 +431,7 @@ void PlotRenderer::buildDecorations3() {
             if (skipCorner && c == 0.0f)
                 continue;
             labels.push_back({ticks.texts[k], x + outX * kTickLabelOffset, y,
-                              z + outZ * kTickLabelOffset, font, color});
+                              z + outZ * kTickLabelOffset, font, color, false, QString()});
         }
     };
     struct P {
@@ -420,8 +456,6 @@ void PlotRenderer::buildDecorations3() {
             return P{-1.0f, c, -1.0f};
         },
         -0.7071f, -0.7071f, true);
-    const TextAttributes title = labelAttributes();
-    labels.push_back({annotation_.value.title, -1.0f, 1.15f, -1.0f, title.font, title.color});
     atlas3_.setLabels(std::move(labels));
 
     const QSizeF legendSize = legendBoxSize(annotation_.legend);

@@ -94,6 +94,7 @@ public:
 private:
     void buildDecorations2(int width, int height);
     void buildDecorations3();
+    void drawLegend3(const std::vector<QRectF>& labels);
     void drawAnnotated2();
     void deleteBuffer();
     // The lighting program, built on first need in the current context; null when refused.

@@ -4,6 +4,7 @@
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -50,9 +51,12 @@ ViewControlsBar::ViewControlsBar(QWidget* parent)
     layout->addWidget(new QLabel(tr("Light height"), this), 2, 0);
     layout->addWidget(light_, 2, 1, 1, 3);
     layout->addWidget(new QLabel(tr("Rotation"), this), 3, 0);
-    layout->addWidget(rotation_, 3, 1, 1, 2);
-    layout->addWidget(animate_, 3, 3);
-    layout->addWidget(reset_, 0, 4);
+    layout->addWidget(rotation_, 3, 1, 1, 3);
+    // Three fields wide, so that the bar fits a narrow column beside the view.
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(animate_);
+    buttons->addWidget(reset_);
+    layout->addLayout(buttons, 4, 1, 1, 3);
 }
 
 float ViewControlsBar::rotationSliderMaximum() const {

@@ -78,10 +78,13 @@ Point3 zoomedEye(const Point3& eye, const Point3& target, double notches) {
     const double distance = length(towards);
     if (distance <= 0.0)
         return eye;
-    // Each notch covers the same share of the remaining distance, so zooming never arrives.
-    double newDistance = distance * std::pow(1.0 - kZoomPerNotch, notches);
-    newDistance = std::max(newDistance, std::min(distance, kNearestEyeDistance));
-    return plus(target, times(towards, -newDistance / distance));
+    // Each notch covers the same share of the way to the scene's centre (the target of the
+    // standard camera lies far behind the scene), so that the wheel closes in on the plot
+    // gradually instead of flying through it.
+    const double reach = length(eye) > 0.0 ? length(eye) : distance;
+    double step = reach * (1.0 - std::pow(1.0 - kZoomPerNotch, notches));
+    step = std::min(step, distance - std::min(distance, kNearestEyeDistance));
+    return plus(eye, times(towards, step / distance));
 }
 
 PannedCamera pannedCamera(const CameraRecord& camera, double dxPixels, double dyPixels,

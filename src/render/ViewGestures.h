@@ -9,8 +9,9 @@ namespace sorvane {
 // Degrees the 3-D plot turns for a horizontal drag of dx pixels (to the right: positive).
 float rotationForDrag(double dxPixels);
 
-// The eye moved towards the target for wheel notches (positive: nearer), never closer than a
-// small distance and never through the target.
+// The eye moved along its line to the target for wheel notches (positive: nearer), each notch by
+// a share of its distance from the scene's centre; never closer than a small distance to the
+// target and never through it.
 Point3 zoomedEye(const Point3& eye, const Point3& target, double notches);
 
 // Eye and target moved together across the screen for a drag of (dx, dy) pixels in a view

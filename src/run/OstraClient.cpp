@@ -116,7 +116,8 @@ OstraSendResult OstraClient::handOver(const QStringList& paths, AlertPresenter& 
     } else if (result.status == OstraSendStatus::Failed) {
         logLine(QStringLiteral("Error: %1.").arg(result.error));
         alerts.present({QStringLiteral("Could not send the results to Ostra."),
-                        result.error + QLatin1Char('.'),
+                        result.error.endsWith(QLatin1Char('.')) ? result.error
+                                                                : result.error + QLatin1Char('.'),
                         {},
                         AlertModality::Sheet});
     }

@@ -221,11 +221,19 @@ TEST(ViewGestures, TheWheelMovesTheEyeTowardsTheTargetAndNeverThroughIt) {
         return std::hypot(p.x - target.x, p.y - target.y, p.z - target.z);
     };
     const double start = distance(eye);
+    const double fromCentre = std::hypot(eye.x, eye.y, eye.z);
     const Point3 in = zoomedEye(eye, target, 1.0);
-    EXPECT_NEAR(distance(in), start * 0.85, 1e-9);
-    const Point3 out = zoomedEye(in, target, -1.0);
-    EXPECT_NEAR(out.z, eye.z, 1e-9);
-    const Point3 far = zoomedEye(eye, target, 500.0);
+    // A sixth of the way to the scene's centre, along the line to the target.
+    EXPECT_NEAR(start - distance(in), 0.15 * fromCentre, 1e-9);
+    EXPECT_NEAR((in.y - eye.y) * (target.z - eye.z) - (in.z - eye.z) * (target.y - eye.y), 0.0,
+                1e-9);
+    // Three notches leave the eye in front of the plot, which spans z from −1 to 1.
+    EXPECT_GT(zoomedEye(eye, target, 3.0).z, 1.0);
+    const Point3 out = zoomedEye(eye, target, -1.0);
+    EXPECT_GT(distance(out), start);
+    Point3 far = eye;
+    for (int notch = 0; notch < 500; ++notch)
+        far = zoomedEye(far, target, 1.0);
     EXPECT_NEAR(distance(far), 0.3, 1e-9);
     EXPECT_GT(far.z, target.z);
     const Point3 same = zoomedEye(target, target, 1.0);

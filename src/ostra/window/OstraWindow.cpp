@@ -39,8 +39,11 @@ OstraWindow::OstraWindow(WaveStore& store, ImportQueue& imports, OstraService& s
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->verticalHeader()->hide();
+    const int rowHeight = fontMetrics().height() + 6;
+    list_->verticalHeader()->setDefaultSectionSize(rowHeight);
     values_->setModel(valuesModel_);
     values_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    values_->verticalHeader()->setDefaultSectionSize(rowHeight);
 
     auto* right = new QSplitter(Qt::Vertical);
     right->addWidget(values_);
@@ -50,6 +53,7 @@ OstraWindow::OstraWindow(WaveStore& store, ImportQueue& imports, OstraService& s
     split->addWidget(list_);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
+    split->setSizes({520, 580});
     setCentralWidget(split);
 
     connect(&store, &WaveStore::aboutToChange, this, &OstraWindow::rememberSelection);
@@ -57,6 +61,7 @@ OstraWindow::OstraWindow(WaveStore& store, ImportQueue& imports, OstraService& s
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &OstraWindow::selectionChanged);
     connect(&imports, &ImportQueue::imported, this, &OstraWindow::reportImport);
+    service.setRefusalReporter([this](const QString& line) { statusBar()->showMessage(line); });
     buildMenus();
     selectionChanged();
     resize(1100, 700);
@@ -126,6 +131,7 @@ void OstraWindow::restoreSelection() {
                              listModel_->index(int(row), WaveListModel::ColumnCount - 1));
     }
     list_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    list_->resizeColumnsToContents();
     selectionChanged();
 }
 
@@ -171,22 +177,28 @@ void OstraWindow::copy() {
 }
 
 void OstraWindow::exportCsv() {
-    const std::vector<const Wave*> waves = wavesToExport();
-    if (waves.empty())
+    if (wavesToExport().empty())
         return;
     const QString path = QFileDialog::getSaveFileName(
         this, tr("Export CSV"), QDir::home().filePath(QStringLiteral("waves.csv")),
         tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
+    QString error;
+    if (!exportCsvTo(path, &error))
+        QMessageBox::warning(this, tr("Export CSV"), error);
+}
+
+bool OstraWindow::exportCsvTo(const QString& path, QString* error) {
+    const std::vector<const Wave*> waves = wavesToExport();
     QSaveFile file(path);
     const QByteArray bytes = WaveTable::csv(waves);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        QMessageBox::warning(this, tr("Export CSV"),
-                             tr("Could not write %1: %2").arg(path, file.errorString()));
-        return;
+        *error = tr("Could not write %1: %2").arg(path, file.errorString());
+        return false;
     }
     statusBar()->showMessage(tr("Exported %1 waves to %2").arg(waves.size()).arg(path));
+    return true;
 }
 
 void OstraWindow::saveWaves() {
@@ -197,13 +209,7 @@ void OstraWindow::saveWaves() {
         QFileDialog::getExistingDirectory(this, tr("Save Waves into Folder"), QDir::homePath());
     if (folder.isEmpty())
         return;
-    QStringList existing;
-    QStringList names;
-    for (const Wave* wave : waves) {
-        names << WaveTable::fileNameFor(wave->name, names);
-        if (QFileInfo::exists(QDir(folder).filePath(names.last())))
-            existing << names.last();
-    }
+    const QStringList existing = existingWaveFiles(folder);
     if (!existing.isEmpty() &&
         QMessageBox::question(this, tr("Save Waves"),
                               tr("The folder already holds %1. Replace them?")
@@ -212,12 +218,27 @@ void OstraWindow::saveWaves() {
                               QMessageBox::Cancel) != QMessageBox::Yes)
         return;
     QString error;
-    const auto written = WaveTable::saveWaves(folder, waves, &error);
-    if (!written) {
+    if (!saveWavesInto(folder, &error))
         QMessageBox::warning(this, tr("Save Waves"), error);
-        return;
+}
+
+QStringList OstraWindow::existingWaveFiles(const QString& folder) const {
+    QStringList names;
+    QStringList existing;
+    for (const Wave* wave : wavesToExport()) {
+        names << WaveTable::fileNameFor(wave->name, names);
+        if (QFileInfo::exists(QDir(folder).filePath(names.last())))
+            existing << names.last();
     }
+    return existing;
+}
+
+bool OstraWindow::saveWavesInto(const QString& folder, QString* error) {
+    const auto written = WaveTable::saveWaves(folder, wavesToExport(), error);
+    if (!written)
+        return false;
     statusBar()->showMessage(tr("Saved %1 waves into %2").arg(written->size()).arg(folder));
+    return true;
 }
 
 void OstraWindow::importFiles() {

@@ -31,9 +31,16 @@ public:
     std::vector<const Wave*> wavesToExport() const;
 
     void copy();
-    void exportCsv();
-    void saveWaves();
+    void exportCsv(); // asks for a file, then exportCsvTo
+    void saveWaves(); // asks for a folder, and before replacing files, then saveWavesInto
+    bool exportCsvTo(const QString& path, QString* error);
+    bool saveWavesInto(const QString& folder, QString* error);
+    QStringList existingWaveFiles(const QString& folder) const;
     void importFiles();
+
+    QTableView& waveList() { return *list_; }
+    QTableView& valueTable() { return *values_; }
+    WavePlot& plot() { return *plot_; }
     void showServing(const QString& where, const QString& problem);
 
 private:

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -47,7 +49,11 @@ void WavePlot::setAxis(const QString& name) {
         axisChoice_->setCurrentIndex(index);
 }
 
-int WavePlot::seriesCount() const {
+int WavePlot::drawnWaveCount() const {
+    return drawn_;
+}
+
+int WavePlot::lineCount() const {
     return int(chart_->series().size());
 }
 
@@ -71,8 +77,11 @@ void WavePlot::refillAxes() {
 
 void WavePlot::redraw() {
     chart_->removeAllSeries();
-    for (QAbstractAxis* old : chart_->axes())
-        chart_->removeAxis(old);
+    drawn_ = 0;
+    for (QAbstractAxis* old : chart_->axes()) {
+        chart_->removeAxis(old); // which hands the axis back to us
+        delete old;
+    }
     const QString axisName = axis();
     auto* x = new QValueAxis;
     auto* y = new QValueAxis;
@@ -87,27 +96,43 @@ void WavePlot::redraw() {
             without << wave->name;
             continue;
         }
-        auto* series = new QLineSeries;
-        series->setName(wave->name);
+        // A sweep's rows run through the days once per run: each time the axis falls back, a new
+        // segment starts, drawn in the same colour, so the runs are not joined by stray lines.
         const std::size_t count = wave->values.size();
         const std::size_t stride = std::max<std::size_t>(1, count / maximumPlottedPoints);
-        QList<QPointF> points;
-        points.reserve(qsizetype(count / stride + 1));
+        QList<QList<QPointF>> segments(1);
+        double lastX = -INFINITY;
         for (std::size_t i = 0; i < count; i += stride) {
             const double px = column && i < column->size() ? (*column)[i] : double(i);
             const double py = wave->values[i];
             if (!std::isfinite(px) || !std::isfinite(py))
                 continue;
-            points.append({px, py});
+            if (px < lastX && !segments.last().isEmpty())
+                segments.append(QList<QPointF>());
+            lastX = px;
+            segments.last().append(QPointF(px, py));
             xMin = std::min(xMin, px);
             xMax = std::max(xMax, px);
             yMin = std::min(yMin, py);
             yMax = std::max(yMax, py);
         }
-        series->replace(points);
-        chart_->addSeries(series);
-        series->attachAxis(x);
-        series->attachAxis(y);
+        QLineSeries* first = nullptr;
+        for (const QList<QPointF>& segment : segments) {
+            auto* series = new QLineSeries;
+            series->setName(wave->name);
+            series->replace(segment);
+            chart_->addSeries(series);
+            series->attachAxis(x);
+            series->attachAxis(y);
+            if (!first) {
+                first = series;
+                continue;
+            }
+            series->setColor(first->color());
+            for (QLegendMarker* marker : chart_->legend()->markers(series))
+                marker->setVisible(false);
+        }
+        ++drawn_;
     }
     if (xMin <= xMax) {
         x->setRange(xMin, xMin == xMax ? xMin + 1 : xMax);

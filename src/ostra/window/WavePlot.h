@@ -24,8 +24,10 @@ public:
     void setWaves(std::vector<const Wave*> waves);
     QString axis() const;
     void setAxis(const QString& name);
-    // Series drawn (waves that have the chosen axis).
-    int seriesCount() const;
+    // Waves drawn (those that have the chosen axis), and the lines drawn for them (one per run of
+    // rising axis values).
+    int drawnWaveCount() const;
+    int lineCount() const;
 
     // More points than this are thinned to every n-th, so a long wave still draws at once.
     static constexpr std::size_t maximumPlottedPoints = 20000;
@@ -39,6 +41,7 @@ private:
     QLabel* note_;
     QChart* chart_;
     QChartView* view_;
+    int drawn_ = 0;
 };
 
 } // namespace sorvane::ostra

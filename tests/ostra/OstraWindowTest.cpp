@@ -1,0 +1,146 @@
+#include "ostra/window/OstraWindow.h"
+
+#include "ostra/ImportQueue.h"
+#include "ostra/OstraService.h"
+#include "ostra/WaveFile.h"
+#include "ostra/WaveStore.h"
+#include "ostra/WaveTable.h"
+#include "ostra/window/WavePlot.h"
+#include "support/TestFiles.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sorvane;
+using namespace sorvane::ostra;
+
+namespace {
+
+// Two runs of three days, and one output file of the same six rows.
+const QByteArray sweepResults("row\t/World/rate\tday\tflow\tpressure\n"
+                              "0\t1\t1\t3\t1\n1\t1\t2\t4\t1\n2\t1\t3\t5\t1\n"
+                              "3\t2\t1\t6\t2\n4\t2\t2\t8\t2\n5\t2\t3\t10\t2\n");
+const QByteArray output("1\t1\n2\t2\n3\t3\n4\t4\n5\t5\n6\t6\n");
+
+class OstraWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        results = dir.filePath(QStringLiteral("Tarnel.txt"));
+        out = dir.filePath(QStringLiteral("level.txt"));
+        ASSERT_TRUE(test::writeTestFile(results, sweepResults));
+        ASSERT_TRUE(test::writeTestFile(out, output));
+    }
+    bool importsFinish() {
+        QDeadlineTimer deadline(30000);
+        while (!imports.idle() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        return imports.idle();
+    }
+    QString cell(int row, int column) {
+        return window.waveList().model()->index(row, column).data().toString();
+    }
+    QString status() { return window.statusBar()->currentMessage(); }
+
+    QTemporaryDir dir;
+    QString results;
+    QString out;
+    WaveStore store;
+    ImportQueue imports{store, WaveFile::defaultMaximumBytes};
+    OstraService service{imports};
+    OstraWindow window{store, imports, service};
+};
+
+TEST_F(OstraWindowTest, ListsTheWavesAndShowsTheSelectedOnes) {
+    EXPECT_TRUE(service.importPaths({results, out}).isEmpty());
+    ASSERT_TRUE(importsFinish());
+    ASSERT_EQ(window.waveList().model()->rowCount(), 3);
+    const QStringList flow{cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3), cell(0, 4), cell(0, 5)};
+    EXPECT_EQ(flow, (QStringList{"flow", "Tarnel.txt", "6", "3", "10", "6"}));
+    EXPECT_EQ(cell(2, 0), QStringLiteral("level"));
+    EXPECT_EQ(cell(2, 4), QStringLiteral("12"));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("Imported %1").arg(out)))
+        << status().toStdString();
+
+    // The first import is shown at once.
+    EXPECT_EQ(window.valueTable().model()->columnCount(), 1);
+    EXPECT_EQ(window.plot().drawnWaveCount(), 1);
+
+    window.waveList().selectAll();
+    EXPECT_EQ(window.valueTable().model()->columnCount(), 3);
+    EXPECT_EQ(window.valueTable().model()->rowCount(), 6);
+    EXPECT_EQ(window.valueTable().model()->index(4, 0).data().toString(), QStringLiteral("8"));
+    EXPECT_EQ(window.plot().drawnWaveCount(), 3);
+    EXPECT_EQ(window.plot().lineCount(), 3);
+
+    // Against the day, each run is its own line, and the output file (which has no days) is left
+    // out with a word.
+    window.plot().setAxis(QStringLiteral("day"));
+    EXPECT_EQ(window.plot().axis(), QStringLiteral("day"));
+    EXPECT_EQ(window.plot().drawnWaveCount(), 2);
+    EXPECT_EQ(window.plot().lineCount(), 4);
+    window.plot().setAxis(QStringLiteral("/World/rate"));
+    EXPECT_EQ(window.plot().axis(), QStringLiteral("/World/rate"));
+}
+
+TEST_F(OstraWindowTest, CopyExportAndSaveWriteTheWaves) {
+    EXPECT_TRUE(service.importPaths({results, out}).isEmpty());
+    ASSERT_TRUE(importsFinish());
+    window.waveList().selectAll();
+    const std::vector<const Wave*> all = window.selectedWaves();
+    ASSERT_EQ(all.size(), 3u);
+
+    window.copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), WaveTable::tabSeparated(all));
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(
+        QStringLiteral("row\tflow\tpressure\tlevel\n0\t3\t1\t2\n")));
+
+    QString error;
+    const QString csv = dir.filePath(QStringLiteral("waves.csv"));
+    ASSERT_TRUE(window.exportCsvTo(csv, &error)) << error.toStdString();
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), WaveTable::csv(all));
+    EXPECT_FALSE(window.exportCsvTo(dir.filePath(QStringLiteral("gone/waves.csv")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("gone/waves.csv"))) << error.toStdString();
+
+    const QString folder = dir.filePath(QStringLiteral("waves"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_TRUE(window.existingWaveFiles(folder).isEmpty());
+    ASSERT_TRUE(window.saveWavesInto(folder, &error)) << error.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{"flow.csv", "level.csv", "pressure.csv"}));
+    // Saving again would replace them: the window asks first.
+    EXPECT_EQ(window.existingWaveFiles(folder),
+              (QStringList{"flow.csv", "pressure.csv", "level.csv"}));
+}
+
+TEST_F(OstraWindowTest, ReimportKeepsTheSelectionAndRefusalsAreShown) {
+    EXPECT_TRUE(service.importPaths({results, out}).isEmpty());
+    ASSERT_TRUE(importsFinish());
+    window.waveList().selectAll();
+    ASSERT_TRUE(test::writeTestFile(results, "row\tday\tflow\tpressure\n0\t1\t30\t10\n"));
+    EXPECT_TRUE(service.importPaths({results}).isEmpty());
+    ASSERT_TRUE(importsFinish());
+    EXPECT_TRUE(status().contains(QStringLiteral("replaced the 2 waves")))
+        << status().toStdString();
+    EXPECT_EQ(window.selectedWaves().size(), 3u);
+    EXPECT_EQ(cell(0, 2), QStringLiteral("1"));
+    EXPECT_EQ(window.valueTable().model()->index(0, 0).data().toString(), QStringLiteral("30"));
+
+    const QStringList refused = service.importPaths({dir.path()});
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(status(),
+              QStringLiteral("Could not import %1: it is a folder, not a file").arg(dir.path()));
+}
+
+} // namespace
