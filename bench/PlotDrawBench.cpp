@@ -4,13 +4,16 @@
 // display (xvfb-run -a). The two alternate over several rounds, and the ratio reported is the
 // median of the rounds' ratios, so that a shared, loaded machine slows both sides of each ratio
 // alike. The full frame is measured with the lighting program and, for comparison, with the
-// fixed-function pipeline. The GL entry points first: Qt's own GL header hides the buffer-object
-// prototypes otherwise.
+// fixed-function pipeline. Then the same for a 10,000 × 10,000 slice as the view shows it,
+// thinned for the 800 × 600 frame: its full frame against the bare triangles of its thinned mesh.
+// The GL entry points first: Qt's own GL header hides the buffer-object prototypes otherwise.
 #include "render/GLHeaders.h"
 
 #include "render/OffscreenTarget.h"
 #include "render/PlotRenderer.h"
 #include "render/ViewMath.h"
+#include "results/PlotSetup.h"
+#include "results/SimulationData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,6 +72,35 @@ std::vector<float> surfaces() {
     return data;
 }
 
+// The vertex data the view gets for a 10,000 × 10,000 slice of one output in an 800 × 600 frame.
+std::vector<float> thinnedLargeSlice() {
+    constexpr uint32_t edges = 10000;
+    std::vector<IndependentVariable> independent(2);
+    for (IndependentVariable& v : independent) {
+        v.setStep(1.0f);
+        v.setStridesPerCycle(edges);
+    }
+    independent[0].setName(QStringLiteral("/Field/rate"));
+    independent[0].setStride(edges);
+    independent[0].setFunction(1);
+    independent[1].setName(QStringLiteral("day"));
+    independent[1].setStride(1);
+    independent[1].setFunction(2);
+    const std::vector<PlotSurfaceChoice> dependent{
+        PlotSurfaceChoice{QStringLiteral("World/out"), true, 1.0f, {}}};
+    SimulationData data;
+    data.nRowsOfData = edges * edges;
+    data.nColumns = 1;
+    data.rowsRead = data.nRowsOfData;
+    data.values.resize(size_t{data.nRowsOfData});
+    for (size_t n = 0; n < data.values.size(); ++n)
+        data.values[n] = height(0, int(n / edges / 50), int(n % edges / 50));
+    data.yMax.assign(1, 1.0f);
+    PlotSetup setup = computePlotSetup({independent, dependent, &data},
+                                       PlotResolution{uint32_t(kWidth), uint32_t(kHeight)});
+    return std::move(setup.geometry.vertices);
+}
+
 // Numbered axes, titles and a legend of four outputs, as the window draws them.
 PlotAnnotation annotation() {
     PlotAnnotation a;
@@ -89,10 +121,13 @@ struct Scene {
     OffscreenTarget target{QSize(kWidth, kHeight)};
     PlotRenderer renderer;
     uint32_t verticesPerSurface = 0;
+    uint32_t surfaceCount = kSurfaces;
     bool ready = false;
 
-    Scene() {
-        if (!target.isReady())
+    Scene() : Scene(surfaces(), kSurfaces) {}
+
+    Scene(const std::vector<float>& data, uint32_t surfaceCount) : surfaceCount(surfaceCount) {
+        if (!target.isReady() || data.empty())
             return;
         renderer.prepareOpenGL();
         renderer.camera() = standardCamera();
@@ -100,10 +135,9 @@ struct Scene {
         renderer.setLightHeight(2.0f);
         renderer.setDimensions(3);
         renderer.setLabels({QStringLiteral("day"), QStringLiteral("/Field/rate")});
-        const std::vector<float> data = surfaces();
-        verticesPerSurface = static_cast<uint32_t>(data.size() / 6 / kSurfaces);
+        verticesPerSurface = static_cast<uint32_t>(data.size() / 6 / surfaceCount);
         std::vector<SurfaceRange> ranges;
-        for (uint32_t s = 0; s < kSurfaces; ++s)
+        for (uint32_t s = 0; s < surfaceCount; ++s)
             ranges.push_back({s * verticesPerSurface, verticesPerSurface});
         renderer.setSurfaces(data.data(), static_cast<uint32_t>(data.size()), ranges);
         renderer.setColors({{1, 0, 0, 0.9f}, {1, 1, 0, 0.9f}, {0, 1, 0, 0.9f}, {0, 1, 1, 0.9f}});
@@ -131,7 +165,7 @@ struct Scene {
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(3, GL_FLOAT, 6 * sizeof(float),
                         reinterpret_cast<const void*>(3 * sizeof(float)));
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verticesPerSurface * kSurfaces));
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verticesPerSurface * surfaceCount));
         glDisableClientState(GL_VERTEX_ARRAY);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glEnable(GL_BLEND);
@@ -226,12 +260,14 @@ double medianRatio(const std::vector<double>& full, const std::vector<double>& b
     return median(ratios);
 }
 
-void registerRounds() {
+void registerRounds(const std::string& prefix, bool withFixedFunction) {
     for (int round = 0; round < kRounds; ++round) {
         for (Drawing drawing : {Drawing::Bare, Drawing::Program, Drawing::ProgramWithoutNumbers,
                                 Drawing::FixedFunction}) {
+            if (drawing != Drawing::Bare && drawing != Drawing::Program && !withFixedFunction)
+                continue;
             const std::string name =
-                std::string(drawingName(drawing)) + "/round:" + std::to_string(round);
+                prefix + drawingName(drawing) + "/round:" + std::to_string(round);
             benchmark::RegisterBenchmark(name.c_str(), BM_Frame, drawing)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(drawing == Drawing::FixedFunction ? 1.0 : 0.5)
@@ -245,36 +281,60 @@ void registerRounds() {
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Scene s;
-    if (!s.ready) {
-        std::fprintf(stderr, "No OpenGL context (run under xvfb-run -a).\n");
+    RatioReporter reporter;
+    {
+        Scene s;
+        if (!s.ready) {
+            std::fprintf(stderr, "No OpenGL context (run under xvfb-run -a).\n");
+            return 1;
+        }
+        scene = &s;
+        registerRounds("", true);
+        benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_");
+        const double triangles = double(s.verticesPerSurface) * kSurfaces / 3;
+        s.renderer.setSurfaceLighting(PlotRenderer::SurfaceLighting::Program);
+        const std::vector<double>& bare = roundSeconds[drawingName(Drawing::Bare)];
+        const std::vector<double>& full = roundSeconds[drawingName(Drawing::Program)];
+        const std::vector<double>& fixed = roundSeconds[drawingName(Drawing::FixedFunction)];
+        std::printf("3-D frame, %.0f triangles at %d x %d, %s lighting, medians of %zu rounds: "
+                    "full %.1f fps, bare %.1f fps; full / bare: %.2f (target 1.3)\n",
+                    triangles, kWidth, kHeight,
+                    s.renderer.surfaceLightingInUse() == PlotRenderer::SurfaceLighting::Program
+                        ? "program"
+                        : "fixed-function (the program was refused)",
+                    std::min(full.size(), bare.size()), 1.0 / median(full), 1.0 / median(bare),
+                    medianRatio(full, bare));
+        const std::vector<double>& plain =
+            roundSeconds[drawingName(Drawing::ProgramWithoutNumbers)];
+        if (!plain.empty())
+            std::printf("the same frame without the axes' numbers, titles and legend: %.1f fps; "
+                        "full / bare: %.2f\n",
+                        1.0 / median(plain), medianRatio(plain, bare));
+        if (!fixed.empty())
+            std::printf("fixed-function lighting for comparison: %.1f fps; full / bare: %.2f\n",
+                        1.0 / median(fixed), medianRatio(fixed, bare));
+        scene = nullptr;
+    }
+
+    // The 10,000 × 10,000 slice: its thinned mesh, drawn in a context of its own.
+    Scene large(thinnedLargeSlice(), 1);
+    if (!large.ready) {
+        std::fprintf(stderr, "The thinned 10,000 x 10,000 slice could not be drawn.\n");
         return 1;
     }
-    scene = &s;
-    registerRounds();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double triangles = double(s.verticesPerSurface) * kSurfaces / 3;
-    s.renderer.setSurfaceLighting(PlotRenderer::SurfaceLighting::Program);
-    const std::vector<double>& bare = roundSeconds[drawingName(Drawing::Bare)];
-    const std::vector<double>& full = roundSeconds[drawingName(Drawing::Program)];
-    const std::vector<double>& fixed = roundSeconds[drawingName(Drawing::FixedFunction)];
-    const std::vector<double>& plain = roundSeconds[drawingName(Drawing::ProgramWithoutNumbers)];
-    std::printf("3-D frame, %.0f triangles at %d x %d, %s lighting, medians of %zu rounds: "
-                "full %.1f fps, bare %.1f fps; full / bare: %.2f (target 1.3)\n",
-                triangles, kWidth, kHeight,
-                s.renderer.surfaceLightingInUse() == PlotRenderer::SurfaceLighting::Program
-                    ? "program"
-                    : "fixed-function (the program was refused)",
+    scene = &large;
+    registerRounds("Large", false);
+    benchmark::RunSpecifiedBenchmarks(&reporter, "^Large");
+    const std::vector<double>& bare =
+        roundSeconds[std::string("Large") + drawingName(Drawing::Bare)];
+    const std::vector<double>& full =
+        roundSeconds[std::string("Large") + drawingName(Drawing::Program)];
+    std::printf("3-D frame of a 10000 x 10000 slice thinned to %.0f triangles at %d x %d, "
+                "medians of %zu rounds: full %.1f fps, bare %.1f fps; full / bare: %.2f (target "
+                "1.5)\n",
+                double(large.verticesPerSurface) / 3, kWidth, kHeight,
                 std::min(full.size(), bare.size()), 1.0 / median(full), 1.0 / median(bare),
                 medianRatio(full, bare));
-    if (!plain.empty())
-        std::printf("the same frame without the axes' numbers, titles and legend: %.1f fps; "
-                    "full / bare: %.2f\n",
-                    1.0 / median(plain), medianRatio(plain, bare));
-    if (!fixed.empty())
-        std::printf("fixed-function lighting for comparison: %.1f fps; full / bare: %.2f\n",
-                    1.0 / median(fixed), medianRatio(fixed, bare));
     scene = nullptr;
     return 0;
 }

@@ -1,16 +1,66 @@
 // Rebuilding the plot of a 1,000 × 1,000 grid with 4 surfaces (about 575 MB of 3-D vertex data)
 // the way the document does it, the slice and the set-up included, against memset of the same
-// number of bytes in the same run.
+// number of bytes in the same run. Then a 10,000 × 10,000 slice (14 GB of vertex data at full
+// detail) thinned for an 800 × 600 view: its build against memset of the thinned vertex bytes,
+// and the peak memory of a build against those bytes.
 #include "results/PlotSetup.h"
 #include "results/SimulationData.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 using namespace sorvane;
+
+// Every allocation of the program is counted, so that a build's peak memory can be read.
+namespace {
+std::atomic<size_t> liveBytes{0};
+std::atomic<size_t> peakBytes{0};
+
+void* counted(size_t bytes) {
+    void* p = std::malloc(bytes + 16);
+    if (!p)
+        throw std::bad_alloc();
+    *static_cast<size_t*>(p) = bytes;
+    const size_t now = liveBytes += bytes;
+    size_t peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+    }
+    return static_cast<char*>(p) + 16;
+}
+
+void uncounted(void* p) {
+    if (!p)
+        return;
+    char* block = static_cast<char*>(p) - 16;
+    liveBytes -= *reinterpret_cast<size_t*>(block);
+    std::free(block);
+}
+} // namespace
+
+void* operator new(size_t bytes) {
+    return counted(bytes);
+}
+void* operator new[](size_t bytes) {
+    return counted(bytes);
+}
+void operator delete(void* p) noexcept {
+    uncounted(p);
+}
+void operator delete[](void* p) noexcept {
+    uncounted(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    uncounted(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    uncounted(p);
+}
 
 namespace {
 
@@ -50,6 +100,84 @@ struct Fixture {
 const Fixture& fixture() {
     static const Fixture f;
     return f;
+}
+
+// A stepper of 10,000 values and the day of 10,000 reports, one output: 400 MB of results.
+constexpr uint32_t largeEdges = 10000;
+const PlotResolution largeView{800, 600};
+
+struct LargeFixture {
+    std::vector<IndependentVariable> independent;
+    std::vector<PlotSurfaceChoice> dependent{
+        PlotSurfaceChoice{QStringLiteral("World/out"), true, 1.0f, {}}};
+    SimulationData data;
+
+    LargeFixture() {
+        IndependentVariable rate = axis("/Field/rate", largeEdges, 1);
+        rate.setStridesPerCycle(largeEdges);
+        IndependentVariable day = axis("day", 1, 2);
+        day.setStridesPerCycle(largeEdges);
+        independent = {rate, day};
+        data.nRowsOfData = largeEdges * largeEdges;
+        data.nColumns = 1;
+        data.rowsRead = data.nRowsOfData;
+        data.values.resize(size_t{data.nRowsOfData});
+        for (size_t n = 0; n < data.values.size(); ++n) {
+            const float i = float(n / largeEdges), k = float(n % largeEdges);
+            data.values[n] = std::sin(0.001f * i) * std::cos(0.0007f * k) + 1.0f;
+        }
+        data.yMax.assign(1, 2.0f);
+    }
+    PlotSetupInput input() const { return {independent, dependent, &data}; }
+    // What the view keeps along each axis of the 800 × 600 view.
+    static size_t floats() {
+        const size_t quads = largeView.surfaceEdges() - 1;
+        return quads * quads * 36;
+    }
+};
+
+const LargeFixture& largeFixture() {
+    static const LargeFixture f;
+    return f;
+}
+
+void BM_MemsetThinned(benchmark::State& state) {
+    std::vector<float> buffer(LargeFixture::floats());
+    for (auto _ : state) {
+        std::memset(buffer.data(), 0x3f, buffer.size() * sizeof(float));
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size() * sizeof(float)));
+}
+
+// Moving a held value or changing a scale rebuilds the thinned plot into the storage kept.
+void BM_Rebuild10000Thinned(benchmark::State& state) {
+    const LargeFixture& f = largeFixture();
+    PlotSetup setup;
+    computePlotSetup(f.input(), setup, largeView);
+    for (auto _ : state) {
+        computePlotSetup(f.input(), setup, largeView);
+        if (setup.clearPlot || setup.geometry.vertices.size() != LargeFixture::floats()) {
+            state.SkipWithError("build failed");
+            break;
+        }
+        benchmark::DoNotOptimize(setup.geometry.vertices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(LargeFixture::floats() * 4));
+}
+
+// The most memory a first build of the thinned plot holds at once, beyond what was held before.
+double peakOfOneLargeBuild() {
+    const LargeFixture& f = largeFixture();
+    const size_t before = liveBytes.load();
+    peakBytes = before;
+    {
+        const PlotSetup setup = computePlotSetup(f.input(), largeView);
+        benchmark::DoNotOptimize(setup.geometry.vertices.data());
+    }
+    return double(peakBytes.load() - before);
 }
 
 void BM_Memset(benchmark::State& state) {
@@ -94,6 +222,8 @@ void BM_Build3DFresh(benchmark::State& state) {
 double memsetSeconds = 0;
 double rebuildSeconds = 0;
 double freshSeconds = 0;
+double memsetThinnedSeconds = 0;
+double rebuildThinnedSeconds = 0;
 
 // Remembers each run's mean time so the ratios to the baseline can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -103,7 +233,11 @@ public:
         for (const Run& run : runs) {
             const double seconds = run.GetAdjustedRealTime() / 1e9; // reported in ns
             const std::string name = run.benchmark_name();
-            if (name.rfind("BM_Memset", 0) == 0) {
+            if (name.rfind("BM_MemsetThinned", 0) == 0) {
+                memsetThinnedSeconds = seconds;
+            } else if (name.rfind("BM_Rebuild10000Thinned", 0) == 0) {
+                rebuildThinnedSeconds = seconds;
+            } else if (name.rfind("BM_Memset", 0) == 0) {
                 memsetSeconds = seconds;
             } else if (name.rfind("BM_Rebuild3D", 0) == 0) {
                 rebuildSeconds = seconds;
@@ -119,12 +253,17 @@ public:
 BENCHMARK(BM_Memset)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Rebuild3D)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Build3DFresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MemsetThinned)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Rebuild10000Thinned)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     fixture();
+    largeFixture();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double peak = peakOfOneLargeBuild();
+    const double thinnedBytes = double(LargeFixture::floats()) * sizeof(float);
     if (memsetSeconds > 0 && rebuildSeconds > 0) {
         std::printf("plot rebuild %u x %u, %d surfaces (%.0f MB) / memset: %.2f (target 2)\n",
                     edges, edges, surfaces, Fixture::floats() * sizeof(float) / 1e6,
@@ -133,5 +272,15 @@ int main(int argc, char** argv) {
     if (memsetSeconds > 0 && freshSeconds > 0) {
         std::printf("plot build into fresh storage / memset: %.2f\n", freshSeconds / memsetSeconds);
     }
+    if (memsetThinnedSeconds > 0 && rebuildThinnedSeconds > 0) {
+        std::printf("plot rebuild %u x %u thinned for 800 x 600 (%.1f MB, %.1f GB at full detail) "
+                    "/ memset of the thinned bytes: %.2f (target 2)\n",
+                    largeEdges, largeEdges, thinnedBytes / 1e6,
+                    double(largeEdges - 1) * (largeEdges - 1) * 36 * 4 / 1e9,
+                    rebuildThinnedSeconds / memsetThinnedSeconds);
+    }
+    std::printf("plot build %u x %u thinned: peak memory / thinned vertex bytes: %.2f (target "
+                "1.5)\n",
+                largeEdges, largeEdges, peak / thinnedBytes);
     return 0;
 }

@@ -144,7 +144,10 @@ int plotCommand(const QStringList& arguments) {
         return reportFailure(QStringLiteral("plot: %1").arg(error));
 
     // The set-up the window computes for the same choices.
-    const PlotSetup& setup = selection.setupPlotView(&results.simulationData());
+    // Thinned to what the image can show, so a slice of any size draws in the image's memory.
+    const PlotSetup& setup = selection.setupPlotView(
+        &results.simulationData(), PlotResolution{static_cast<uint32_t>(imageSize->width()),
+                                                  static_cast<uint32_t>(imageSize->height())});
     if (setup.clearPlot)
         return reportFailure(
             QStringLiteral("plot: nothing to draw%1")

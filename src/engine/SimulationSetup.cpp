@@ -1,5 +1,6 @@
 #include "engine/SimulationSetup.h"
 
+#include "common/MemoryLimits.h"
 #include "common/NumberText.h"
 #include "document/ModelPaths.h"
 #include "document/SimulationFile.h"
@@ -30,14 +31,10 @@ QString rowText(const Row& row, const char* key) {
 
 void readGrid(const SettingsRecord& record, SimulationSetup& setup) {
     const auto [x, y] = pairFromText(record.text(QStringLiteral("dimensions")));
-    setup.nx = wholeNumber(x, 1, SimulationSetup::maxCells, QStringLiteral("the grid's width"));
-    setup.ny = wholeNumber(y, 1, SimulationSetup::maxCells, QStringLiteral("the grid's height"));
-    if (uint64_t(setup.nx) * setup.ny > SimulationSetup::maxCells)
-        throw EngineError(QStringLiteral("the grid of %1 x %2 cells is larger than the %3 cells "
-                                         "the engine can hold")
-                              .arg(setup.nx)
-                              .arg(setup.ny)
-                              .arg(SimulationSetup::maxCells));
+    setup.nx = wholeNumber(x, 1, SimulationSetup::maxGridSide, QStringLiteral("the grid's width"));
+    setup.ny = wholeNumber(y, 1, SimulationSetup::maxGridSide, QStringLiteral("the grid's height"));
+    if (const auto refusal = MemoryLimits::ofThisMachine().refuseGrid(setup.nx, setup.ny))
+        throw EngineError(*refusal);
 }
 
 void readRows(const SettingsRecord& record, SimulationSetup& setup) {
@@ -116,7 +113,7 @@ SimulationSetup SimulationSetup::read(const QString& path) {
     setup.independent = std::move(*independent);
     setup.stepsPerDay = recordNumber(record->value(QStringLiteral("stepsPerDay")));
     setup.reportStep = wholeNumber(recordNumber(record->value(QStringLiteral("reportStep"))), 1,
-                                   maxRowsOfData, QStringLiteral("the report step"));
+                                   maxReportStep, QStringLiteral("the report step"));
 
     readGrid(*record, setup);
     readRows(*record, setup);

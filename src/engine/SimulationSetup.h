@@ -39,8 +39,11 @@ struct SimulationSetup {
     // One run per combination of stepper values.
     uint32_t runCount() const;
 
-    // The largest grid the engine accepts.
-    static constexpr uint32_t maxCells = 1u << 20;
+    // The largest width or height of the grid; the cells together must also fit in memory
+    // (MemoryLimits).
+    static constexpr uint32_t maxGridSide = 1u << 31;
+    // The most simulation steps between two reported rows.
+    static constexpr uint32_t maxReportStep = 1u << 28;
 
     // Reads the simulation document at `path`. Raises EngineError for a document that cannot be
     // read and for settings that leave no sound run.

@@ -1,5 +1,6 @@
 #include "engine/SweepRunner.h"
 
+#include "common/MemoryLimits.h"
 #include "engine/EngineError.h"
 #include "engine/RunHandOver.h"
 #include "engine/SweepPartners.h"
@@ -65,15 +66,12 @@ std::vector<std::unique_ptr<ModelInstance>>
 SweepRunner::makeInstances(std::unique_ptr<ModelInstance> first,
                            const InstanceMaker& makeInstance) {
     // Whole runs each hold the whole grid; shared-out cells hold it once between them.
+    const MemoryLimits limits = MemoryLimits::ofThisMachine();
+    if (const auto refusal = limits.refuseGridState(first->bytesPerCell(), setup_.cellCount()))
+        throw EngineError(*refusal);
     const uint64_t gridBytes = uint64_t(first->bytesPerCell()) * setup_.cellCount();
-    if (gridBytes > maxStateBytes)
-        throw EngineError(QStringLiteral("a model of %1 bytes a cell on %2 cells is larger than "
-                                         "the engine can hold")
-                              .arg(first->bytesPerCell())
-                              .arg(setup_.cellCount()));
     if (!sharesCells_)
-        workers_ = uint32_t(
-            std::min<uint64_t>(workers_, maxStateBytes / std::max<uint64_t>(gridBytes, 1)));
+        workers_ = uint32_t(std::min<uint64_t>(workers_, limits.copiesThatFit(gridBytes)));
     std::vector<std::unique_ptr<ModelInstance>> instances;
     instances.push_back(std::move(first));
     while (instances.size() < workers_)

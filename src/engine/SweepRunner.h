@@ -64,8 +64,6 @@ public:
 
     // A run's lines are handed over in chunks of about this many bytes.
     static constexpr std::size_t chunkBytes = std::size_t(1) << 18;
-    // The most bytes the workers' states may hold together.
-    static constexpr uint64_t maxStateBytes = uint64_t(1) << 31;
 
 private:
     void runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& instances,

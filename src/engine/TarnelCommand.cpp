@@ -1,5 +1,6 @@
 #include "engine/TarnelCommand.h"
 
+#include "common/MemoryLimits.h"
 #include "common/NumberText.h"
 #include "common/PrivateDirectory.h"
 #include "common/XmlDocument.h"
@@ -170,6 +171,11 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
     for (const IndependentVariable& variable : setup.independent.variables)
         labels << variable.name();
     const auto responseCount = responses.size();
+    // The window reads every row of every recorded output; a run whose results it would refuse
+    // is refused here, in the same words, before a step is taken or a byte written.
+    if (const auto refusal = MemoryLimits::ofThisMachine().refuseResults(
+            setup.independent.nRowsOfData, responseCount))
+        throw EngineError(*refusal);
     for (const RowFormatter::Column& column : responses)
         labels << column.label;
 

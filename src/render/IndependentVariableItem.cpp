@@ -27,14 +27,19 @@ IndependentVariableItem::IndependentVariableItem(const IndependentVariableChoice
     const int last =
         choice.count > 0 ? static_cast<int>(std::min<uint32_t>(choice.count, 1u << 30)) - 1 : 0;
     slider_->setRange(0, last);
+    // The arrow keys step one value; Page Up and Page Down about a twentieth of the range, so a
+    // variable of ten thousand values is crossed in twenty presses.
+    slider_->setSingleStep(1);
+    slider_->setPageStep(std::max(1, (last + 1) / 20));
+    slider_->setFocusPolicy(Qt::StrongFocus);
     int initial = 0;
     if (choice.step != 0.0f && std::isfinite(choice.constant)) {
         const double position = std::round((choice.constant - choice.start) / choice.step);
         initial = static_cast<int>(std::clamp(position, 0.0, static_cast<double>(last)));
     }
     slider_->setValue(initial);
-    field_->setReadOnly(true);
     field_->setMaximumWidth(90);
+    field_->setToolTip(tr("Type a value; the nearest of the variable's values is held."));
     choice_.constant = valueAt(initial);
     showValue();
     enableValueControls();
@@ -50,6 +55,7 @@ IndependentVariableItem::IndependentVariableItem(const IndependentVariableChoice
         enableValueControls();
         emit functionChosen(code);
     });
+    connect(field_, &QLineEdit::editingFinished, this, &IndependentVariableItem::valueTyped);
     connect(slider_, &QSlider::valueChanged, this, [this](int index) {
         choice_.constant = valueAt(index);
         showValue();
@@ -59,6 +65,21 @@ IndependentVariableItem::IndependentVariableItem(const IndependentVariableChoice
 
 float IndependentVariableItem::valueAt(int index) const {
     return choice_.start + static_cast<float>(index) * choice_.step;
+}
+
+void IndependentVariableItem::valueTyped() {
+    const auto typed = parseWholeFloat(field_->text().trimmed());
+    if (!typed || !std::isfinite(*typed) || choice_.step == 0.0f || !std::isfinite(choice_.step)) {
+        showValue(); // not a value: the held one stays
+        return;
+    }
+    const double position = std::round((double{*typed} - choice_.start) / choice_.step);
+    const int index = static_cast<int>(
+        std::clamp(position, double(slider_->minimum()), double(slider_->maximum())));
+    if (index == slider_->value())
+        showValue();
+    else
+        slider_->setValue(index); // shows the value and re-plots
 }
 
 void IndependentVariableItem::showValue() {

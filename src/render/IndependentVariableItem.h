@@ -11,8 +11,9 @@ class QSlider;
 namespace sorvane {
 
 // One independent variable in the plot tab: its name, the function chooser and the held value's
-// slider (over exactly the variable's values) and field. The value controls are enabled exactly
-// while the variable is held.
+// slider (over exactly the variable's values; arrow keys step one value, Page Up and Down a
+// twentieth of them) and a field in which a value can be typed (the nearest of the variable's
+// values is held). The value controls are enabled exactly while the variable is held.
 class IndependentVariableItem : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +35,7 @@ signals:
 
 private:
     float valueAt(int index) const;
+    void valueTyped();
     void showValue();
     void enableValueControls();
 

@@ -278,7 +278,18 @@ bool PlotPanel::exportPlot(const QString& path, QSize size, QString* error) {
     if (size == viewPixelSize())
         return exportPlot(path, error);
     QString why;
-    const QImage image = renderPlotImage(view_->currentInputs(), size, &why);
+    PlotInputs inputs = view_->currentInputs();
+    const QSize shown = viewPixelSize();
+    if (detailedGeometry_ && inputs.ranges &&
+        (size.width() > shown.width() || size.height() > shown.height())) {
+        std::vector<float> data;
+        std::vector<SurfaceRange> ranges;
+        if (detailedGeometry_(size, data, ranges)) {
+            inputs.data = std::move(data);
+            inputs.ranges = std::move(ranges);
+        }
+    }
+    const QImage image = renderPlotImage(inputs, size, &why);
     if (image.isNull()) {
         if (error)
             *error = tr("The plot could not be drawn at %1 × %2 pixels: %3")

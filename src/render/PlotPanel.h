@@ -67,6 +67,12 @@ public:
     // knows the results.
     using DataExporter = std::function<bool(const QString& path, QString* error)>;
     void setDataExporter(DataExporter exporter) { dataExporter_ = std::move(exporter); }
+    // The vertex data and ranges of the plot built for an image of `size` pixels; false when the
+    // plot on show is already all there is. Given by the owner, so that an export larger than the
+    // view draws a slice thinned for the view with the detail the export can show.
+    using DetailedGeometry = std::function<bool(QSize size, std::vector<float>& data,
+                                                std::vector<SurfaceRange>& ranges)>;
+    void setDetailedGeometry(DetailedGeometry geometry) { detailedGeometry_ = std::move(geometry); }
     bool exportData(const QString& path, QString* error = nullptr);
     // Asks for a file name and writes the slice's CSV.
     void chooseDataExportFile();
@@ -111,6 +117,7 @@ private:
     QCheckBox* grid_;
     QLabel* pointerLine_;
     DataExporter dataExporter_;
+    DetailedGeometry detailedGeometry_;
     QVBoxLayout* independentLayout_ = nullptr;
     QVBoxLayout* dependentLayout_ = nullptr;
     std::vector<IndependentVariableItem*> independentItems_;

@@ -7,9 +7,13 @@
 #include "results/SliceCsv.h"
 #include "run/RunResults.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace sorvane {
 
@@ -68,6 +72,27 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
     layout->addWidget(panel_);
     // The document's timer drives the animation, so closing the document stops it.
     panel_->stopAnimationTimer();
+    resizeRebuild_.setSingleShot(true);
+    resizeRebuild_.setInterval(150);
+    connect(&resizeRebuild_, &QTimer::timeout, this, &PlotTabController::viewResized);
+    resizedView_ = panel_->view();
+    panel_->view()->installEventFilter(this);
+    panel_->setDetailedGeometry([this](QSize size, std::vector<float>& vertices,
+                                       std::vector<SurfaceRange>& ranges) {
+        if (selection_.setup().clearPlot || !selection_.setup().thinned)
+            return false;
+        const auto& data = results_.simulationData();
+        PlotSetup detailed;
+        computePlotSetup(
+            {selection_.independentVariables(), selection_.dependentVariables(),
+             data ? &*data : nullptr},
+            detailed, {static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height())});
+        if (detailed.clearPlot)
+            return false;
+        vertices = std::move(detailed.geometry.vertices);
+        ranges = std::move(detailed.geometry.ranges);
+        return true;
+    });
     panel_->setDataExporter([this](const QString& path, QString* error) {
         const auto& data = results_.simulationData();
         const PlotSetupInput input{selection_.independentVariables(),
@@ -89,6 +114,9 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
 }
 
 PlotTabController::~PlotTabController() {
+    if (panel_)
+        panel_->view()->removeEventFilter(this);
+    resizedView_ = nullptr;
     // The panel belongs to the tab, which may go before or after the controller.
     delete panel_.data();
 }
@@ -143,12 +171,55 @@ void PlotTabController::setupPlotView() {
     if (!panel_)
         return;
     const auto& data = results_.simulationData();
-    const PlotSetup& setup = selection_.setupPlotView(data ? &*data : nullptr);
+    builtFor_ = plotResolution();
+    const PlotSetup& setup = selection_.setupPlotView(data ? &*data : nullptr, builtFor_);
     if (setup.clearPlot)
         panel_->clearPlot(emptyViewReason(setup, data.has_value()));
     else
         panel_->showPlot(PlotPicture::of(setup));
     showNote(setup.note);
+}
+
+PlotResolution PlotTabController::plotResolution() const {
+    QSize size;
+    qreal ratio = 1.0;
+    if (panel_) {
+        size = panel_->view()->size();
+        ratio = panel_->view()->devicePixelRatioF();
+    }
+    if (!panel_ || size.isEmpty() || !panel_->view()->isVisible()) {
+        // Not laid out yet: the largest it can become.
+        const QScreen* screen =
+            panel_ ? panel_->view()->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            size = screen->size();
+            ratio = screen->devicePixelRatio();
+        } else {
+            size = QSize(1920, 1080);
+        }
+    }
+    return {static_cast<uint32_t>(std::lround(size.width() * ratio)),
+            static_cast<uint32_t>(std::lround(size.height() * ratio))};
+}
+
+bool PlotTabController::eventFilter(QObject* watched, QEvent* event) {
+    // Compared, never followed: the view may be part-way through its destruction.
+    if (watched == resizedView_ && !stopped_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        resizeRebuild_.start();
+    return QObject::eventFilter(watched, event);
+}
+
+void PlotTabController::viewResized() {
+    const PlotSetup& setup = selection_.setup();
+    if (stopped_ || setup.clearPlot)
+        return;
+    const PlotResolution now = plotResolution();
+    if (now.width == builtFor_.width && now.height == builtFor_.height)
+        return;
+    // Only a thinned plot, or one the new size would thin, looks different at another size.
+    if (setup.thinned || needsThinning(setup.dimensions, setup.grid, now))
+        setupPlotView();
 }
 
 void PlotTabController::functionChosen(int index, int code) {
@@ -199,6 +270,7 @@ void PlotTabController::animationTimer() {
 
 void PlotTabController::stopAnimation() {
     stopped_ = true;
+    resizeRebuild_.stop();
     if (panel_)
         panel_->stopAnimationTimer();
 }

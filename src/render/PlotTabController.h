@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -37,8 +38,12 @@ public:
     // Rebuilds the variable items from the latest results, keeping the axis, held-value and
     // output choices whose variables are still there (by name), and shows the plot for them.
     void refreshVariables();
-    // Builds the plot for the current choices and shows it, or clears it.
+    // Builds the plot for the current choices and shows it, or clears it. A slice with more points
+    // than the view has pixels is thinned to what the view can show.
     void setupPlotView();
+    // What the plot is built for: the view's size in device pixels, or the screen's while the
+    // view has no size yet.
+    PlotResolution plotResolution() const;
     // A control of independent variable `index` changed. From its function chooser (whose code
     // the variable already holds) the rule that keeps the two axis slots apart runs first; every
     // change then re-plots.
@@ -55,8 +60,12 @@ public:
     // The document is closing: no tick may reach the view again.
     void stopAnimation();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void attachPanel(QWidget& plotTab);
+    void viewResized();
     void functionChosen(int index, int code);
     void heldValueChanged(int index);
     void showNote(const QString& note);
@@ -71,6 +80,10 @@ private:
     std::function<void(const QString&)> noteSink_;
     bool noteShown_ = false;
     bool stopped_ = false;
+    PlotResolution builtFor_;
+    const QObject* resizedView_ = nullptr; // the view whose resizes are watched
+    // A resize of the view rebuilds a thinned plot for the new size once the resizing settles.
+    QTimer resizeRebuild_;
 };
 
 } // namespace sorvane

@@ -1,11 +1,12 @@
 #include "render/PlotVectorExport.h"
 
+#include "common/SafeFile.h"
 #include "render/Plot2DPainter.h"
 
+#include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 namespace sorvane {
@@ -43,10 +44,11 @@ bool writeVectorPlot(const PlotInputs& inputs, QSize size, const QString& path, 
     const PlotFrame2D frame =
         layoutPlotFrame2D(size, inputs.annotation, inputs.visibleRange, curves);
 
-    QSaveFile file(path);
+    // Drawn in memory first, so that every byte reaches the file through the checked writes.
+    QByteArray bytes;
+    QBuffer file(&bytes);
     if (!file.open(QIODevice::WriteOnly))
-        return failed(
-            error, QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
+        return failed(error, QStringLiteral("“%1” could not be drawn.").arg(path));
     bool painted = false;
     if (format == VectorFormat::Svg) {
         QSvgGenerator svg;
@@ -73,9 +75,12 @@ bool writeVectorPlot(const PlotInputs& inputs, QSize size, const QString& path, 
             painted = painter.end();
         }
     }
-    if (!painted || !file.commit())
-        return failed(
-            error, QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
+    if (!painted)
+        return failed(error, QStringLiteral("“%1” could not be drawn.").arg(path));
+    SafeFile out(path);
+    if (!out.open() || !out.write(bytes) || !out.commit())
+        return failed(error,
+                      QStringLiteral("“%1” could not be written: %2").arg(path, out.reason()));
     return true;
 }
 

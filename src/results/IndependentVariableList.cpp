@@ -39,7 +39,8 @@ QDateTime startDate(const QVariant& value) {
 
 class Builder {
 public:
-    explicit Builder(const QVariantMap& settings) : settings_(settings) {}
+    Builder(const QVariantMap& settings, const MemoryLimits& limits)
+        : settings_(settings), limits_(limits) {}
 
     std::optional<IndependentVariableList> build(QString* error) {
         auto list = buildOrFail();
@@ -82,15 +83,16 @@ private:
 
     bool withinRowBound(uint64_t product, const Row& stepper) {
         // Both factors are below 2^32, so the 64-bit product is exact.
-        if (product <= maxRowsOfData)
+        const auto refusal = limits_.refuseRows(product);
+        if (!refusal)
             return true;
         const QString where =
             stepper.isEmpty()
                 ? QStringLiteral("\"runLength\" and \"reportStep\"")
                 : QStringLiteral("the stepper \"%1\"").arg(stepper.value(s("portPath")).toString());
-        error_ = QStringLiteral("The settings give more than %1 rows of results (at %2).")
-                     .arg(maxRowsOfData)
-                     .arg(where);
+        error_ = *refusal;
+        error_.chop(1);
+        error_ += QStringLiteral(" (at %1).").arg(where);
         return false;
     }
 
@@ -192,6 +194,7 @@ private:
     }
 
     const QVariantMap& settings_;
+    const MemoryLimits& limits_;
     QString error_;
 };
 
@@ -205,8 +208,14 @@ uint32_t IndependentVariableList::rowOf(const std::vector<uint32_t>& valueIndice
 }
 
 std::optional<IndependentVariableList> constructIndependentVariables(const QVariantMap& settings,
+                                                                     const MemoryLimits& limits,
                                                                      QString* error) {
-    return Builder(settings).build(error);
+    return Builder(settings, limits).build(error);
+}
+
+std::optional<IndependentVariableList> constructIndependentVariables(const QVariantMap& settings,
+                                                                     QString* error) {
+    return constructIndependentVariables(settings, MemoryLimits::ofThisMachine(), error);
 }
 
 std::optional<IndependentVariableList> constructIndependentVariables(const SettingsRecord& settings,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/MemoryLimits.h"
 #include "results/IndependentVariable.h"
 
 #include <QString>
@@ -23,17 +24,16 @@ struct IndependentVariableList {
     uint32_t rowOf(const std::vector<uint32_t>& valueIndices) const;
 };
 
-// The largest number of data rows a run may have, so that rows times columns of floats stay
-// well inside what one allocation and unsigned 32-bit byte counts can hold.
-constexpr uint32_t maxRowsOfData = 1u << 28;
-
 // Builds the list from the settings ("reportStep", "stepsPerDay", "runLength", "startDay" and
 // the rows of "steppers"). Counts and strides are formed exactly as the application and the
 // engine both expect, in single precision. Settings that make a count meaningless (a report
 // step, steps per day or stepper step of 0 or below, a stepper whose stop lies below its start,
-// a value that is not finite, counts whose product leaves 32 bits or exceeds maxRowsOfData)
-// give nothing and one error naming the setting.
+// a value that is not finite, counts whose product leaves 32 bits or needs more memory than the
+// machine has, at one value a row: MemoryLimits) give nothing and one error naming the setting.
 std::optional<IndependentVariableList> constructIndependentVariables(const QVariantMap& settings,
+                                                                     QString* error = nullptr);
+std::optional<IndependentVariableList> constructIndependentVariables(const QVariantMap& settings,
+                                                                     const MemoryLimits& limits,
                                                                      QString* error = nullptr);
 std::optional<IndependentVariableList> constructIndependentVariables(const SettingsRecord& settings,
                                                                      QString* error = nullptr);

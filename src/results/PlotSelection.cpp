@@ -61,8 +61,9 @@ bool PlotSelection::setScale(size_t index, float scale) {
     return true;
 }
 
-const PlotSetup& PlotSelection::setupPlotView(const SimulationData* data) {
-    computePlotSetup({independent_, dependent_, data}, setup_);
+const PlotSetup& PlotSelection::setupPlotView(const SimulationData* data,
+                                              PlotResolution resolution) {
+    computePlotSetup({independent_, dependent_, data}, setup_, resolution);
     return setup_;
 }
 

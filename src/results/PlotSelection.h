@@ -42,8 +42,9 @@ public:
     bool setIncluded(size_t index, bool included);
     bool setScale(size_t index, float scale);
 
-    // Works out the plot for the current choices over `data` (none before the first reading).
-    const PlotSetup& setupPlotView(const SimulationData* data);
+    // Works out the plot for the current choices over `data` (none before the first reading),
+    // thinned to what `resolution` can show (every point by default).
+    const PlotSetup& setupPlotView(const SimulationData* data, PlotResolution resolution = {});
     const PlotSetup& setup() const { return setup_; }
 
 private:

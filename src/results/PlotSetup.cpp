@@ -21,6 +21,7 @@ void resetChoices(PlotSetup& setup) {
     setup.geometry.ranges.clear(); // the vertex storage stays for a build of the same size
     setup.colors.clear();
     setup.legendNames.clear();
+    setup.thinned = false;
     setup.annotation = {};
     setup.resetCamera = false;
     setup.note.clear();
@@ -144,9 +145,34 @@ QString noteFor(VertexBuildResult result) {
     }
 }
 
+// The vertex data of the slice, or of a thinned slice standing for it when it has more points
+// than the resolution can show; the full index set is then never made.
+VertexBuildResult buildGeometry(const PlotSetupInput& input, const PlotResolution& resolution,
+                                const PlotSource& source, PlotSetup& setup) {
+    setup.drawnGrid = setup.grid;
+    setup.thinned = false;
+    if (!needsThinning(setup.dimensions, setup.grid, resolution)) {
+        const IndexSet indices = makeCurrentIndexSet(input.independentVariables);
+        return makePlotForDimensions(setup.dimensions, setup.grid, source, indices, setup.geometry);
+    }
+    ThinnedSlice thinned;
+    const VertexBuildResult result =
+        thinSlice(setup.dimensions, setup.grid, source,
+                  SliceRows::of(input.independentVariables, setup.grid), resolution, thinned);
+    if (result != VertexBuildResult::Built) {
+        setup.geometry.clear();
+        return result;
+    }
+    setup.drawnGrid = thinned.grid;
+    setup.thinned = true;
+    return makePlotForDimensions(setup.dimensions, thinned.grid, thinned.source, thinned.indices,
+                                 setup.geometry);
+}
+
 } // namespace
 
-void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup) {
+void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup,
+                      const PlotResolution& resolution) {
     resetChoices(setup);
     const IndependentVariable* singleValued = nullptr;
     std::array<const IndependentVariable*, 2> axes{};
@@ -182,12 +208,10 @@ void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup) {
         return;
     }
 
-    const IndexSet indices = makeCurrentIndexSet(input.independentVariables);
     std::vector<PlotColumn> columns;
     const PlotSource source = sourceOf(input, columns);
     setup.resetCamera = setup.dimensions == 2;
-    const VertexBuildResult result =
-        makePlotForDimensions(setup.dimensions, setup.grid, source, indices, setup.geometry);
+    const VertexBuildResult result = buildGeometry(input, resolution, source, setup);
     if (result != VertexBuildResult::Built) {
         clearWithNote(setup, noteFor(result));
         return;
@@ -202,9 +226,9 @@ void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup) {
     setup.clearPlot = false;
 }
 
-PlotSetup computePlotSetup(const PlotSetupInput& input) {
+PlotSetup computePlotSetup(const PlotSetupInput& input, const PlotResolution& resolution) {
     PlotSetup setup;
-    computePlotSetup(input, setup);
+    computePlotSetup(input, setup, resolution);
     return setup;
 }
 

@@ -3,6 +3,7 @@
 #include "results/IndependentVariable.h"
 #include "results/PlotAnnotation.h"
 #include "results/PlotGeometry.h"
+#include "results/PlotThinning.h"
 #include "results/SurfaceRange.h" // plain value types shared with the plot view
 
 #include <QString>
@@ -32,8 +33,12 @@ struct PlotSetup {
     // True: hand the view no surfaces (an empty range list) and leave its dimensions, labels
     // and colours as they are. False: give it dimensions, labels, the vertex data and colours.
     bool clearPlot = true;
-    uint32_t dimensions = 0;       // 0, 2 (one axis variable) or 3 (two)
-    PlotGrid grid;                 // xEdges and zEdges keep their values until a new axis sets them
+    uint32_t dimensions = 0; // 0, 2 (one axis variable) or 3 (two)
+    PlotGrid grid;           // xEdges and zEdges keep their values until a new axis sets them
+    // The grid the vertex data were built over: the slice's own, or a smaller one standing for it
+    // when the slice had more points than the resolution asked for can show.
+    PlotGrid drawnGrid;
+    bool thinned = false;
     QStringList labels;            // names of the axis variables, horizontal first
     PlotGeometry geometry;         // vertex data and one range per surface
     std::vector<PlotColor> colors; // one per surface, alpha surfaceAlpha
@@ -53,11 +58,15 @@ struct PlotSetupInput {
 // horizontal one whatever its code; variables with code 0 are held. No axis variable or no
 // included dependent variable clears the plot without a note. An axis variable with a single
 // value still takes its slot, but gives no curve or surface, so the plot is cleared with a note.
-// Data that do not match the variables clear the plot with a note and one log line.
+// Data that do not match the variables clear the plot with a note and one log line. A slice with
+// more points than `resolution` (what the plot is drawn into) can show is thinned first
+// (PlotThinning), so the vertex data stay the size of the picture; the default resolution builds
+// every point.
 // `setup` is overwritten. Keeping one PlotSetup between calls lets a rebuild of the same size
 // refill the vertex storage in place instead of allocating and zeroing it again; a cleared plot
 // releases that storage.
-void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup);
-PlotSetup computePlotSetup(const PlotSetupInput& input);
+void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup,
+                      const PlotResolution& resolution = {});
+PlotSetup computePlotSetup(const PlotSetupInput& input, const PlotResolution& resolution = {});
 
 } // namespace sorvane

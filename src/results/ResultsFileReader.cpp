@@ -3,6 +3,7 @@
 #include "common/Alerts.h"
 #include "common/Log.h"
 #include "common/MacRoman.h"
+#include "common/MemoryLimits.h"
 #include "common/PrivateDirectory.h"
 #include "results/FileNotFoundException.h"
 #include "results/ReadOnlyFile.h"
@@ -117,11 +118,10 @@ std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t lead
                                                                    const Options& options,
                                                                    QString* error) const {
     const uint64_t count = static_cast<uint64_t>(rows) * columns;
-    if (count > maxValues) {
-        setError(error, QStringLiteral("The results of this run would hold %1 values, more than "
-                                       "the %2 that can be read.")
-                            .arg(count)
-                            .arg(maxValues));
+    const MemoryLimits limits =
+        options.usableBytes > 0 ? MemoryLimits(options.usableBytes) : MemoryLimits::ofThisMachine();
+    if (const auto refusal = limits.refuseResults(rows, columns)) {
+        setError(error, *refusal);
         return std::nullopt;
     }
     ReadOnlyFile file;
@@ -141,7 +141,10 @@ std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t lead
         data.values.resize(static_cast<std::size_t>(count));
         data.yMax.assign(columns, SimulationData::noMaximum);
     } catch (const std::bad_alloc&) {
-        setError(error, QStringLiteral("There is not enough memory for %1 values.").arg(count));
+        setError(error, QStringLiteral("The results of this run hold %1 values, which need %2 of "
+                                       "memory; the system could not give them.")
+                            .arg(count)
+                            .arg(MemoryLimits::sizeText(count * sizeof(float))));
         return std::nullopt;
     }
     if (rows == 0)

@@ -17,9 +17,6 @@ class AlertPresenter;
 // response fields that are numbers or "{…}" groups summed).
 class ResultsFileReader {
 public:
-    // The largest number of values (rows × columns) one reading may hold.
-    static constexpr uint64_t maxValues = uint64_t(1) << 28;
-
     explicit ResultsFileReader(QString path);
     // The file in the user's private directory.
     ResultsFileReader();
@@ -42,11 +39,14 @@ public:
         // Files with less data than this are read on one thread.
         uint64_t parallelThreshold = uint64_t(4) << 20;
         std::size_t blockSize = std::size_t(1) << 20; // the read window of each thread
+        // The memory the values may take; 0: what this machine can hold (MemoryLimits).
+        uint64_t usableBytes = 0;
     };
 
     // Reads `rows` rows of `columns` response values after skipping `leadingFields` fields each.
     // Reading stops at the end of the file (rowsRead tells how far it got). Nothing, with a
-    // reason, when the file cannot be read or rows × columns exceeds maxValues.
+    // reason, when the file cannot be read or rows × columns values need more memory than the
+    // machine can give them (checked before anything is allocated).
     std::optional<SimulationData> getSimulationData(uint32_t leadingFields, uint32_t rows,
                                                     uint32_t columns,
                                                     QString* error = nullptr) const;

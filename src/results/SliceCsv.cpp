@@ -1,10 +1,9 @@
 #include "results/SliceCsv.h"
 
 #include "common/NumberText.h"
+#include "common/SafeFile.h"
 #include "results/CurrentIndexSet.h"
 #include "results/SimulationData.h"
-
-#include <QSaveFile>
 
 #include <optional>
 
@@ -90,12 +89,11 @@ bool writeSliceCsv(const PlotSetupInput& input, const QString& path, QString* er
     const std::optional<QString> text = sliceCsv(input, error);
     if (!text)
         return false;
-    QSaveFile file(path);
-    const QByteArray bytes = text->toUtf8();
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    SafeFile file(path);
+    if (file.open() && file.write(text->toUtf8()) && file.commit())
         return true;
     if (error)
-        *error = QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString());
+        *error = QStringLiteral("“%1” could not be written: %2").arg(path, file.reason());
     return false;
 }
 

@@ -28,7 +28,7 @@ namespace {
 
 const QString noSpace = QStringLiteral("No space left on device");
 
-enum class Writer { Document, Csv, EngineResults, EngineOutputFile, Png, Settings };
+enum class Writer { Document, Csv, EngineResults, EngineOutputFile, Png, Settings, Svg, SliceCsv };
 
 struct DiskFullCase {
     const char* name;
@@ -140,6 +140,14 @@ TEST_P(DiskFullTest, FailsWithTheReasonAndLeavesTheOldFile) {
     } else {
         ASSERT_TRUE(writeTestFile(target, oldBytes()));
     }
+    // The plot's writers draw the results of a run made before the disk is full.
+    const bool plots = c.writer == Writer::Svg || c.writer == Writer::SliceCsv;
+    const QString plotted =
+        examples.write(QStringLiteral("plotted.sorvane"), pumpDocument(c.large ? 4800 : 30));
+    if (plots) {
+        const BatchRun run = runBatch({QStringLiteral("run"), plotted});
+        ASSERT_EQ(run.exitCode, 0) << describe(run);
+    }
     // Nothing fits when small; when large, the first pages do. The settings need one page more,
     // for the lock file they take before writing.
     const qint64 settingsLock = c.writer == Writer::Settings ? 4096 : 0;
@@ -186,6 +194,18 @@ TEST_P(DiskFullTest, FailsWithTheReasonAndLeavesTheOldFile) {
     case Writer::Png:
         succeeded = writePngFile(noiseImage(c.large ? 256 : 4), target, &message);
         break;
+    case Writer::Svg:
+    case Writer::SliceCsv: {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const BatchRun run = runBatch(
+            {QStringLiteral("plot"), plotted, QStringLiteral("--axis"), QStringLiteral("day"),
+             c.writer == Writer::Svg ? QStringLiteral("--svg") : QStringLiteral("--csv"), target},
+            batchProgram(), environment);
+        succeeded = run.exitCode == 0 && !run.crashed;
+        message = run.err;
+        break;
+    }
     case Writer::Settings: {
         QSettings settings(target, QSettings::defaultFormat());
         settings.setValue(QStringLiteral("recentDocuments"),
@@ -221,7 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskFullCase{"PngSmall", Writer::Png, false},
                       DiskFullCase{"PngLarge", Writer::Png, true},
                       DiskFullCase{"SettingsSmall", Writer::Settings, false},
-                      DiskFullCase{"SettingsLarge", Writer::Settings, true}),
+                      DiskFullCase{"SettingsLarge", Writer::Settings, true},
+                      DiskFullCase{"PlotSvgSmall", Writer::Svg, false},
+                      DiskFullCase{"PlotSvgLarge", Writer::Svg, true},
+                      DiskFullCase{"SliceCsvSmall", Writer::SliceCsv, false},
+                      DiskFullCase{"SliceCsvLarge", Writer::SliceCsv, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Save in the window: the sheet names the reason, the file on disk stays as it was and the

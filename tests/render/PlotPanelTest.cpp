@@ -282,6 +282,44 @@ TEST_F(PlotPanelTest, TheGridBoxHidesTheGridAndPngsTakeAChosenSize) {
     EXPECT_TRUE(content.contains(">day<") || content.contains("day</text>"));
 }
 
+// An export larger than the view asks the owner for the plot built with the detail it can show
+// and draws that; one of the view's own size draws what the view shows.
+TEST_F(PlotPanelTest, AnExportLargerThanTheViewDrawsTheGeometryBuiltForItsSize) {
+    const std::vector<float> shown = test::curve2D({{-1.0f, -1.0f}, {1.0f, -1.0f}});
+    PlotPicture picture;
+    picture.dimensions = 2;
+    picture.data = shown;
+    picture.ranges = {{0, 2}};
+    picture.colors = {{1, 0, 0, 0.9f}};
+    picture.labels = {"day"};
+    panel.showPlot(picture);
+    std::vector<QSize> asked;
+    panel.setDetailedGeometry(
+        [&](QSize size, std::vector<float>& data, std::vector<SurfaceRange>& ranges) {
+            asked.push_back(size);
+            // A curve along the top instead of the bottom.
+            data = test::curve2D({{-1.0f, 0.9f}, {1.0f, 0.9f}});
+            ranges = {{0, 2}};
+            return true;
+        });
+    QTemporaryDir dir;
+    QString error;
+    const QString big = dir.filePath("big.png");
+    ASSERT_TRUE(panel.exportPlot(big, QSize(1600, 1200), &error)) << error.toStdString();
+    ASSERT_EQ(asked, std::vector<QSize>{QSize(1600, 1200)});
+    const QImage image = QImage(big).convertToFormat(QImage::Format_RGB32);
+    int redNearTop = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height() / 3; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            redNearTop += c.red() > 150 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(redNearTop, 100);
+    ASSERT_TRUE(panel.exportPlot(dir.filePath("same.png"), panel.viewPixelSize(), &error));
+    EXPECT_EQ(asked.size(), 1u);
+}
+
 TEST_F(PlotPanelTest, ExportDataGoesThroughTheOwnersExporter) {
     QString error;
     EXPECT_FALSE(panel.exportData("/tmp/never.csv", &error));

@@ -149,10 +149,6 @@ TEST(IndependentVariables, MeaninglessSettingsGiveOneErrorNamingTheSetting) {
         {"stepper stop below start", {}, {stepper("/W/x", "1", "0", "1")}, "stop"},
         {"stepper start infinite", {}, {stepper("/W/x", "-1e39", "0", "1")}, "start"},
         {"stepper count past 32 bits", {}, {stepper("/W/x", "0", "1e30", "1")}, "/W/x"},
-        {"rows past the bound",
-         {},
-         {stepper("/W/a", "0", "999", "1"), stepper("/W/b", "0", "9999", "1")},
-         "/W/a"},
         {"rows past 32 bits",
          {},
          {stepper("/W/a", "0", "99999", "1"), stepper("/W/b", "0", "99999", "1")},
@@ -168,6 +164,24 @@ TEST(IndependentVariables, MeaninglessSettingsGiveOneErrorNamingTheSetting) {
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.named)))
             << c.what << ": " << error.toStdString();
     }
+}
+
+// The row bound follows the memory of the machine: the same billion rows are refused where four
+// bytes a row do not fit, naming the size needed and the size there is, and built where they do.
+TEST(IndependentVariables, RowsBeyondWhatTheMachineHoldsAreRefusedWithTheSizes) {
+    QVariantMap settings = defaults();
+    settings["steppers"] =
+        RowList{stepper("/W/a", "0", "999", "1"), stepper("/W/b", "0", "9999", "1")};
+    QString error;
+    EXPECT_FALSE(constructIndependentVariables(settings, MemoryLimits(uint64_t(1) << 30), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("1000000000 rows"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("4.0 GB"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("1.1 GB"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("/W/a"))) << error.toStdString();
+
+    const auto list = constructIndependentVariables(settings, MemoryLimits(uint64_t(8) << 30));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->nRowsOfData, 1000000000u);
 }
 
 TEST(IndependentVariables, AReportStepLongerThanTheRunGivesNoRows) {
