@@ -2,12 +2,22 @@
 // on every core against one core in the same run, and the single-threaded evaluation rate; and
 // a sweep eight times as large as an MPI job of 2, 4 and 8 processes of 2 threads each against
 // one process of as many threads (large enough that starting the job's processes is not most of
-// it), with the bytes the other processes sent the writer for each run.
+// it), with the bytes the other processes sent the writer for each run. "Every core" is every
+// core this process may use: run it under `taskset -c 0,1` for the two-core figure. The one-core
+// speed is also set against the same model written as plain C++ (the distance to native code).
+//
+// The documents and the results go to memory (a folder in /dev/shm) where the machine has it:
+// the engine waits at the end of every sweep until its results file is on disk, and on a busy
+// disk that flush alone takes about as long as the whole sweep on 16 cores, so on disk the
+// figures would be the disk's rather than the engine's.
+#include "engine/DegreeDays.h"
 #include "engine/TarnelCommand.h"
+#include "engine/ThreadCount.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -16,11 +26,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +47,7 @@ QTemporaryDir* scratch = nullptr;
 QString document;
 double oneCoreSeconds = 0;
 double allCoresSeconds = 0;
+double nativeSeconds = 0;
 
 QString mpiDocument;
 QString launchDocument; // 16 runs: what starting a job costs, with next to no sweep
@@ -77,6 +93,88 @@ double sweepSeconds(unsigned threads) {
     return std::chrono::duration<double>(end - start).count();
 }
 
+// The insect model written out by hand: the weather file's days, then every run's steps with
+// the model's formulas and its 12-stage delay, formatting the reported rows as the engine does.
+// It gives the same bytes as the engine's results, which `main` checks.
+class NativeInsectSweep {
+public:
+    NativeInsectSweep() {
+        QFile file(scratch->filePath(QStringLiteral("insect-weather.txt")));
+        if (!file.open(QIODevice::ReadOnly))
+            std::abort();
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine().trimmed();
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            const QList<QByteArray> fields = line.split('\t');
+            const double tmin = fields[1].toDouble();
+            const double tmax = fields[2].toDouble();
+            days_.push_back(
+                {(tmin + tmax) / 2, sorvane::DegreeDays::singleSine(tmin, tmax, 10, 32)});
+        }
+    }
+
+    // Every run's rows after the header line, as the results file holds them.
+    std::string run() const {
+        std::string text;
+        text.reserve(std::size_t(1) << 23);
+        uint32_t row = 0;
+        for (int e = 0; e < 16; ++e) {
+            for (int m = 0; m < 16; ++m)
+                runOne(float(10 + 10 * e), float(m), row, text);
+        }
+        return text;
+    }
+
+private:
+    static constexpr std::size_t k = 12;
+
+    static void put(std::string& text, float value) {
+        char buffer[32];
+        text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    }
+
+    void runOne(float eggsValue, float mortalityValue, uint32_t& row, std::string& text) const {
+        const double eggs = eggsValue;
+        const double percent = mortalityValue;
+        const double dt = 1.0 / 24;
+        std::array<double, k> q{};
+        for (uint32_t step = 0; step <= 364 * 24; ++step) {
+            const double day = 1.0 + double(step) / 24;
+            const auto& weather = days_[std::size_t(std::floor(day + 1e-9) - 1)];
+            const double laid = day >= 100 && day < 110 ? eggs / 10 : 0;
+            const double duration = 250 / std::max(weather[1], 0.5);
+            const double rate = percent / 100;
+            const double outflow = double(k) / duration * q[k - 1];
+            double content = 0;
+            for (const double stage : q)
+                content += stage;
+            const double n = std::trunc(1.0 + 2.0 * double(k) * dt / duration);
+            const uint64_t substeps = uint64_t(n);
+            const double h = dt / double(substeps);
+            const double share = double(k) / duration * h;
+            for (uint64_t s = 0; s < substeps; ++s) {
+                for (std::size_t i = k - 1; i > 0; --i)
+                    q[i] += share * q[i - 1] - share * q[i] - rate * h * q[i];
+                q[0] += laid * h - share * q[0] - rate * h * q[0];
+            }
+            if (step % 24 == 0) {
+                char buffer[16];
+                text.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, row++).ptr);
+                for (const float value :
+                     {eggsValue, mortalityValue, float(1 + step / 24), float(weather[0]),
+                      float(weather[1]), float(outflow), float(content)}) {
+                    text += '\t';
+                    put(text, value);
+                }
+                text += '\n';
+            }
+        }
+    }
+
+    std::vector<std::array<double, 2>> days_; // tavg, degree-days
+};
+
 void sweep(benchmark::State& state, unsigned threads, double& best) {
     best = 1e30;
     for (auto _ : state) {
@@ -87,7 +185,7 @@ void sweep(benchmark::State& state, unsigned threads, double& best) {
 }
 
 unsigned cores() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return sorvane::ThreadCount::available();
 }
 
 void BM_SweepOneCore(benchmark::State& state) {
@@ -95,6 +193,31 @@ void BM_SweepOneCore(benchmark::State& state) {
 }
 void BM_SweepAllCores(benchmark::State& state) {
     sweep(state, cores(), allCoresSeconds);
+}
+
+void BM_NativeOneCore(benchmark::State& state) {
+    const NativeInsectSweep native;
+    nativeSeconds = 1e30;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string text = native.run();
+        benchmark::DoNotOptimize(text.data());
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        nativeSeconds = std::min(nativeSeconds, seconds);
+    }
+}
+
+// The results file the last sweep wrote, without its header line.
+std::string engineRows() {
+    QFile file(QDir::tempPath() + QStringLiteral("/sorvane-") + QString::number(::geteuid()) +
+               QStringLiteral("/Tarnel.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const qsizetype body = bytes.indexOf('\n') + 1;
+    return bytes.sliced(body).toStdString();
 }
 
 // The built engine as a child, alone or under mpirun, timed once; and what the other processes
@@ -169,13 +292,27 @@ void reportMpiSweeps() {
 
 BENCHMARK(BM_SweepOneCore)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepAllCores)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NativeOneCore)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A folder for the documents and, through TMPDIR, for the engine's results: in memory when the
+// machine has /dev/shm, else the usual temporary folder.
+QString scratchTemplate() {
+    const QString memory = QStringLiteral("/dev/shm");
+    if (QFileInfo(memory).isDir() && QFileInfo(memory).isWritable())
+        return memory + QStringLiteral("/sorvane-bench-XXXXXX");
+    return QDir::tempPath() + QStringLiteral("/sorvane-bench-XXXXXX");
+}
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
+    QTemporaryDir dir(scratchTemplate());
+    if (!dir.isValid())
+        std::abort();
     scratch = &dir;
+    qputenv("TMPDIR", QFile::encodeName(dir.path()));
     writeDocuments();
     sweepSeconds(1); // warm the caches and the heap
+    const bool nativeMatches = NativeInsectSweep().run() == engineRows();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -185,8 +322,13 @@ int main(int argc, char** argv) {
     std::printf("engine sweep: %u cores %.2f x one core, %.2f x the target of 0.7 x cores\n",
                 cores(), speedUp, speedUp / (0.7 * cores()));
     std::printf("engine sweep: one core %.3g steps x components a second (%.0f steps of %.0f "
-                "components in %.2f s)\n",
+                "components in %.3f s)\n",
                 steps * components / oneCoreSeconds, steps, components, oneCoreSeconds);
+    std::printf("engine sweep: one core takes %.2f x the time of the same model in plain C++ "
+                "(%.3f s; its rows %s the engine's)\n",
+                oneCoreSeconds / nativeSeconds, nativeSeconds,
+                nativeMatches ? "are the same bytes as" : "DIFFER from");
+    std::printf("engine sweep: documents and results in %s\n", qPrintable(dir.path()));
     reportMpiSweeps();
     return 0;
 }

@@ -23,5 +23,11 @@ private:
     AlertPresenter* previous_;
 };
 
+// Shows each alert through whatever presenter is installed at the time it is shown.
+class CurrentPresenter : public AlertPresenter {
+public:
+    int present(const AlertRequest& request) override { return AlertService::present(request); }
+};
+
 } // namespace AlertService
 } // namespace sorvane

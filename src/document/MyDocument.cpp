@@ -1,5 +1,6 @@
 #include "document/MyDocument.h"
 
+#include "document/AlertService.h"
 #include "document/DocumentWindow.h"
 #include "document/ModelModification.h"
 #include "document/ModelPaths.h"
@@ -26,11 +27,9 @@
 namespace sorvane {
 
 MyDocument::MyDocument(QObject* parent) : QObject(parent) {
-    outlineController_ = std::make_unique<OutlineModel>();
+    outlineModel_ = std::make_unique<OutlineModel>();
     tables_ = std::make_unique<SetupTablesController>(settings_, editor_, undoStack_, documentId_);
-    connect(&settings_, &SimulationSettings::changeDone, this, &MyDocument::changeDone);
     connect(&undoStack_, &QUndoStack::cleanChanged, this, &MyDocument::refreshEdited);
-    connect(&undoStack_, &QUndoStack::indexChanged, this, &MyDocument::refreshEdited);
     run_ = std::make_unique<DocumentRun>(*this);
 }
 
@@ -51,7 +50,6 @@ MyDocument::~MyDocument() {
 void MyDocument::initWithType() {
     settings_.initWithType();
     undoStack_.clear();
-    changedOutsideUndo_ = false;
     refreshEdited();
 }
 
@@ -66,7 +64,6 @@ bool MyDocument::readFromFile(const QString& path, QString* error) {
         return false;
     fileName_ = QFileInfo(path).absoluteFilePath();
     undoStack_.clear();
-    changedOutsideUndo_ = false;
     refreshEdited();
     updateWindowTitle();
     emit fileNameChanged(fileName_);
@@ -86,7 +83,6 @@ bool MyDocument::writeToFile(const QString& path, QString* error) {
     const bool renamed = written != fileName_;
     fileName_ = written;
     undoStack_.setClean();
-    changedOutsideUndo_ = false;
     refreshEdited();
     if (renamed) {
         updateWindowTitle();
@@ -121,17 +117,6 @@ void MyDocument::setUntitledName(const QString& name) {
 
 // ---- Changes ----
 
-bool MyDocument::isDocumentEdited() const {
-    return changedOutsideUndo_ || !undoStack_.isClean();
-}
-
-void MyDocument::changeDone() {
-    // Changes made by the undo commands are counted by the stack's clean state.
-    if (!editor_.isWriting())
-        changedOutsideUndo_ = true;
-    refreshEdited();
-}
-
 void MyDocument::refreshEdited() {
     const bool edited = isDocumentEdited();
     if (window_)
@@ -156,12 +141,12 @@ void MyDocument::makeWindowControllers() {
         return;
     window_ = std::make_unique<DocumentWindow>();
     auto& ui = window_->ui();
-    ui.outlineView->setModel(outlineController_.get());
+    ui.outlineView->setModel(outlineModel_.get());
     ui.outlineView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tables_->attachWindow(ui);
     settingsControls_ = std::make_unique<SettingsControls>(ui, settings_, editor_, undoStack_);
     connect(ui.selectModelButton, &QPushButton::clicked, this, &MyDocument::selectModel);
-    plot_ = std::make_unique<PlotTabController>(run_->results(), *ui.plotTab);
+    plot_ = std::make_unique<PlotTabController>(run_->results(), *ui.plotTab, alerts_);
     plot_->setNoteSink([window = window_.get()](const QString& note) {
         if (note.isEmpty())
             window->statusBar()->clearMessage();
@@ -295,7 +280,6 @@ bool MyDocument::validateTag(int32_t tag) const {
 void MyDocument::animationTimer() {
     if (plot_)
         plot_->animationTimer();
-    emit animationTick();
 }
 
 // ---- The plot tab ----
@@ -332,7 +316,7 @@ bool MyDocument::makeModelTree(const QString& path) {
     if (build.failed())
         return false;
     ++modelTreeBuilds_;
-    outlineController_->setContent(build.built() ? std::move(build.tree) : ModelTree());
+    outlineModel_->setContent(build.built() ? std::move(build.tree) : ModelTree());
     if (QTreeView* outline = outlineView())
         outline->expandAll();
     return true;

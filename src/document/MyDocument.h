@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/AlertService.h"
 #include "document/RecordEditor.h"
 #include "document/SetupTable.h"
 #include "document/SetupTablesController.h"
@@ -70,12 +71,8 @@ public:
         settings_.setTheDictionary(std::move(record));
     }
     QUndoStack& undoStack() { return undoStack_; }
-    RecordEditor& recordEditor() { return editor_; }
-    // Edited while the undo stack is away from its clean state, or after a change made outside
-    // it (a record change by other code, a table control that changed nothing).
-    bool isDocumentEdited() const;
-    // Marks one completed change that has no undo step.
-    void updateChangeCount() { settings_.updateChangeCount(); }
+    // Edited while the undo stack is away from its clean state.
+    bool isDocumentEdited() const { return !undoStack_.isClean(); }
 
     // ---- The window ----
     // Builds the window from its layout and runs its set-up; once per document.
@@ -98,7 +95,7 @@ public:
     QTimer& timer() { return timer_; }
 
     // ---- Model tree ----
-    OutlineModel& outlineController() { return *outlineController_; }
+    OutlineModel& outlineModel() { return *outlineModel_; }
     // The record's "modelPath", a relative one taken against the document's folder.
     QString resolvedModelPath() const;
     // Builds and shows the tree of the model document at `path`; false when the build failed on an
@@ -116,17 +113,16 @@ public:
 
     // ---- Set-up tables ----
     // The tables and their views are wired by SetupTablesController; these forward to it.
-    SetupTableModel& initController() { return tableModel(SetupTableKind::Initializations); }
-    SetupTableModel& outputController() { return tableModel(SetupTableKind::Outputs); }
-    SetupTableModel& stepperController() { return tableModel(SetupTableKind::Steppers); }
     SetupTableModel& tableModel(SetupTableKind kind) { return tables_->model(kind); }
     // None before the window exists.
     QTableView* tableView(SetupTableKind kind) const { return tables_->view(kind); }
-    void addOrRemoveOutput(int segment) { tables_->addOrRemove(SetupTableKind::Outputs, segment); }
-    void addOrRemoveInitialization(int segment) {
+    void addOrRemoveOutput(TableSegment segment) {
+        tables_->addOrRemove(SetupTableKind::Outputs, segment);
+    }
+    void addOrRemoveInitialization(TableSegment segment) {
         tables_->addOrRemove(SetupTableKind::Initializations, segment);
     }
-    void addOrRemoveStepper(int segment) {
+    void addOrRemoveStepper(TableSegment segment) {
         tables_->addOrRemove(SetupTableKind::Steppers, segment);
     }
 
@@ -158,7 +154,6 @@ public:
 signals:
     void editedChanged(bool edited);
     void fileNameChanged(const QString& fileName);
-    void animationTick();
 
 private:
     void awakeFromNib();
@@ -167,26 +162,25 @@ private:
     void registerDragTypes();
     void startTimer();
     void setUpViewControls();
-    void changeDone();
     void refreshEdited();
     void updateWindowTitle();
 
     QUuid documentId_ = QUuid::createUuid();
     SimulationSettings settings_;
-    RecordEditor editor_{settings_};
     QUndoStack undoStack_;
-    bool changedOutsideUndo_ = false;
+    RecordEditor editor_{settings_, undoStack_};
     bool lastEdited_ = false;
     QString fileName_;
     QString untitledName_;
 
-    std::unique_ptr<OutlineModel> outlineController_;
+    std::unique_ptr<OutlineModel> outlineModel_;
     std::unique_ptr<SetupTablesController> tables_;
     std::optional<QDateTime> modelModification_;
     int modelTreeBuilds_ = 0;
 
     std::unique_ptr<DocumentWindow> window_;
     std::unique_ptr<SettingsControls> settingsControls_;
+    AlertService::CurrentPresenter alerts_;
     std::unique_ptr<PlotTabController> plot_;
     QPointer<QToolBar> toolbar_;
     QTimer timer_;

@@ -1,5 +1,7 @@
 #include "document/SetSettingCommand.h"
 
+#include <utility>
+
 namespace sorvane {
 namespace {
 constexpr int mergeableSettingId = 0x5e77;
@@ -11,6 +13,8 @@ SetSettingCommand::SetSettingCommand(RecordEditor& editor, QString key, QVariant
       after_(std::move(after)), merge_(merge) {}
 
 void SetSettingCommand::redo() {
+    if (std::exchange(skipNextRedo_, false))
+        return;
     apply(after_);
 }
 

@@ -20,6 +20,8 @@ public:
     void setAfterChange(std::function<void()> afterChange) {
         afterChange_ = std::move(afterChange);
     }
+    // The record already holds the new value: the push that records the step leaves it alone.
+    void setAlreadyApplied() { skipNextRedo_ = true; }
 
     void redo() override;
     void undo() override;
@@ -37,6 +39,7 @@ private:
     QVariant after_;
     Merge merge_;
     std::function<void()> afterChange_;
+    bool skipNextRedo_ = false;
 };
 
 } // namespace sorvane

@@ -8,6 +8,8 @@
 namespace sorvane {
 
 enum class SetupTableKind { Initializations, Outputs, Steppers };
+// The two segments of a table's add and remove control.
+enum class TableSegment { Add, Remove };
 inline constexpr SetupTableKind kSetupTableKinds[] = {
     SetupTableKind::Initializations, SetupTableKind::Outputs, SetupTableKind::Steppers};
 

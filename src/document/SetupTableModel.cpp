@@ -148,7 +148,7 @@ bool SetupTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int
     int dropRow = 0;
     DropOperation operation = DropOperation::Above;
     dropPosition(row, parent, rowCount(), dropRow, operation);
-    return validateDrop(data, dropRow, operation) != DragOperation::None;
+    return validateDrop(data, operation) != DragOperation::None;
 }
 
 bool SetupTableModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
@@ -176,22 +176,20 @@ bool SetupTableModel::holdsOwnRowDrag(const QMimeData* data) const {
     return drag && drag->documentId == documentId_;
 }
 
-DragOperation SetupTableModel::validateDrop(const QMimeData* data, int& row,
-                                            DropOperation& operation) const {
+DragOperation SetupTableModel::validateDrop(const QMimeData* data, DropOperation& operation) const {
     if (holdsOwnRowDrag(data)) {
         operation = DropOperation::Above;
         return DragOperation::Move;
     }
     if (data && data->hasFormat(table_.portType))
         return DragOperation::Copy;
-    (void)row;
     return DragOperation::None;
 }
 
 bool SetupTableModel::acceptDrop(const QMimeData* data, int row, DropOperation operation) {
     // Only what validation lets through is carried out, so a port of the wrong kind can never
     // reach a list by a drop that bypassed it.
-    const DragOperation allowed = validateDrop(data, row, operation);
+    const DragOperation allowed = validateDrop(data, operation);
     if (allowed == DragOperation::Move)
         return acceptRowDrop(data, row);
     if (allowed == DragOperation::Copy) {
@@ -227,7 +225,6 @@ bool SetupTableModel::acceptRowDrop(const QMimeData* data, int row) {
     if (!moved)
         return false;
     if (moved->rows == before) {
-        settings_.updateChangeCount();
         setSelectionIndexes(moved->movedPositions);
         return true;
     }
@@ -236,27 +233,22 @@ bool SetupTableModel::acceptRowDrop(const QMimeData* data, int row) {
     return true;
 }
 
-void SetupTableModel::addOrRemove(int segment, const QList<int>& selectedRows) {
+void SetupTableModel::addOrRemove(TableSegment segment, const QList<int>& selectedRows) {
     RowList rows = arrangedObjects();
-    if (segment == 0) {
+    if (segment == TableSegment::Add) {
         rows.append(table_.addedRow());
         const int added = static_cast<int>(rows.size()) - 1;
         pushListChange(rows, tr("Add Row"), std::make_pair(QList<int>{added}, QList<int>{}));
         return;
     }
     QList<int> removed;
-    if (segment == 1) {
-        for (int row : selectedRows) {
-            if (row >= 0 && row < rows.size())
-                removed.append(row);
-        }
-        removed = sortedUnique(std::move(removed));
+    for (int row : selectedRows) {
+        if (row >= 0 && row < rows.size())
+            removed.append(row);
     }
-    if (removed.isEmpty()) {
-        // Nothing to change, yet the control was used: the document counts it as an edit.
-        settings_.updateChangeCount();
+    removed = sortedUnique(std::move(removed));
+    if (removed.isEmpty())
         return;
-    }
     for (auto it = removed.crbegin(); it != removed.crend(); ++it)
         rows.removeAt(*it);
     pushListChange(rows, removed.size() == 1 ? tr("Remove Row") : tr("Remove Rows"),

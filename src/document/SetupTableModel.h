@@ -47,12 +47,15 @@ public:
 
     // A row drag of these rows, or nothing when a row is not in the table.
     std::unique_ptr<QMimeData> writeRowsWithIndexes(const QList<int>& rows) const;
-    // What a drop at `row` would do; a row drag is re-targeted to land above its row.
-    DragOperation validateDrop(const QMimeData* data, int& row, DropOperation& operation) const;
-    // Carries out a drop; true when it changed the list.
+    // What a drop would do. A row drag is re-targeted to land above the proposed row; a port drop
+    // keeps the proposed position. The proposed row stands in both cases.
+    DragOperation validateDrop(const QMimeData* data, DropOperation& operation) const;
+    // Carries out a drop; true when the table took it (a row dropped above its own place takes it
+    // and changes nothing).
     bool acceptDrop(const QMimeData* data, int row, DropOperation operation);
-    // The table's add (0) or remove (1) segment, given the rows selected in its view.
-    void addOrRemove(int segment, const QList<int>& selectedRows);
+    // The table's add or remove segment, given the rows selected in its view. Removing with no
+    // row selected changes nothing and records nothing.
+    void addOrRemove(TableSegment segment, const QList<int>& selectedRows);
 
     // Asks the view to select exactly these rows.
     void setSelectionIndexes(const QList<int>& rows);

@@ -41,16 +41,17 @@ void SetupTablesController::attachWindow(Ui::MyDocument& ui) {
     connectTable(SetupTableKind::Initializations, ui.inputTable);
     connectTable(SetupTableKind::Outputs, ui.outputTable);
     connectTable(SetupTableKind::Steppers, ui.stepperTable);
-    const auto segment = [this](QToolButton* button, SetupTableKind kind, int index) {
+    const auto connectSegment = [this](QToolButton* button, SetupTableKind kind,
+                                       TableSegment segment) {
         connect(button, &QToolButton::clicked, this,
-                [this, kind, index] { addOrRemove(kind, index); });
+                [this, kind, segment] { addOrRemove(kind, segment); });
     };
-    segment(ui.outputAddButton, SetupTableKind::Outputs, 0);
-    segment(ui.outputRemoveButton, SetupTableKind::Outputs, 1);
-    segment(ui.inputAddButton, SetupTableKind::Initializations, 0);
-    segment(ui.inputRemoveButton, SetupTableKind::Initializations, 1);
-    segment(ui.stepperAddButton, SetupTableKind::Steppers, 0);
-    segment(ui.stepperRemoveButton, SetupTableKind::Steppers, 1);
+    connectSegment(ui.outputAddButton, SetupTableKind::Outputs, TableSegment::Add);
+    connectSegment(ui.outputRemoveButton, SetupTableKind::Outputs, TableSegment::Remove);
+    connectSegment(ui.inputAddButton, SetupTableKind::Initializations, TableSegment::Add);
+    connectSegment(ui.inputRemoveButton, SetupTableKind::Initializations, TableSegment::Remove);
+    connectSegment(ui.stepperAddButton, SetupTableKind::Steppers, TableSegment::Add);
+    connectSegment(ui.stepperRemoveButton, SetupTableKind::Steppers, TableSegment::Remove);
 }
 
 void SetupTablesController::connectTable(SetupTableKind kind, QTableView* view) {
@@ -92,7 +93,7 @@ void SetupTablesController::registerDragTypes() {
     }
 }
 
-void SetupTablesController::addOrRemove(SetupTableKind kind, int segment) {
+void SetupTablesController::addOrRemove(SetupTableKind kind, TableSegment segment) {
     QList<int> selected;
     if (QTableView* tableView = view(kind)) {
         for (const QModelIndex& index : tableView->selectionModel()->selectedIndexes()) {

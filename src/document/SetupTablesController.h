@@ -40,8 +40,8 @@ public:
     void attachWindow(Ui::MyDocument& ui);
     // Lets rows be dragged out of every attached table and rows and ports be dropped on it.
     void registerDragTypes();
-    // A table's add (0) or remove (1) segment, acting on the rows selected in its view.
-    void addOrRemove(SetupTableKind kind, int segment);
+    // A table's add or remove segment, acting on the rows selected in its view.
+    void addOrRemove(SetupTableKind kind, TableSegment segment);
 
 private:
     void connectTable(SetupTableKind kind, QTableView* view);

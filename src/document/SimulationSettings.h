@@ -37,7 +37,7 @@ public:
     static const QStringList& openedDocumentObservedKeys();
 
 signals:
-    // An observed key of the record changed (the window uses it for undo).
+    // An observed key of the record changed, with its old and new value.
     void observedValueChanged(const QString& key, const QVariant& oldValue,
                               const QVariant& newValue);
     // The document has one more completed change.

@@ -29,6 +29,9 @@ public:
     virtual std::size_t stateSize() const { return 0; }
     // Bytes the evaluator itself keeps per cell, beyond `stateSize` numbers.
     virtual std::size_t extraBytesPerCell() const { return 0; }
+    // True when the outputs are a function of the inputs alone: the same inputs, to the bit,
+    // give the same outputs whatever the time, the cell or what was evaluated before.
+    virtual bool outputsFollowInputs() const { return false; }
     // Puts a cell's state to its value at the start of a run.
     virtual void start(std::span<double> /*state*/, const CellPlace& /*place*/) {}
 

@@ -6,6 +6,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <numeric>
 
 namespace sorvane {
@@ -17,6 +20,18 @@ std::size_t requiredInput(const ComponentDefinition& component, const QString& n
         throw EngineError(
             QStringLiteral("the delay %1 needs an input \"%2\"").arg(component.path, name));
     return *index;
+}
+
+bool isPositiveZero(double value) {
+    return std::bit_cast<uint64_t>(value) == 0;
+}
+
+// Stages that all hold +0, with +0 flowing in and a finite loss rate, hold +0 after the step to
+// the bit (every share of +0 is ±0, and +0 plus ±0 is +0): a delay waiting for its first inflow
+// need not be stepped.
+bool staysEmpty(std::span<const double> stages, double inflow, double loss) {
+    return isPositiveZero(inflow) && std::isfinite(loss) &&
+           std::all_of(stages.begin(), stages.end(), isPositiveZero);
 }
 
 } // namespace
@@ -41,8 +56,9 @@ void DelayEvaluator::evaluate(std::span<const double> inputs, std::span<double> 
                               .arg(path_)
                               .arg(del)
                               .arg(time.day));
+    const double turnover = DistributedDelay::turnover(stages_, del);
     if (outflowOut_)
-        outputs[*outflowOut_] = DistributedDelay::outflowRate(state, del);
+        outputs[*outflowOut_] = turnover * state.back();
     if (contentOut_)
         outputs[*contentOut_] = std::accumulate(state.begin(), state.end(), 0.0);
 
@@ -55,8 +71,11 @@ void DelayEvaluator::evaluate(std::span<const double> inputs, std::span<double> 
                               .arg(time.day)
                               .arg(stages_)
                               .arg(time.dt));
-    DistributedDelay::advance(state, inputs[inflow_], del, loss_ ? inputs[*loss_] : 0.0, time.dt,
-                              n);
+    const double inflow = inputs[inflow_];
+    const double loss = loss_ ? inputs[*loss_] : 0.0;
+    if (staysEmpty(state, inflow, loss))
+        return;
+    DistributedDelay::advanceOnly(state, inflow, turnover, loss, time.dt, n);
 }
 
 } // namespace sorvane

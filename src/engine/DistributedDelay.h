@@ -15,7 +15,12 @@ namespace sorvane {
 namespace DistributedDelay {
 
 // The substeps of one step of `dt` days: trunc(1 + 2·k·dt / DEL). `del` must be above 0.
-uint64_t substeps(std::size_t k, double dt, double del);
+// Inline, as every step of every delay asks for it.
+inline uint64_t substeps(std::size_t k, double dt, double del) {
+    // Converting truncates, and at 1 or above that is trunc itself.
+    const double n = 1.0 + 2.0 * double(k) * dt / del;
+    return n < 1.0 ? 1 : n > 1.8e19 ? UINT64_MAX : uint64_t(n);
+}
 
 // What left the delay during one step (amounts, not rates).
 struct StepFlows {
@@ -28,8 +33,21 @@ struct StepFlows {
 StepFlows advance(std::span<double> stages, double u, double del, double mu, double dt,
                   uint64_t substeps);
 
+// `advance` without counting the flows, for the engine's steps, which do not need them, and
+// given `turnover`, k/DEL as `turnover(stages.size(), del)` gives it, which a step also needs
+// for the outflow.
+void advanceOnly(std::span<double> stages, double u, double turnover, double mu, double dt,
+                 uint64_t substeps);
+
+// k/DEL: the share of a stage's content that moves on, per day.
+inline double turnover(std::size_t k, double del) {
+    return double(k) / del;
+}
+
 // The outflow rate (k/DEL)·Qk.
-double outflowRate(std::span<const double> stages, double del);
+inline double outflowRate(std::span<const double> stages, double del) {
+    return turnover(stages.size(), del) * stages.back();
+}
 
 } // namespace DistributedDelay
 } // namespace sorvane

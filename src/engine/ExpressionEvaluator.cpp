@@ -4,8 +4,9 @@
 
 #include <muParser.h>
 
-#include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace sorvane {
 namespace {
@@ -16,6 +17,18 @@ const QStringList& timeVariables() {
     return names;
 }
 
+// muparser's identifiers: a letter or underscore, then letters, digits and underscores. Checked
+// by hand, as instances are made on many threads at once.
+bool isIdentifier(const QString& name) {
+    const auto letter = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    };
+    if (name.isEmpty() || !letter(name.front()))
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [&](QChar c) { return letter(c) || (c >= u'0' && c <= u'9'); });
+}
+
 QString parserMessage(const mu::Parser::exception_type& e) {
     return QString::fromStdString(e.GetMsg());
 }
@@ -24,8 +37,6 @@ QString parserMessage(const mu::Parser::exception_type& e) {
 
 ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
     : inputValues_(component.inputs.size(), 0.0) {
-    // muparser's identifiers: a letter or underscore, then letters, digits and underscores.
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     QSet<QString> seen;
     for (const PortDefinition& input : component.inputs) {
         if (timeVariables().contains(input.name))
@@ -50,10 +61,12 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
             for (std::size_t i = 0; i < component.inputs.size(); ++i) {
                 const QString& name = component.inputs[i].name;
                 // An input whose name no formula can spell is simply not offered to formulas.
-                if (identifier.match(name).hasMatch())
+                if (isIdentifier(name))
                     parser->DefineVar(name.toStdString(), &inputValues_[i]);
             }
             parser->SetExpr(expression.toStdString());
+            for (const auto& [name, address] : parser->GetUsedVar())
+                readsTheClock_ = readsTheClock_ || address == &day_ || address == &t_;
             parser->Eval(); // compiles now, so a bad formula fails before any run starts
         } catch (const mu::Parser::exception_type& e) {
             throw EngineError(QStringLiteral("the expression \"%1\" of %2 is not a formula the "

@@ -24,6 +24,8 @@ public:
     ExpressionEvaluator(const ExpressionEvaluator&) = delete;
     ExpressionEvaluator& operator=(const ExpressionEvaluator&) = delete;
 
+    // True unless a formula reads `day` or `t` (`dt` is the same in every step).
+    bool outputsFollowInputs() const override { return !readsTheClock_; }
     void evaluate(std::span<const double> inputs, std::span<double> outputs,
                   std::span<double> state, const StepTime& time, const CellPlace& place) override;
 
@@ -35,6 +37,7 @@ private:
     double dt_ = 0;
     std::vector<std::unique_ptr<mu::Parser>> formulas_;
     std::vector<QString> outputPaths_;
+    bool readsTheClock_ = false;
 };
 
 } // namespace sorvane

@@ -11,6 +11,7 @@ namespace sorvane {
 class LookupEvaluator : public ComponentEvaluator {
 public:
     explicit LookupEvaluator(const ComponentDefinition& component);
+    bool outputsFollowInputs() const override { return true; }
     void evaluate(std::span<const double> inputs, std::span<double> outputs,
                   std::span<double> state, const StepTime& time, const CellPlace& place) override;
 

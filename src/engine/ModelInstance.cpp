@@ -4,6 +4,7 @@
 #include "engine/EvaluatorFactory.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace sorvane {
@@ -12,8 +13,24 @@ ModelInstance::ModelInstance(const ModelDefinition& model, EvaluatorContext& con
     : model_(model) {
     std::size_t widest = 0;
     for (const ComponentDefinition& component : model.components) {
-        Slot slot{EvaluatorFactory::make(component, context), stateSize_};
-        stateSize_ += slot.evaluator->stateSize();
+        Slot slot;
+        slot.evaluator = EvaluatorFactory::make(component, context);
+        slot.stateOffset = stateSize_;
+        slot.stateSize = slot.evaluator->stateSize();
+        slot.firstInput = uint32_t(inputSlots_.size());
+        slot.inputCount = uint32_t(component.inputs.size());
+        slot.firstOutput = uint32_t(outputSlots_.size());
+        slot.outputCount = uint32_t(component.outputs.size());
+        for (const PortDefinition& input : component.inputs)
+            inputSlots_.push_back(input.slot);
+        for (const PortDefinition& output : component.outputs)
+            outputSlots_.push_back(output.slot);
+        stateSize_ += slot.stateSize;
+        if (slot.evaluator->outputsFollowInputs()) {
+            slot.remembers = true;
+            slot.memoryOffset = stateSize_;
+            stateSize_ += 1 + slot.inputCount;
+        }
         evaluators_.push_back(std::move(slot));
         widest = std::max({widest, component.inputs.size(), component.outputs.size()});
     }
@@ -22,6 +39,18 @@ ModelInstance::ModelInstance(const ModelDefinition& model, EvaluatorContext& con
 }
 
 namespace {
+
+// Reads a component's inputs into `kept` unless they are already there, to the bit; true when
+// they were.
+bool keepInputs(double* kept, const double* values, const uint32_t* inputSlots, uint32_t count) {
+    bool same = true;
+    for (uint32_t i = 0; i < count; ++i) {
+        const double value = values[inputSlots[i]];
+        same = same && std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(kept[i]);
+        kept[i] = value;
+    }
+    return same;
+}
 
 EvaluatorContext& workingFolderContext() {
     static EvaluatorContext context;
@@ -55,37 +84,52 @@ RunState ModelInstance::freshState(uint32_t run, uint32_t firstCell, uint32_t ce
     for (uint32_t c = 0; c < cells; ++c) {
         const CellPlace place{run, firstCell + c, c};
         for (Slot& slot : evaluators_) {
-            slot.evaluator->start(
-                std::span<double>(state.state)
-                    .subspan(c * stateSize_ + slot.stateOffset, slot.evaluator->stateSize()),
-                place);
+            slot.evaluator->start(std::span<double>(state.state)
+                                      .subspan(c * stateSize_ + slot.stateOffset, slot.stateSize),
+                                  place);
         }
     }
     return state;
 }
 
+void ModelInstance::notFinite(std::size_t component, std::size_t output, double value,
+                              const StepTime& time) const {
+    throw EngineError(QStringLiteral("%1 is not a finite number on day %2 (%3)")
+                          .arg(model_.components[component].outputs[output].path)
+                          .arg(time.day)
+                          .arg(value));
+}
+
 void ModelInstance::stepCell(RunState& state, uint32_t local, const StepTime& time) {
-    const std::span<double> values = state.cellValues(local);
+    double* const values = state.values.data() + std::size_t(local) * state.slotCount;
+    double* const cellState = state.state.data() + std::size_t(local) * stateSize_;
     const CellPlace place{state.run, state.firstCell + local, local};
+    double* const inputs = inputs_.data();
+    double* const outputs = outputs_.data();
     for (std::size_t k = 0; k < evaluators_.size(); ++k) {
-        const ComponentDefinition& component = model_.components[k];
-        Slot& slot = evaluators_[k];
-        const std::size_t nIn = component.inputs.size();
-        const std::size_t nOut = component.outputs.size();
-        for (std::size_t i = 0; i < nIn; ++i)
-            inputs_[i] = values[component.inputs[i].slot];
-        slot.evaluator->evaluate(
-            std::span<const double>(inputs_.data(), nIn), std::span<double>(outputs_.data(), nOut),
-            std::span<double>(state.state)
-                .subspan(local * stateSize_ + slot.stateOffset, slot.evaluator->stateSize()),
-            time, place);
-        for (std::size_t o = 0; o < nOut; ++o) {
-            if (!std::isfinite(outputs_[o]))
-                throw EngineError(QStringLiteral("%1 is not a finite number on day %2 (%3)")
-                                      .arg(component.outputs[o].path)
-                                      .arg(time.day)
-                                      .arg(outputs_[o]));
-            values[component.outputs[o].slot] = outputs_[o];
+        const Slot& slot = evaluators_[k];
+        const uint32_t* const inputSlots = inputSlots_.data() + slot.firstInput;
+        const double* componentInputs = inputs;
+        if (slot.remembers) {
+            double* const memory = cellState + slot.memoryOffset;
+            const bool same = keepInputs(memory + 1, values, inputSlots, slot.inputCount);
+            if (same && memory[0] != 0)
+                continue;
+            memory[0] = 1;
+            componentInputs = memory + 1;
+        } else {
+            for (uint32_t i = 0; i < slot.inputCount; ++i)
+                inputs[i] = values[inputSlots[i]];
+        }
+        slot.evaluator->evaluate(std::span<const double>(componentInputs, slot.inputCount),
+                                 std::span<double>(outputs, slot.outputCount),
+                                 std::span<double>(cellState + slot.stateOffset, slot.stateSize),
+                                 time, place);
+        const uint32_t* const outputSlots = outputSlots_.data() + slot.firstOutput;
+        for (uint32_t o = 0; o < slot.outputCount; ++o) {
+            if (!std::isfinite(outputs[o])) [[unlikely]]
+                notFinite(k, o, outputs[o], time);
+            values[outputSlots[o]] = outputs[o];
         }
     }
 }

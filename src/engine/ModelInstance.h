@@ -28,6 +28,12 @@ public:
     // Evaluates every component once, in order, in every cell of `state`. Raises EngineError
     // when a component fails or gives a value that is not a finite number; `failedCell` then
     // tells in which local cell.
+    //
+    // A component whose outputs follow from its inputs alone is not evaluated again while its
+    // inputs in a cell are the same, to the bit, as when it was last evaluated there: its
+    // output slots still hold what it gave then, since nothing else writes them. Most inputs
+    // hold still for many steps (a swept setting for a whole run, a daily value for a day's
+    // steps), so this spares most of such components' work.
     void step(RunState& state, const StepTime& time);
     uint32_t failedCell() const { return failedCell_; }
 
@@ -35,14 +41,30 @@ public:
     std::size_t bytesPerCell() const;
 
 private:
+    // A component as a step sees it: its evaluator, where its state lies in a cell's state, and
+    // where its ports lie in the flat lists of input and output slots, so that a step reads
+    // nothing but small arrays. A component that is skipped while its inputs hold still keeps,
+    // from `memoryOffset` in a cell's state, a flag that it has been evaluated in this run and
+    // the inputs it was last evaluated with.
     struct Slot {
         std::unique_ptr<ComponentEvaluator> evaluator;
         std::size_t stateOffset = 0;
+        std::size_t stateSize = 0;
+        bool remembers = false;
+        std::size_t memoryOffset = 0;
+        uint32_t firstInput = 0;
+        uint32_t inputCount = 0;
+        uint32_t firstOutput = 0;
+        uint32_t outputCount = 0;
     };
     void stepCell(RunState& state, uint32_t local, const StepTime& time);
+    [[noreturn]] void notFinite(std::size_t component, std::size_t output, double value,
+                                const StepTime& time) const;
 
     const ModelDefinition& model_;
     std::vector<Slot> evaluators_; // one per component, in evaluation order
+    std::vector<uint32_t> inputSlots_;
+    std::vector<uint32_t> outputSlots_;
     std::size_t stateSize_ = 0;
     std::vector<double> inputs_;
     std::vector<double> outputs_;

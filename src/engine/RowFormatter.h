@@ -55,6 +55,7 @@ public:
 
 private:
     const Column& column(uint32_t index) const;
+    std::optional<Unwritable> firstUnwritable(const RunState& state) const;
     void appendLead(QByteArray& line, uint32_t row, std::span<const float> independent) const;
 
     std::vector<Column> responses_;

@@ -5,6 +5,7 @@
 #include "engine/RunHandOver.h"
 #include "engine/SweepPartners.h"
 #include "engine/WorkerPool.h"
+#include "engine/WorkerThreads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -72,10 +73,13 @@ SweepRunner::makeInstances(std::unique_ptr<ModelInstance> first,
     const uint64_t gridBytes = uint64_t(first->bytesPerCell()) * setup_.cellCount();
     if (!sharesCells_)
         workers_ = uint32_t(std::min<uint64_t>(workers_, limits.copiesThatFit(gridBytes)));
-    std::vector<std::unique_ptr<ModelInstance>> instances;
-    instances.push_back(std::move(first));
-    while (instances.size() < workers_)
-        instances.push_back(makeInstance());
+    // Made side by side, each on a thread of its own: one after the other they held up the
+    // start of every sweep by a few milliseconds.
+    std::vector<std::unique_ptr<ModelInstance>> instances(workers_);
+    instances[0] = std::move(first);
+    WorkerThreads makers([&](uint32_t w) { instances[w + 1] = makeInstance(); });
+    makers.start(workers_ - 1);
+    makers.join();
     return instances;
 }
 
@@ -135,8 +139,14 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
         }
     };
 
-    WorkerPool pool(workers_);
-    pool.start(work);
+    // Threads that end with their last run, so the end of a sweep waits for no parked thread.
+    WorkerThreads threads(work);
+    try {
+        threads.start(workers_);
+    } catch (...) {
+        handOver.giveUp();
+        throw; // the threads started end with `threads`
+    }
     if (partners)
         partners->start(handOver, runs);
     RunHandOver::Next outcome = RunHandOver::Next::Chunks;
@@ -168,13 +178,12 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
         handOver.giveUp();
         if (partners)
             partners->finish();
-        pool.wait();
-        throw;
+        throw; // the threads end with `threads`
     }
     handOver.giveUp();
     if (partners)
         partners->finish();
-    pool.wait();
+    threads.join();
     if (outcome == RunHandOver::Next::Stopped)
         throw EngineError(QStringLiteral("stopped on request"));
     if (outcome == RunHandOver::Next::Failed)

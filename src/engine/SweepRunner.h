@@ -45,8 +45,9 @@ public:
     void run(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance,
              ResultsWriter& writer, const Announcer& announce, SweepPartners* partners = nullptr);
 
-    // One instance a worker, as many as memory allows; `first` is one already made. Raises
-    // EngineError when not even one fits.
+    // One instance a worker, as many as memory allows; `first` is one already made, the others
+    // are made side by side on threads of their own (so `makeInstance` must be safe to call
+    // from several threads at once). Raises EngineError when not even one fits.
     std::vector<std::unique_ptr<ModelInstance>> makeInstances(std::unique_ptr<ModelInstance> first,
                                                               const InstanceMaker& makeInstance);
 

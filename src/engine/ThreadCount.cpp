@@ -11,10 +11,9 @@
 #include <sched.h>
 
 namespace sorvane::ThreadCount {
-namespace {
 
 // A launcher may bind a process to some of the processors; the machine's count ignores that.
-uint32_t allowedProcessors() {
+uint32_t available() {
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0)
@@ -22,14 +21,12 @@ uint32_t allowedProcessors() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-} // namespace
-
 uint32_t fromEnvironment(uint32_t processesOnThisMachine) {
     const QByteArray text = qgetenv("TARNEL_THREADS").trimmed();
     if (text.isEmpty()) {
         const uint32_t machine = std::max(std::thread::hardware_concurrency(), 1u);
         const uint32_t fairShare = std::max(machine / std::max(processesOnThisMachine, 1u), 1u);
-        return std::clamp(std::min(allowedProcessors(), fairShare), 1u, maximum);
+        return std::clamp(std::min(available(), fairShare), 1u, maximum);
     }
     bool ok = false;
     const uint value = text.toUInt(&ok);

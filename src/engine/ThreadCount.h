@@ -15,5 +15,9 @@ constexpr uint32_t maximum = 1024;
 // Raises EngineError for any other value.
 uint32_t fromEnvironment(uint32_t processesOnThisMachine = 1);
 
+// The number of processors this process may run on: fewer than the machine has when it was
+// started bound to some (taskset, a container's CPU set, an MPI launcher), at least 1.
+uint32_t available();
+
 } // namespace ThreadCount
 } // namespace sorvane

@@ -73,19 +73,25 @@ WeatherEvaluator::WeatherEvaluator(const ComponentDefinition& component, Evaluat
 
 void WeatherEvaluator::evaluate(std::span<const double>, std::span<double> outputs,
                                 std::span<double>, const StepTime& time, const CellPlace&) {
-    const double day = std::floor(time.day + 1e-9);
-    const double index = day - firstDay_;
-    if (index < 0 || index >= double(days_.size()))
-        throw EngineError(QStringLiteral("the weather file %1 of %2 has no line for day %3%4")
-                              .arg(filePath_, path_)
-                              .arg(day)
-                              .arg(days_.empty() ? QStringLiteral(" (it is empty)")
-                                                 : QStringLiteral(" (it holds days %1 to %2)")
-                                                       .arg(firstDay_)
-                                                       .arg(firstDay_ + double(days_.size()) - 1)));
-    const auto& values = days_[std::size_t(index)];
+    // The steps of a day, in every cell, read the same record: look it up once a day.
+    const double shifted = time.day + 1e-9;
+    if (!(shifted >= heldDay_ && shifted < heldDay_ + 1)) {
+        const double day = std::floor(shifted);
+        const double index = day - firstDay_;
+        if (index < 0 || index >= double(days_.size()))
+            throw EngineError(QStringLiteral("the weather file %1 of %2 has no line for day %3%4")
+                                  .arg(filePath_, path_)
+                                  .arg(day)
+                                  .arg(days_.empty()
+                                           ? QStringLiteral(" (it is empty)")
+                                           : QStringLiteral(" (it holds days %1 to %2)")
+                                                 .arg(firstDay_)
+                                                 .arg(firstDay_ + double(days_.size()) - 1)));
+        heldDay_ = day;
+        held_ = &days_[std::size_t(index)];
+    }
     for (std::size_t o = 0; o < outputColumns_.size(); ++o)
-        outputs[o] = values[outputColumns_[o]];
+        outputs[o] = (*held_)[outputColumns_[o]];
 }
 
 } // namespace sorvane

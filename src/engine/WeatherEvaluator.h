@@ -5,6 +5,7 @@
 #include "engine/EvaluatorContext.h"
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,9 @@ private:
     double firstDay_ = 0;
     std::vector<std::array<double, ColumnCount>> days_;
     std::vector<Column> outputColumns_; // per output
+    // The day whose record the last step read (its floor), and that record.
+    double heldDay_ = std::numeric_limits<double>::quiet_NaN();
+    const std::array<double, ColumnCount>* held_ = nullptr;
 };
 
 } // namespace sorvane

@@ -55,8 +55,9 @@ bool platformShowsOpenGL() {
 
 } // namespace
 
-PlotTabController::PlotTabController(RunResults& results, QWidget& plotTab, QObject* parent)
-    : QObject(parent), results_(results), plotTab_(&plotTab) {
+PlotTabController::PlotTabController(RunResults& results, QWidget& plotTab, AlertPresenter& alerts,
+                                     QObject* parent)
+    : QObject(parent), results_(results), plotTab_(&plotTab), alerts_(alerts) {
     connect(&results_, &RunResults::resultsChanged, this, &PlotTabController::refreshVariables);
     if (platformShowsOpenGL())
         attachPanel(plotTab);
@@ -65,6 +66,7 @@ PlotTabController::PlotTabController(RunResults& results, QWidget& plotTab, QObj
 
 void PlotTabController::attachPanel(QWidget& plotTab) {
     panel_ = new PlotPanel(&plotTab);
+    panel_->setAlertPresenter(&alerts_);
     QLayout* layout = plotTab.layout();
     if (!layout)
         layout = new QVBoxLayout(&plotTab);

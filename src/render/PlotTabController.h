@@ -22,8 +22,10 @@ class RunResults;
 class PlotTabController : public QObject {
     Q_OBJECT
 public:
-    // `results` must outlive the controller; the panel goes into `plotTab`'s layout.
-    PlotTabController(RunResults& results, QWidget& plotTab, QObject* parent = nullptr);
+    // `results` and `alerts` must outlive the controller; the panel goes into `plotTab`'s layout
+    // and reports a failed export through `alerts`.
+    PlotTabController(RunResults& results, QWidget& plotTab, AlertPresenter& alerts,
+                      QObject* parent = nullptr);
     ~PlotTabController() override;
 
     // None on a platform that cannot show OpenGL widgets (the headless ones): the choices are
@@ -76,6 +78,7 @@ private:
     QPointer<QWidget> plotTab_;
     // Owned by the tab; gone with the window.
     QPointer<PlotPanel> panel_;
+    AlertPresenter& alerts_;
     PlotSelection selection_;
     std::function<void(const QString&)> noteSink_;
     bool noteShown_ = false;

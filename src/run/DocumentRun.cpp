@@ -14,10 +14,6 @@
 
 namespace sorvane {
 
-int DocumentRun::CurrentAlerts::present(const AlertRequest& request) {
-    return AlertService::present(request);
-}
-
 DocumentRun::DocumentRun(MyDocument& document)
     : document_(document), results_(alerts_), control_(*this, view_, results_, alerts_),
       commands_([&document] { return document.theDictionary(); }), launcher_(alerts_) {
@@ -28,11 +24,10 @@ DocumentRun::DocumentRun(MyDocument& document)
     connect(&control_, &RunControl::stateChanged, &commands_, &RunToolbar::showRunState);
     connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runOrStop);
     connect(&commands_, &RunToolbar::saveToOstraTriggered, this, &DocumentRun::saveToOstra);
-    // What the commands' availability reads: the record, and the results file a run leaves.
-    SimulationSettings& settings = document.settings();
-    connect(&settings, &SimulationSettings::changeDone, &commands_, &RunToolbar::refresh);
-    connect(&settings, &SimulationSettings::dictionaryReplaced, &commands_, &RunToolbar::refresh);
-    connect(&settings, &SimulationSettings::observedValueChanged, &commands_, &RunToolbar::refresh);
+    // What the commands' availability reads: the record, which changes by undo steps alone or is
+    // replaced whole, and the results file a run leaves.
+    connect(&document.settings(), &SimulationSettings::dictionaryReplaced, &commands_,
+            &RunToolbar::refresh);
     connect(&document.undoStack(), &QUndoStack::indexChanged, &commands_, &RunToolbar::refresh);
     connect(&control_, &RunControl::runEnded, &commands_, &RunToolbar::refresh);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Alerts.h"
+#include "document/AlertService.h"
 #include "run/OstraLauncher.h"
 #include "run/RunControl.h"
 #include "run/RunDocument.h"
@@ -50,14 +50,8 @@ public:
     QString documentPath() const override;
 
 private:
-    // Shows alerts through whatever presenter the application has installed at the time.
-    class CurrentAlerts : public AlertPresenter {
-    public:
-        int present(const AlertRequest& request) override;
-    };
-
     MyDocument& document_;
-    CurrentAlerts alerts_;
+    AlertService::CurrentPresenter alerts_;
     RunWindowView view_;
     RunResults results_;
     RunControl control_;

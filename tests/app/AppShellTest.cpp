@@ -99,7 +99,7 @@ TEST_F(AppShellTest, DocumentsNamedOnTheCommandLineAreOpened) {
     EXPECT_EQ(pump->fileName(), path("pump.sorvane"));
     EXPECT_TRUE(pump->window()->isVisible());
     EXPECT_EQ(pump->window()->windowTitle(), "pump.sorvane[*]");
-    EXPECT_EQ(pump->outlineController().rowCount(), 1);
+    EXPECT_EQ(pump->outlineModel().rowCount(), 1);
     // Opening it again brings the same document forward.
     EXPECT_EQ(documents().openDocument(path("pump.sorvane")), pump);
     EXPECT_EQ(documents().documents().size(), 2u);
@@ -146,7 +146,7 @@ TEST_F(AppShellTest, BecomingActiveRebuildsExactlyTheDocumentsWhoseModelChanged)
     EXPECT_EQ(open[0]->modelTreeBuildCount(), builds[0] + 1);
     EXPECT_EQ(open[1]->modelTreeBuildCount(), builds[1]);
     EXPECT_EQ(open[2]->modelTreeBuildCount(), builds[2]);
-    EXPECT_EQ(open[0]->outlineController().rowCount(), 1);
+    EXPECT_EQ(open[0]->outlineModel().rowCount(), 1);
 }
 
 TEST_F(AppShellTest, ClosingAnEditedDocumentAsksAndFollowsTheAnswer) {
@@ -268,7 +268,7 @@ TEST_F(AppShellTest, SavingAnUntitledDocumentAsksWhereAndRevertRestoresTheFile) 
     MyDocument* document = documents().newDocument();
     EXPECT_EQ(document->window()->windowTitle(), "Untitled[*]");
     EXPECT_EQ(documents().newDocument()->displayName(), "Untitled 2");
-    document->addOrRemoveInitialization(0);
+    document->addOrRemoveInitialization(TableSegment::Add);
     // A run saves the way Save does.
     ASSERT_TRUE(document->saveHandler());
     ASSERT_TRUE(document->saveHandler()(*document));
@@ -276,14 +276,14 @@ TEST_F(AppShellTest, SavingAnUntitledDocumentAsksWhereAndRevertRestoresTheFile) 
     EXPECT_EQ(document->window()->windowTitle(), "new.sorvane[*]");
     EXPECT_FALSE(document->window()->isWindowModified());
 
-    document->addOrRemoveInitialization(0);
+    document->addOrRemoveInitialization(TableSegment::Add);
     alerts.answerWith(0); // Revert
     ASSERT_TRUE(documents().revertDocument(*document));
-    EXPECT_EQ(document->initController().rowCount(), 1);
+    EXPECT_EQ(document->tableModel(SetupTableKind::Initializations).rowCount(), 1);
     EXPECT_FALSE(document->isDocumentEdited());
 
     // A save that cannot be written is reported and leaves the document edited.
-    document->addOrRemoveInitialization(0);
+    document->addOrRemoveInitialization(TableSegment::Add);
     alerts.clear();
     EXPECT_FALSE(documents().saveDocumentTo(*document, path("no/such/folder/x.sorvane")));
     ASSERT_EQ(alerts.requests().size(), 1);
@@ -306,16 +306,16 @@ TEST_F(AppShellTest, TheEditMenuUndoesAndRedoesWithTheUsualShortcuts) {
         menus << menu->text();
     EXPECT_TRUE(menus.contains("&File") && menus.contains("&Edit") && menus.contains("&Help"));
 
-    document->addOrRemoveStepper(0);
+    document->addOrRemoveStepper(TableSegment::Add);
     QAction* undo = actionWithShortcut(window, QKeySequence(QKeySequence::Undo));
     QAction* redo = actionWithShortcut(window, QKeySequence(QKeySequence::Redo));
     ASSERT_TRUE(undo && redo);
     EXPECT_TRUE(undo->isEnabled());
     undo->trigger();
-    EXPECT_EQ(document->stepperController().rowCount(), 0);
+    EXPECT_EQ(document->tableModel(SetupTableKind::Steppers).rowCount(), 0);
     EXPECT_FALSE(window.isWindowModified());
     redo->trigger();
-    EXPECT_EQ(document->stepperController().rowCount(), 1);
+    EXPECT_EQ(document->tableModel(SetupTableKind::Steppers).rowCount(), 1);
     EXPECT_TRUE(window.isWindowModified());
     for (const char* keys : {"Ctrl+N", "Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "Ctrl+W", "Ctrl+Q"})
         EXPECT_NE(actionWithShortcut(window, QKeySequence(QString::fromLatin1(keys))), nullptr)
@@ -377,7 +377,7 @@ TEST_F(AppShellTest, TheExampleDocumentIsFoundAndOpens) {
     EXPECT_TRUE(example.endsWith("pump.sorvane"));
     MyDocument* document = documents().openDocument(example);
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->outlineController().rowCount(), 1);
+    EXPECT_EQ(document->outlineModel().rowCount(), 1);
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST(DocumentWindowTest, EveryExampleShowsItsModelTree) {
         const QString path = it.next();
         SCOPED_TRACE(path.toStdString());
         auto document = openDocument(path);
-        const OutlineModel& outline = document->outlineController();
+        const OutlineModel& outline = document->outlineModel();
         ASSERT_GT(outline.rowCount(), 0);
         EXPECT_TRUE(document->modelModification().has_value());
         EXPECT_EQ(document->outlineView()->model(), &outline);
@@ -92,7 +92,7 @@ TEST(DocumentWindowTest, EveryExampleShowsItsModelTree) {
 
 TEST(DocumentWindowTest, TheOutlineDragsPortsOnlyAsTheirPortPaths) {
     auto document = openDocument(QDir(examplesDir()).filePath("pump.sorvane"));
-    OutlineModel& outline = document->outlineController();
+    OutlineModel& outline = document->outlineModel();
     const QModelIndex rate = findIndex(outline, "rate");
     const QModelIndex power = findIndex(outline, "power");
     const QModelIndex pump = findIndex(outline, "Pump");
@@ -120,7 +120,7 @@ TEST(DocumentWindowTest, AMissingModelLeavesTheOutlineEmptyUntilTheFileExists) {
     QTemporaryDir folder;
     const QString model = QDir(folder.path()).filePath("later-model.xml");
     auto document = savedDocument(folder.path(), "missing.sorvane", {}, {}, {}, model);
-    EXPECT_EQ(document->outlineController().rowCount(), 0);
+    EXPECT_EQ(document->outlineModel().rowCount(), 0);
     EXPECT_FALSE(document->modelModification().has_value());
     // The rest of the set-up took place.
     EXPECT_TRUE(document->timer().isActive());
@@ -130,10 +130,10 @@ TEST(DocumentWindowTest, AMissingModelLeavesTheOutlineEmptyUntilTheFileExists) {
     EXPECT_TRUE(document->stepperTable()->acceptDrops());
 
     document->updateModelTree();
-    EXPECT_EQ(document->outlineController().rowCount(), 0);
+    EXPECT_EQ(document->outlineModel().rowCount(), 0);
     ASSERT_TRUE(QFile::copy(QDir(examplesDir()).filePath("pump-model.xml"), model));
     document->updateModelTree();
-    EXPECT_EQ(document->outlineController().rowCount(), 1);
+    EXPECT_EQ(document->outlineModel().rowCount(), 1);
     EXPECT_TRUE(document->modelModification().has_value());
 }
 
@@ -142,7 +142,7 @@ TEST(DocumentWindowTest, AnInconsistentModelStillLetsTheWindowSetUp) {
     LogCapture log;
     auto document = savedDocument(folder.path(), "bad.sorvane", {}, {}, {},
                                   modelFixturePath("mixed-case-class.xml"));
-    EXPECT_EQ(document->outlineController().rowCount(), 0);
+    EXPECT_EQ(document->outlineModel().rowCount(), 0);
     EXPECT_FALSE(document->modelModification().has_value());
     EXPECT_TRUE(document->timer().isActive());
     EXPECT_NE(document->toolbar(), nullptr);
@@ -152,7 +152,7 @@ TEST(DocumentWindowTest, ANewDocumentBuildsNoTreeButSetsUpTheRest) {
     MyDocument document;
     document.initWithType();
     document.makeWindowControllers();
-    EXPECT_EQ(document.outlineController().rowCount(), 0);
+    EXPECT_EQ(document.outlineModel().rowCount(), 0);
     EXPECT_FALSE(document.modelModification().has_value());
     EXPECT_TRUE(document.timer().isActive());
     EXPECT_NE(document.toolbar(), nullptr);
@@ -172,7 +172,7 @@ TEST(DocumentWindowTest, UpdateModelTreeRebuildsOnlyWhenTheModelChanged) {
     const QString path = copyExample(folder.path(), "pump.sorvane", "pump-model.xml");
     auto document = openDocument(path);
     const int builds = document->modelTreeBuildCount();
-    ASSERT_EQ(document->outlineController().rowCount(), 1);
+    ASSERT_EQ(document->outlineModel().rowCount(), 1);
     document->updateModelTree();
     EXPECT_EQ(document->modelTreeBuildCount(), builds);
     touch(QDir(folder.path()).filePath("pump-model.xml"), 10);
@@ -182,7 +182,7 @@ TEST(DocumentWindowTest, UpdateModelTreeRebuildsOnlyWhenTheModelChanged) {
     touch(QDir(folder.path()).filePath("pump-model.xml"), -100);
     document->updateModelTree();
     EXPECT_EQ(document->modelTreeBuildCount(), builds + 2);
-    EXPECT_EQ(document->outlineController().rowCount(), 1);
+    EXPECT_EQ(document->outlineModel().rowCount(), 1);
 }
 
 TEST(DocumentWindowTest, ChoosingAModelSetsThePathBuildsTheTreeAndUndoes) {
@@ -192,13 +192,13 @@ TEST(DocumentWindowTest, ChoosingAModelSetsThePathBuildsTheTreeAndUndoes) {
     const QString model = QDir(examplesDir()).filePath("pump-model.xml");
     document.modelWasChosen(model);
     EXPECT_EQ(document.theDictionary()->text("modelPath"), model);
-    EXPECT_EQ(document.outlineController().rowCount(), 1);
+    EXPECT_EQ(document.outlineModel().rowCount(), 1);
     EXPECT_TRUE(document.modelModification().has_value());
     EXPECT_TRUE(document.isDocumentEdited());
     EXPECT_TRUE(document.window()->isWindowModified());
     document.undoStack().undo();
     EXPECT_FALSE(document.theDictionary()->contains("modelPath"));
-    EXPECT_EQ(document.outlineController().rowCount(), 0);
+    EXPECT_EQ(document.outlineModel().rowCount(), 0);
     EXPECT_FALSE(document.isDocumentEdited());
     EXPECT_FALSE(document.window()->isWindowModified());
 }
@@ -243,6 +243,12 @@ TEST(DocumentWindowTest, SettingsControlsEditTheRecordAndUndo) {
     document->theDictionary()->setValue("runLength", QStringLiteral("365"));
     EXPECT_EQ(ui.findChild<QLineEdit*>("runLengthField")->text(), "365");
     EXPECT_TRUE(document->isDocumentEdited());
+    // It is an undo step of its own, which puts the old value back.
+    EXPECT_EQ(document->undoStack().count(), 1);
+    document->undoStack().undo();
+    EXPECT_EQ(document->theDictionary()->text("runLength"), "100");
+    EXPECT_EQ(ui.findChild<QLineEdit*>("runLengthField")->text(), "100");
+    EXPECT_FALSE(document->isDocumentEdited());
 }
 
 TEST(DocumentWindowTest, SaveReopenAndRevertKeepTheRecord) {
@@ -250,7 +256,8 @@ TEST(DocumentWindowTest, SaveReopenAndRevertKeepTheRecord) {
     const QString path = copyExample(folder.path(), "pump.sorvane", "pump-model.xml");
     auto document = openDocument(path);
     const auto drag = DragData::portDrag(PasteboardTypes::outputPath, "/World/Pump/flow");
-    ASSERT_TRUE(document->outputController().acceptDrop(drag.get(), 0, DropOperation::Above));
+    ASSERT_TRUE(document->tableModel(SetupTableKind::Outputs)
+                    .acceptDrop(drag.get(), 0, DropOperation::Above));
     document->theDictionary()->setValue("runLength", QStringLiteral("12"));
     const QVariantMap edited = document->theDictionary()->values();
     ASSERT_TRUE(document->isDocumentEdited());
@@ -270,14 +277,14 @@ TEST(DocumentWindowTest, SaveReopenAndRevertKeepTheRecord) {
     EXPECT_EQ(portsOf(values.value("outputs").toList()), QStringList{"/World/Pump/flow"});
     EXPECT_EQ(values.value("steppers"), edited.value("steppers"));
     EXPECT_EQ(values.value("startDay"), edited.value("startDay"));
-    EXPECT_EQ(reopened->outlineController().rowCount(), 1);
+    EXPECT_EQ(reopened->outlineModel().rowCount(), 1);
 
-    reopened->addOrRemoveStepper(0);
+    reopened->addOrRemoveStepper(TableSegment::Add);
     reopened->theDictionary()->setValue("reportStep", QStringLiteral("99"));
     ASSERT_TRUE(reopened->isDocumentEdited());
     ASSERT_TRUE(reopened->revertToSaved(&error)) << error.toStdString();
     EXPECT_EQ(reopened->theDictionary()->values(), values);
-    EXPECT_EQ(reopened->stepperController().rowCount(), 1);
+    EXPECT_EQ(reopened->tableModel(SetupTableKind::Steppers).rowCount(), 1);
     EXPECT_EQ(reopened->window()->findChild<QLineEdit*>("reportStepField")->text(), "10");
     EXPECT_FALSE(reopened->isDocumentEdited());
     EXPECT_FALSE(reopened->undoStack().canUndo());
@@ -325,13 +332,16 @@ TEST(DocumentWindowTest, ADropEventOnTheViewLandsOnOrAboveARow) {
     };
     // In the middle of a row: on it.
     EXPECT_TRUE(drop(second.center()));
-    EXPECT_EQ(portsOf(document->outputController().arrangedObjects()),
+    EXPECT_EQ(portsOf(document->tableModel(SetupTableKind::Outputs).arrangedObjects()),
               (QStringList{"/P/a", "/P/new"}));
-    EXPECT_EQ(document->outputController().arrangedObjects()[1].toMap().value("outputPath"),
+    EXPECT_EQ(document->tableModel(SetupTableKind::Outputs)
+                  .arrangedObjects()[1]
+                  .toMap()
+                  .value("outputPath"),
               "/o.txt");
     // At the top edge of a row: above it.
     EXPECT_TRUE(drop(QPoint(second.center().x(), second.top() + 1)));
-    EXPECT_EQ(portsOf(document->outputController().arrangedObjects()),
+    EXPECT_EQ(portsOf(document->tableModel(SetupTableKind::Outputs).arrangedObjects()),
               (QStringList{"/P/a", "/P/new", "/P/new"}));
     document->close();
 }

@@ -68,9 +68,8 @@ TEST_F(SetupTableDropTest, PortsOfTheWrongKindAreRefused) {
           Case{Kind::Steppers, output.get()}}) {
         SetupTableModel& model = document->tableModel(c.table);
         const RowList before = rows(c.table);
-        int row = 0;
         DropOperation operation = DropOperation::Above;
-        EXPECT_EQ(model.validateDrop(c.data, row, operation), DragOperation::None);
+        EXPECT_EQ(model.validateDrop(c.data, operation), DragOperation::None);
         EXPECT_FALSE(model.canDropMimeData(c.data, Qt::CopyAction, 0, 0, {}));
         EXPECT_FALSE(model.dropMimeData(c.data, Qt::CopyAction, 0, 0, {}));
         EXPECT_FALSE(model.acceptDrop(c.data, 0, DropOperation::On));
@@ -81,12 +80,10 @@ TEST_F(SetupTableDropTest, PortsOfTheWrongKindAreRefused) {
 }
 
 TEST_F(SetupTableDropTest, AnOutputPortDroppedOnARowReplacesOnlyItsPort) {
-    SetupTableModel& outputs = document->outputController();
+    SetupTableModel& outputs = document->tableModel(SetupTableKind::Outputs);
     const auto drag = DragData::portDrag(PasteboardTypes::outputPath, "/P/flow");
-    int row = 1;
     DropOperation operation = DropOperation::On;
-    EXPECT_EQ(outputs.validateDrop(drag.get(), row, operation), DragOperation::Copy);
-    EXPECT_EQ(row, 1);
+    EXPECT_EQ(outputs.validateDrop(drag.get(), operation), DragOperation::Copy);
     EXPECT_EQ(operation, DropOperation::On);
     // Qt reports a drop on an item as that item's index with no row.
     ASSERT_TRUE(outputs.dropMimeData(drag.get(), Qt::CopyAction, -1, -1, outputs.index(1, 0)));
@@ -124,7 +121,7 @@ TEST_F(SetupTableDropTest, APortDroppedPastTheEndAppendsInEveryTable) {
 }
 
 TEST_F(SetupTableDropTest, APortDroppedAboveARowIsInsertedThere) {
-    SetupTableModel& steppers = document->stepperController();
+    SetupTableModel& steppers = document->tableModel(SetupTableKind::Steppers);
     const auto drag = DragData::portDrag(PasteboardTypes::inputPath, "/P/rate");
     ASSERT_TRUE(steppers.dropMimeData(drag.get(), Qt::CopyAction, 1, 0, {}));
     EXPECT_EQ(portsOf(rows(Kind::Steppers)), (QStringList{"A", "/P/rate", "B", "C", "D", "E"}));
@@ -135,7 +132,8 @@ TEST_F(SetupTableDropTest, ADropCreatesAnAbsentListAndUndoRemovesItAgain) {
     fresh.initWithType();
     fresh.makeWindowControllers();
     const auto drag = DragData::portDrag(PasteboardTypes::outputPath, "/P/flow");
-    ASSERT_TRUE(fresh.outputController().acceptDrop(drag.get(), 0, DropOperation::Above));
+    ASSERT_TRUE(
+        fresh.tableModel(SetupTableKind::Outputs).acceptDrop(drag.get(), 0, DropOperation::Above));
     EXPECT_EQ(portsOf(fresh.theDictionary()->rows("outputs")), QStringList{"/P/flow"});
     fresh.undoStack().undo();
     EXPECT_FALSE(fresh.theDictionary()->contains("outputs"));
@@ -143,7 +141,7 @@ TEST_F(SetupTableDropTest, ADropCreatesAnAbsentListAndUndoRemovesItAgain) {
 }
 
 TEST_F(SetupTableDropTest, RowMovesReorderAndSelectTheMovedRows) {
-    SetupTableModel& steppers = document->stepperController();
+    SetupTableModel& steppers = document->tableModel(SetupTableKind::Steppers);
     QTableView* view = document->stepperTable();
     struct Case {
         QList<int> dragged;
@@ -160,9 +158,8 @@ TEST_F(SetupTableDropTest, RowMovesReorderAndSelectTheMovedRows) {
         ASSERT_TRUE(drag);
         EXPECT_TRUE(drag->hasFormat(PasteboardTypes::stepper));
         // A row drag proposed on a row is re-targeted to land above it, as a move.
-        int row = c.dropRow;
         DropOperation operation = DropOperation::On;
-        EXPECT_EQ(steppers.validateDrop(drag.get(), row, operation), DragOperation::Move);
+        EXPECT_EQ(steppers.validateDrop(drag.get(), operation), DragOperation::Move);
         EXPECT_EQ(operation, DropOperation::Above);
         ASSERT_TRUE(steppers.dropMimeData(drag.get(), Qt::MoveAction, c.dropRow, 0, {}));
         EXPECT_EQ(portsOf(rows(Kind::Steppers)), c.order);
@@ -180,7 +177,7 @@ TEST_F(SetupTableDropTest, RowMovesReorderAndSelectTheMovedRows) {
 }
 
 TEST_F(SetupTableDropTest, ARowDroppedAboveItsOwnPlaceChangesNothing) {
-    SetupTableModel& steppers = document->stepperController();
+    SetupTableModel& steppers = document->tableModel(SetupTableKind::Steppers);
     for (int dropRow : {1, 2}) {
         const auto drag = steppers.writeRowsWithIndexes({1});
         EXPECT_TRUE(steppers.acceptDrop(drag.get(), dropRow, DropOperation::Above));
@@ -188,22 +185,24 @@ TEST_F(SetupTableDropTest, ARowDroppedAboveItsOwnPlaceChangesNothing) {
         EXPECT_EQ(selectedRows(document->stepperTable()), QList<int>{1});
     }
     EXPECT_EQ(document->undoStack().count(), 0);
+    EXPECT_FALSE(document->isDocumentEdited());
 }
 
 TEST_F(SetupTableDropTest, RowsFromAnotherTableOrDocumentAreRefused) {
     auto other = savedDocument(folder.path(), QStringLiteral("other.sorvane"), {}, {},
                                rowsWithPorts({"X", "Y"}));
-    const auto foreignRows = other->stepperController().writeRowsWithIndexes({0});
-    const auto initializationRows = document->initController().writeRowsWithIndexes({0});
-    SetupTableModel& steppers = document->stepperController();
+    const auto foreignRows = other->tableModel(SetupTableKind::Steppers).writeRowsWithIndexes({0});
+    const auto initializationRows =
+        document->tableModel(SetupTableKind::Initializations).writeRowsWithIndexes({0});
+    SetupTableModel& steppers = document->tableModel(SetupTableKind::Steppers);
     for (const QMimeData* drag : {foreignRows.get(), initializationRows.get()}) {
-        int row = 0;
         DropOperation operation = DropOperation::Above;
-        EXPECT_EQ(steppers.validateDrop(drag, row, operation), DragOperation::None);
+        EXPECT_EQ(steppers.validateDrop(drag, operation), DragOperation::None);
         EXPECT_FALSE(steppers.acceptDrop(drag, 0, DropOperation::Above));
     }
     EXPECT_EQ(portsOf(rows(Kind::Steppers)), (QStringList{"A", "B", "C", "D", "E"}));
-    EXPECT_EQ(portsOf(other->stepperController().arrangedObjects()), (QStringList{"X", "Y"}));
+    EXPECT_EQ(portsOf(other->tableModel(SetupTableKind::Steppers).arrangedObjects()),
+              (QStringList{"X", "Y"}));
     EXPECT_FALSE(document->isDocumentEdited());
 }
 
@@ -212,7 +211,7 @@ TEST_F(SetupTableDropTest, DamagedRowDragsAreRefused) {
     truncated.setData(PasteboardTypes::stepper, QByteArray("\0\0\0\1", 4));
     const auto outOfRange =
         DragData::rowDrag(PasteboardTypes::stepper, {document->documentId(), {7}});
-    SetupTableModel& steppers = document->stepperController();
+    SetupTableModel& steppers = document->tableModel(SetupTableKind::Steppers);
     EXPECT_FALSE(steppers.acceptDrop(&truncated, 0, DropOperation::Above));
     EXPECT_FALSE(steppers.acceptDrop(outOfRange.get(), 0, DropOperation::Above));
     EXPECT_FALSE(steppers.writeRowsWithIndexes({5}));
@@ -230,13 +229,13 @@ TEST_F(SetupTableDropTest, AddSegmentsAppendTheirRowsAndRemoveTakesTheSelection)
         const RowList before = rows(c.kind);
         switch (c.kind) {
         case Kind::Outputs:
-            document->addOrRemoveOutput(0);
+            document->addOrRemoveOutput(TableSegment::Add);
             break;
         case Kind::Initializations:
-            document->addOrRemoveInitialization(0);
+            document->addOrRemoveInitialization(TableSegment::Add);
             break;
         case Kind::Steppers:
-            document->addOrRemoveStepper(0);
+            document->addOrRemoveStepper(TableSegment::Add);
             break;
         }
         const RowList after = rows(c.kind);
@@ -255,7 +254,7 @@ TEST_F(SetupTableDropTest, AddSegmentsAppendTheirRowsAndRemoveTakesTheSelection)
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     view->selectionModel()->select(view->model()->index(3, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    document->addOrRemoveStepper(1);
+    document->addOrRemoveStepper(TableSegment::Remove);
     EXPECT_EQ(portsOf(rows(Kind::Steppers)), (QStringList{"A", "C", "E"}));
     document->undoStack().undo();
     EXPECT_EQ(portsOf(rows(Kind::Steppers)), (QStringList{"A", "B", "C", "D", "E"}));
@@ -263,15 +262,16 @@ TEST_F(SetupTableDropTest, AddSegmentsAppendTheirRowsAndRemoveTakesTheSelection)
     EXPECT_FALSE(document->isDocumentEdited());
 }
 
-TEST_F(SetupTableDropTest, UsingAControlThatChangesNothingStillCountsAsAnEdit) {
+TEST_F(SetupTableDropTest, RemovingWithNothingSelectedPushesAndMarksNothing) {
     document->stepperTable()->clearSelection();
-    document->addOrRemoveStepper(1);
+    document->addOrRemoveStepper(TableSegment::Remove);
     EXPECT_EQ(rows(Kind::Steppers).size(), 5);
-    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_EQ(document->undoStack().count(), 0);
+    EXPECT_FALSE(document->isDocumentEdited());
 }
 
 TEST_F(SetupTableDropTest, NumericCellsTakeOnlyNumbersAndUndo) {
-    SetupTableModel& steppers = document->stepperController();
+    SetupTableModel& steppers = document->tableModel(SetupTableKind::Steppers);
     const QModelIndex start = steppers.index(0, 1);
     EXPECT_FALSE(steppers.setData(start, QStringLiteral("2.5x")));
     EXPECT_FALSE(document->isDocumentEdited());

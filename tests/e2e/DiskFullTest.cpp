@@ -265,7 +265,7 @@ TEST(DiskFullWindowTest, SaveNamesTheReasonAndKeepsTheFile) {
     AppController app;
     MyDocument* document = app.documentController().openDocument(path);
     ASSERT_TRUE(document);
-    document->addOrRemoveInitialization(0);
+    document->addOrRemoveInitialization(TableSegment::Add);
     ASSERT_TRUE(disk.leaveFree(0));
     alerts.clear();
     EXPECT_FALSE(app.documentController().saveDocumentTo(*document, path));

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 namespace sorvane::test {
 namespace {
@@ -160,6 +161,48 @@ TEST(ParallelSweep, ABadThreadCountIsNamed) {
         EXPECT_EQ(run.exitCode, 1) << threads;
         ASSERT_EQ(run.errorLines().size(), 1) << run.err.toStdString();
         EXPECT_TRUE(run.errorLines()[0].contains("TARNEL_THREADS")) << run.err.toStdString();
+    }
+}
+
+// Run with the calling thread bound to its first `count` processors, as under taskset; the
+// engine started from it inherits the binding.
+TarnelRun runBoundTo(int count, const EngineScratch& scratch, const SimulationText& sim) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    if (sched_getaffinity(0, sizeof all, &all) != 0)
+        return {};
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &some);
+            ++taken;
+        }
+    }
+    if (sched_setaffinity(0, sizeof some, &some) != 0)
+        return {};
+    TarnelRun run = scratch.run(noisyModel(), sim);
+    sched_setaffinity(0, sizeof all, &all);
+    return run;
+}
+
+TEST(ParallelSweep, WithoutASettingTheWorkersAreTheProcessorsTheEngineMayRunOn) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    ASSERT_TRUE(qgetenv("TARNEL_THREADS").isEmpty());
+    EngineScratch scratch;
+    SimulationText sim;
+    sim.stepper(QStringLiteral("/World/Calc/a"), "1", "1", "8");
+    for (const int processors : {1, 2}) {
+        if (CPU_COUNT(&all) < processors)
+            continue;
+        SCOPED_TRACE(processors);
+        const TarnelRun run = runBoundTo(processors, scratch, sim);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QString first = run.out.section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(first.endsWith(QStringLiteral(", %1 workers").arg(processors)))
+            << first.toStdString();
     }
 }
 

@@ -116,6 +116,52 @@ TEST(TarnelResults, LookupInterpolatesBetweenPointsAndHoldsItsEndsBeyondThem) {
     }
 }
 
+// Components whose outputs follow from their inputs alone are evaluated again only when their
+// inputs change; they must still follow every change, and start afresh in every run, even when
+// one worker does all the runs.
+TEST(TarnelResults, ComponentsThatReadOnlyTheirInputsFollowEveryChangeAndEveryRun) {
+    EngineScratch scratch;
+    ModelText model;
+    model
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("k"), QStringLiteral("Clock"), {},
+                   {recorded(QStringLiteral("half"), QStringLiteral("rint(t * 2 + 0.1)"))})
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("c"), QStringLiteral("Calc"),
+                   {{QStringLiteral("x"), QString()}, {QStringLiteral("n"), QStringLiteral("0")}},
+                   {recorded(QStringLiteral("twice"), QStringLiteral("x * 2 + n"))})
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("s"), QStringLiteral("Still"),
+                   {{QStringLiteral("c"), QStringLiteral("3")}},
+                   {recorded(QStringLiteral("square"), QStringLiteral("c * c"))})
+        .component(QStringLiteral("QXLOOKUP"), QStringLiteral("l"), QStringLiteral("Table"),
+                   {{QStringLiteral("in"), QString()}},
+                   {{{QStringLiteral("name"), QStringLiteral("y")},
+                     {QStringLiteral("recordp"), QStringLiteral("YES")}}},
+                   {{QStringLiteral("table"), QStringLiteral("0 5, 4 25")}})
+        .wire(QStringLiteral("c.x"), QStringLiteral("k.half"))
+        .wire(QStringLiteral("l.in"), QStringLiteral("k.half"));
+    SimulationText sim;
+    sim.stepsPerDay = QStringLiteral("8");
+    sim.reportStep = QStringLiteral("3");
+    sim.runLength = QStringLiteral("3");
+    sim.stepper(QStringLiteral("/World/Calc/n"), QStringLiteral("0"), QStringLiteral("10"),
+                QStringLiteral("10"));
+    const TarnelRun run = scratch.run(model, sim, {QStringLiteral("TARNEL_THREADS=1")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto lines = readResults();
+    ASSERT_EQ(lines[0],
+              (QStringList{"row", "/World/Calc/n", "day", "half", "twice", "square", "y"}));
+    ASSERT_GT(lines.size(), 10u);
+    for (std::size_t r = 1; r < lines.size(); ++r) {
+        SCOPED_TRACE(r);
+        const double n = field(lines[r], 1);
+        const double half = std::round((field(lines[r], 2) - 1.0) * 2 + 0.1); // never a tie
+        EXPECT_EQ(field(lines[r], 3), float(half));
+        EXPECT_EQ(field(lines[r], 4), float(half * 2 + n));
+        EXPECT_EQ(field(lines[r], 5), 9.0f);
+        EXPECT_EQ(field(lines[r], 6), float(std::min(5 + 5 * half, 25.0)));
+    }
+    EXPECT_EQ(field(lines.back(), 1), 10.0f);
+}
+
 ModelText gridModel() {
     ModelText model;
     model.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("g"), QStringLiteral("Plot"),

@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenuBar>
@@ -28,7 +29,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QToolBar>
 #include <QtEndian>
@@ -210,6 +213,41 @@ TEST_F(RunWindowTest, ToolbarAndMenuShareTheCommands) {
     bar->addMenu(QStringLiteral("&Help"));
     const auto actions = bar->actions();
     EXPECT_EQ(actions.indexOf(menu->menuAction()), actions.size() - 2);
+}
+
+TEST_F(RunWindowTest, EachChangeRefreshesTheCommandsOnce) {
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    // Every refresh asks once which run's results are on show.
+    int asked = 0;
+    commands().setResultsSource([&asked] {
+        ++asked;
+        return std::shared_ptr<const LaunchedRun>();
+    });
+    commands().refresh();
+    const int perRefresh = asked;
+    ASSERT_GT(perRefresh, 0);
+    auto* steps = document->window()->findChild<QLineEdit*>(QStringLiteral("stepsPerDayField"));
+    ASSERT_TRUE(steps);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a key typed", [&] { QTest::keyClick(steps, Qt::Key_5); }},
+        {"a row added", [&] { document->addOrRemoveStepper(TableSegment::Add); }},
+        {"a record change by other code",
+         [&] {
+             document->theDictionary()->setValue(QStringLiteral("runLength"), QStringLiteral("3"));
+         }},
+        {"an undo", [&] { document->undoStack().undo(); }},
+        {"a redo", [&] { document->undoStack().redo(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        asked = 0;
+        change();
+        EXPECT_EQ(asked, perRefresh) << name;
+    }
+    // A control that changes nothing refreshes nothing either.
+    document->stepperTable()->clearSelection();
+    asked = 0;
+    document->addOrRemoveStepper(TableSegment::Remove);
+    EXPECT_EQ(asked, 0);
 }
 
 TEST_F(RunWindowTest, RunFromTheWindowShowsOutputAndBuildsResults) {
@@ -441,7 +479,6 @@ TEST_F(RunWindowTest, StartOstraOnTheSheetStartsTheRealOstraAndSends) {
 TEST_F(RunWindowTest, RunAsksToSaveAndSavesThroughTheDocument) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
     document->theDictionary()->setValue(QStringLiteral("runLength"), QStringLiteral("7"));
-    document->updateChangeCount();
     ASSERT_TRUE(document->isDocumentEdited());
     alerts.answerWith(QStringLiteral("Save"));
     document->runSimulation();
