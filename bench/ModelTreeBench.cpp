@@ -1,5 +1,6 @@
 // Reading a model document of 100,000 objects and building its tree, against libxml2 parsing the
-// same file with the same safe options and nothing else. Each side's result (the tree, the parsed
+// same file with the same safe options and nothing else; and a model of levels nested 50,000
+// deep against the same levels side by side. Each side's result (the tree, the parsed
 // document) is released outside the measured time; the document the reading parses and releases
 // on its way is measured.
 #include "document/ModelTreeBuilder.h"
@@ -85,14 +86,45 @@ QByteArray generatedModel() {
     return xml;
 }
 
+// 50,000 levels, each holding one output: nested one in the next (deep) or all in the root
+// (flat). The two files differ only in which level each level names as its parent.
+constexpr int kChainLevels = 50000;
+
+QByteArray levelsModel(bool deep) {
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<database>\n";
+    QByteArray rootChildren;
+    for (int l = 0; l < (deep ? 1 : kChainLevels); ++l)
+        rootChildren += (l ? " l" : "l") + QByteArray::number(l);
+    xml += "<object type=\"QXLEVEL\" id=\"root\"><attribute name=\"name\">World</attribute>"
+           "<relationship name=\"children\" idrefs=\"" +
+           rootChildren + "\"/></object>\n";
+    for (int l = 0; l < kChainLevels; ++l) {
+        const QByteArray id = "l" + QByteArray::number(l);
+        const QByteArray parent = deep && l > 0 ? "l" + QByteArray::number(l - 1) : "root";
+        const QByteArray child =
+            deep && l + 1 < kChainLevels ? "l" + QByteArray::number(l + 1) : QByteArray();
+        xml += "<object type=\"QXLEVEL\" id=\"" + id + "\"><attribute name=\"name\">L" +
+               QByteArray::number(l) + "</attribute><relationship name=\"parent\" idrefs=\"" +
+               parent + "\"/>" +
+               (child.isEmpty() ? QByteArray()
+                                : "<relationship name=\"children\" idrefs=\"" + child + "\"/>") +
+               "<relationship name=\"outputs\" idrefs=\"" + id + "o\"/></object>\n" +
+               "<object type=\"QXOUTPUT\" id=\"" + id +
+               "o\"><attribute name=\"name\">flow</attribute><relationship name=\"parent\" "
+               "idrefs=\"" +
+               id + "\"/></object>\n";
+    }
+    xml += "</database>\n";
+    return xml;
+}
+
 struct Fixture {
     QTemporaryDir dir;
     QString path;
     qint64 bytes = 0;
-    Fixture() {
+    explicit Fixture(const QByteArray& xml) {
         path = dir.filePath("model.xml");
         QFile file(path);
-        const QByteArray xml = generatedModel();
         bytes = xml.size();
         if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -100,12 +132,19 @@ struct Fixture {
 };
 
 const Fixture& fixture() {
-    static const Fixture f;
+    static const Fixture f(generatedModel());
     return f;
+}
+const Fixture& chainFixture(bool deep) {
+    static const Fixture flat(levelsModel(false));
+    static const Fixture chain(levelsModel(true));
+    return deep ? chain : flat;
 }
 
 double parseSeconds = 0;
 double buildSeconds = 0;
+double flatSeconds = 0;
+double deepSeconds = 0;
 
 void BM_LibxmlParse(benchmark::State& state) {
     const QByteArray path = QFile::encodeName(fixture().path);
@@ -143,6 +182,19 @@ void BM_ReadAndBuildTree(benchmark::State& state) {
     }
 }
 
+// Reading, building and freeing the tree of the 50,000 levels, deep or flat.
+void BM_LevelsTree(benchmark::State& state) {
+    const Fixture& model = chainFixture(state.range(0) != 0);
+    for (auto _ : state) {
+        ModelTreeBuild build = buildModelTree(model.path);
+        if (!build.built() || build.tree.topLevelNodes().empty()) {
+            state.SkipWithError("build failed");
+            break;
+        }
+        benchmark::DoNotOptimize(build.tree.rootNode());
+    }
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -155,6 +207,10 @@ public:
                 parseSeconds = seconds;
             else if (run.benchmark_name().rfind("BM_ReadAndBuildTree", 0) == 0)
                 buildSeconds = seconds;
+            else if (run.benchmark_name().rfind("BM_LevelsTree/0", 0) == 0)
+                flatSeconds = seconds;
+            else if (run.benchmark_name().rfind("BM_LevelsTree/1", 0) == 0)
+                deepSeconds = seconds;
         }
     }
 };
@@ -164,11 +220,19 @@ public:
 // Medians of several single runs: each run is long, and the machine may be shared.
 BENCHMARK(BM_LibxmlParse)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(BM_ReadAndBuildTree)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_LevelsTree)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     xmlInitParser();
     fixture();
+    chainFixture(false);
+    chainFixture(true);
     // One build first, so neither measurement pays for growing the heap from nothing.
     { ModelTreeBuild warm = buildModelTree(fixture().path); }
     RatioReporter reporter;
@@ -177,6 +241,11 @@ int main(int argc, char** argv) {
         std::printf("model of %d objects (%.1f MB): read and build tree / libxml2 parse: %.2f "
                     "(target: at most 2)\n",
                     kObjects, fixture().bytes / 1e6, buildSeconds / parseSeconds);
+    }
+    if (flatSeconds > 0 && deepSeconds > 0) {
+        std::printf("%d levels nested one in the next / the same levels side by side: %.2f "
+                    "(target: about 1; a walk up the tree per link made it grow with the depth)\n",
+                    kChainLevels, deepSeconds / flatSeconds);
     }
     return 0;
 }

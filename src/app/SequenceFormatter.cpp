@@ -1,9 +1,12 @@
 #include "app/SequenceFormatter.h"
 
+#include "common/ControlCharacters.h"
 #include "common/NumberText.h"
 #include "document/SettingsRecord.h"
 
 #include <QCoreApplication>
+
+#include <cmath>
 
 namespace sorvane {
 namespace {
@@ -36,7 +39,8 @@ QString SequenceFormatter::editingStringForObjectValue(const QString& value) {
 bool SequenceFormatter::getObjectValue(float* value, const QString& text,
                                        QString* errorDescription) {
     const auto number = parseWholeFloat(text);
-    if (!number) {
+    // A magnitude beyond single precision would be kept as infinity, which no document can hold.
+    if (!number || !std::isfinite(*number)) {
         if (errorDescription)
             *errorDescription = conversionErrorText();
         return false;
@@ -48,6 +52,11 @@ bool SequenceFormatter::getObjectValue(float* value, const QString& text,
 
 QString SequenceFormatter::conversionErrorText() {
     return QCoreApplication::translate("SequenceFormatter", "Couldn't convert  to float");
+}
+
+QString SequenceFormatter::conversionErrorText(const QString& text) {
+    return QCoreApplication::translate("SequenceFormatter", "Couldn't convert “%1” to float")
+        .arg(visibleControlCharacters(text.trimmed()));
 }
 
 } // namespace sorvane

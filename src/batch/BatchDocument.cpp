@@ -1,6 +1,7 @@
 #include "batch/BatchDocument.h"
 
 #include "batch/BatchOutput.h"
+#include "common/ReadableFile.h"
 #include "common/XmlDocument.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
@@ -11,13 +12,8 @@
 namespace sorvane {
 
 bool checkReadableFile(const QString& path, QString* error) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return failWith(error, QStringLiteral("%1: no such file").arg(path));
-    if (!info.isFile())
-        return failWith(error, QStringLiteral("%1: not a file").arg(path));
-    if (!info.isReadable())
-        return failWith(error, QStringLiteral("%1: not readable").arg(path));
+    if (const auto problem = readableFileProblem(path))
+        return failWith(error, QStringLiteral("%1: %2").arg(path, *problem));
     return true;
 }
 
@@ -78,8 +74,11 @@ std::optional<ModelTree> modelTreeForFile(const QString& path, QString* error) {
         return std::nullopt;
     }
     // A model document is built from the parse already made: models can be large.
-    if (XmlDocument::name(xml.root()) != QLatin1String("Simulation"))
-        return treeOf(ModelTreeBuilder::fromXml(xml), path, error);
+    if (XmlDocument::name(xml.root()) != QLatin1String("Simulation")) {
+        ModelTreeBuild build = ModelTreeBuilder::fromXml(xml);
+        logModelTreeBuild(build);
+        return treeOf(std::move(build), path, error);
+    }
     auto document = openBatchDocument(path, error);
     if (!document)
         return std::nullopt;

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <vector>
+
 namespace sorvane {
 
 namespace {
@@ -20,21 +22,37 @@ QString draggedPortPath(const ModelNode& node) {
     return node.isPort() ? portPathForNode(node) : QString();
 }
 
-void appendText(const OutlineModel& outline, const QModelIndex& parent, int depth, QString& text) {
-    for (int row = 0; row < outline.rowCount(parent); ++row) {
-        const QModelIndex index = outline.index(row, 0, parent);
-        const ModelNode* node = outline.nodeForIndex(index);
-        if (!node)
-            continue;
-        QString line = QString(depth * 2, QLatin1Char(' ')) + index.data().toString();
-        const QString className = outline.index(row, 1, parent).data().toString();
-        if (!className.isEmpty())
-            line += QStringLiteral(" (%1)").arg(className);
+void appendLine(const OutlineModel& outline, const QModelIndex& index, int depth, QString& text) {
+    QString line = QString(depth * 2, QLatin1Char(' ')) + index.data().toString();
+    const QString className = outline.index(index.row(), 1, index.parent()).data().toString();
+    if (!className.isEmpty())
+        line += QStringLiteral(" (%1)").arg(className);
+    if (const ModelNode* node = outline.nodeForIndex(index)) {
         const QString path = draggedPortPath(*node);
         if (!path.isEmpty())
             line += QLatin1Char(' ') + path;
-        text += line + QLatin1Char('\n');
-        appendText(outline, index, depth + 1, text);
+    }
+    text += line + QLatin1Char('\n');
+}
+
+// Depth first with a stack of its own: models nest tens of thousands of levels deep.
+void appendText(const OutlineModel& outline, QString& text) {
+    struct Place {
+        QModelIndex parent;
+        int next;
+    };
+    std::vector<Place> stack{{QModelIndex(), 0}};
+    while (!stack.empty()) {
+        Place& place = stack.back();
+        if (place.next == outline.rowCount(place.parent)) {
+            stack.pop_back();
+            continue;
+        }
+        const QModelIndex index = outline.index(place.next++, 0, place.parent);
+        if (!outline.nodeForIndex(index))
+            continue;
+        appendLine(outline, index, static_cast<int>(stack.size()) - 1, text);
+        stack.push_back({index, 0});
     }
 }
 
@@ -64,7 +82,7 @@ QJsonArray jsonChildren(const OutlineModel& outline, const QModelIndex& parent) 
 
 QString outlineText(const OutlineModel& outline) {
     QString text;
-    appendText(outline, {}, 0, text);
+    appendText(outline, text);
     return text;
 }
 

@@ -160,6 +160,12 @@ float floatValue(QStringView text) {
 }
 
 std::optional<float> parseWholeFloat(QStringView text) {
+    // White space is trimmed by one rule at both ends, any Unicode space included (a no-break
+    // space pasted before a number as after it).
+    qsizetype begin = 0;
+    while (begin < text.size() && text[begin].isSpace())
+        ++begin;
+    text = text.mid(begin);
     const auto scanned = scanFloat(text);
     if (!scanned)
         return std::nullopt;

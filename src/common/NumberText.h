@@ -27,7 +27,8 @@ std::optional<ScannedFloat> scanFloat(const char* first, const char* last);
 float floatValue(QStringView text);
 float floatValue(std::string_view text);
 
-// True when the whole text, apart from surrounding white space and line breaks, is one number.
+// The number, when the whole text apart from surrounding white space (any Unicode space, line
+// breaks) is one number.
 std::optional<float> parseWholeFloat(QStringView text);
 
 // Shortest text that reads back as exactly the same float.

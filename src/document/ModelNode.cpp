@@ -49,12 +49,15 @@ void ModelNode::sortChildren(
         children_[i]->row_ = static_cast<int>(i);
 }
 
-bool ModelNode::isSelfOrAncestorOf(const ModelNode& other) const {
-    for (const ModelNode* n = &other; n; n = n->parent_) {
-        if (n == this)
-            return true;
+ModelNode::~ModelNode() {
+    std::vector<std::unique_ptr<ModelNode>> pending = std::move(children_);
+    while (!pending.empty()) {
+        std::unique_ptr<ModelNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : node->children_)
+            pending.push_back(std::move(child));
+        node->children_.clear();
     }
-    return false;
 }
 
 } // namespace sorvane

@@ -15,6 +15,8 @@ namespace sorvane {
 class ModelNode {
 public:
     explicit ModelNode(QVariantMap representedObject);
+    // Frees the nodes below without recursion, so a model of any depth can be released.
+    ~ModelNode();
     ModelNode(const ModelNode&) = delete;
     ModelNode& operator=(const ModelNode&) = delete;
 
@@ -47,8 +49,6 @@ public:
     ModelNode* appendChild(std::unique_ptr<ModelNode> node);
     // Reorders the children with a stable sort.
     void sortChildren(const std::function<bool(const ModelNode&, const ModelNode&)>& before);
-    // True when this node is `other` or one of its ancestors.
-    bool isSelfOrAncestorOf(const ModelNode& other) const;
 
 private:
     QVariantMap object_;

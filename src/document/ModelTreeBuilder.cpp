@@ -14,9 +14,7 @@ namespace {
 const QString kClass = QStringLiteral("class");
 const QString kId = QStringLiteral("id");
 const QString kName = QStringLiteral("name");
-const QString kValue = QStringLiteral("value");
 const QString kVarid = QStringLiteral("varid");
-const QString kAttributes = QStringLiteral("attributes");
 const QString kRelationships = QStringLiteral("relationships");
 const QString kInputs = QStringLiteral("inputs");
 const QString kOutputs = QStringLiteral("outputs");
@@ -43,22 +41,6 @@ int modelClassIndex(const QString& classText) {
 void defaultName(QVariantMap& object) {
     if (!object.contains(kName))
         object.insert(kName, object.value(kClass));
-}
-
-// Makes the dictionary the node's object: each attribute's value under the attribute's name (a
-// later one wins; one without a name has no key to go under), "name" defaulting to the class,
-// and no "attributes" or "relationships", which are returned.
-QVariantMap reshape(ObjectDictionary& dictionary) {
-    const QVariantList attributes = dictionary.take(kAttributes).toList();
-    QVariantMap relationships = dictionary.take(kRelationships).toMap();
-    for (const QVariant& entryValue : attributes) {
-        const QVariantMap entry = entryValue.toMap();
-        const auto nameIt = entry.constFind(kName);
-        if (nameIt != entry.cend())
-            dictionary.insert(nameIt->toString(), entry.value(kValue));
-    }
-    defaultName(dictionary);
-    return relationships;
 }
 
 // Outputs without a "varid" go after every output that has one.
@@ -108,16 +90,23 @@ public:
     void reserve(size_t objects) {
         made_.reserve(objects);
         byId_.reserve(static_cast<qsizetype>(objects));
+        indexById_.reserve(static_cast<qsizetype>(objects));
+        setParent_.reserve(objects);
+        setTop_.reserve(objects);
     }
 
     // `portRelationships` is kept only by a port's node.
     void add(int classIndex, const QString& id, QVariantMap object, ObjectLinks links,
              QVariantMap portRelationships) {
         const bool rootLike = classIndex == kLevelIndex && links.parent.isEmpty();
+        const int index = static_cast<int>(made_.size());
         made_.push_back(
             {new ModelNode(std::move(object)), std::move(links), std::move(portRelationships)});
+        setParent_.push_back(index);
+        setTop_.push_back(index);
         ModelNode* node = made_.back().node;
         byId_.insert(id, node);
+        indexById_.insert(id, index);
         if (rootLike) {
             haveRoot_ = true;
             rootId_ = id;
@@ -137,10 +126,10 @@ public:
     }
 
     ModelTreeBuild failure() {
-        logLine(failure_);
         ModelTreeBuild result;
         result.outcome = ModelTreeBuild::Outcome::Failed;
         result.failure = failure_;
+        result.warnings = std::move(warnings_);
         return result;
     }
 
@@ -152,7 +141,8 @@ private:
     };
 
     bool linkNodes() {
-        for (Made& made : made_) {
+        for (size_t m = 0; m < made_.size(); ++m) {
+            Made& made = made_[m];
             ModelNode& node = *made.node;
             if (node.isPort()) {
                 node.representedObject().insert(kRelationships, made.portRelationships);
@@ -166,13 +156,14 @@ private:
             const QStringList& inputIds = made.links.inputs;
             const QStringList& outputIds = made.links.outputs;
             node.reserveChildren(static_cast<int>(children.size()) + 2);
-            if (!attach(node, children))
+            const int owner = static_cast<int>(m);
+            if (!attach(node, owner, children))
                 return false;
             ModelNode* inputs = node.appendChild(groupNode(kInputs));
             ModelNode* outputs = node.appendChild(groupNode(kOutputs));
             inputs->reserveChildren(static_cast<int>(inputIds.size()));
             outputs->reserveChildren(static_cast<int>(outputIds.size()));
-            if (!attach(*inputs, inputIds) || !attach(*outputs, outputIds))
+            if (!attach(*inputs, owner, inputIds) || !attach(*outputs, owner, outputIds))
                 return false;
             outputs->sortChildren(byVarid);
         }
@@ -186,25 +177,46 @@ private:
         return std::make_unique<ModelNode>(name == kInputs ? inputs : outputs);
     }
 
-    bool attach(ModelNode& parent, const QStringList& ids) {
+    // The nodes linked so far form a forest. Each tree is one set of a union-find over the made
+    // nodes (a group node belongs to its component's set), and each set knows its tree's top, so
+    // "is the child an ancestor of the parent" is one near-constant look-up instead of a walk up
+    // the tree: the child has no parent yet, so it is the top of its own tree, and it is the
+    // parent's ancestor exactly when it is the top of the parent's tree.
+    int setOf(int index) {
+        int rep = index;
+        while (setParent_[static_cast<size_t>(rep)] != rep)
+            rep = setParent_[static_cast<size_t>(rep)];
+        while (setParent_[static_cast<size_t>(index)] != rep) {
+            const int next = setParent_[static_cast<size_t>(index)];
+            setParent_[static_cast<size_t>(index)] = rep;
+            index = next;
+        }
+        return rep;
+    }
+
+    // `owner` is the made index of `parent`, or of the component whose group `parent` is.
+    bool attach(ModelNode& parent, int owner, const QStringList& ids) {
         for (const QString& id : ids) {
-            ModelNode* child = byId_.value(id, nullptr);
-            if (!child) {
+            const int childIndex = indexById_.value(id, -1);
+            if (childIndex < 0) {
                 failure_ = QStringLiteral("Failure to find child node");
                 return false;
             }
+            ModelNode* child = made_[static_cast<size_t>(childIndex)].node;
             if (child->parentNode()) {
-                logLine(QStringLiteral("Model object %1 is listed under more than one parent; it "
-                                       "stays under %2")
-                            .arg(id, pathForNode(*child->parentNode())));
+                warnings_.append(QStringLiteral("Model object %1 is listed under more than one "
+                                                "parent; it stays under %2")
+                                     .arg(id, pathForNode(*child->parentNode())));
                 continue;
             }
-            if (child->isSelfOrAncestorOf(parent)) {
-                logLine(QStringLiteral("Model object %1 cannot be listed under itself or one of "
-                                       "its own parts; the link is ignored")
-                            .arg(id));
+            const int parentSet = setOf(owner);
+            if (setTop_[static_cast<size_t>(parentSet)] == childIndex) {
+                warnings_.append(QStringLiteral("Model object %1 cannot be listed under itself "
+                                                "or one of its own parts; the link is ignored")
+                                     .arg(id));
                 continue;
             }
+            setParent_[static_cast<size_t>(setOf(childIndex))] = parentSet;
             parent.appendChild(std::unique_ptr<ModelNode>(child));
         }
         return true;
@@ -213,6 +225,7 @@ private:
     ModelTreeBuild finish() {
         ModelTreeBuild result;
         result.outcome = ModelTreeBuild::Outcome::Built;
+        result.warnings = std::move(warnings_);
         ModelTree& tree = result.tree;
         tree.unparented_.reserve(made_.size());
         for (const Made& made : made_) {
@@ -228,46 +241,16 @@ private:
 
     std::vector<Made> made_;
     QHash<QString, ModelNode*> byId_;
+    QHash<QString, int> indexById_;
+    std::vector<int> setParent_; // union-find links between made indices
+    std::vector<int> setTop_;    // for a set's representative: the made index of its tree's top
     std::vector<ModelNode*> topLevel_;
     ModelNode* root_ = nullptr;
     bool haveRoot_ = false;
     QString rootId_;
     QString failure_;
+    QStringList warnings_;
 };
-
-ModelTreeBuild
-ModelTreeBuilder::nodesFromDictionaries(const std::optional<ObjectDictionaries>& objects) {
-    return nodesFromDictionaries(std::optional<ObjectDictionaries>(objects));
-}
-
-ModelTreeBuild
-ModelTreeBuilder::nodesFromDictionaries(std::optional<ObjectDictionaries>&& objects) {
-    if (!objects)
-        return {};
-    ObjectDictionaries consumed = std::move(*objects);
-    objects.reset();
-    Build build;
-    build.reserve(static_cast<size_t>(consumed.size()));
-    for (ObjectDictionary& dictionary : consumed) {
-        int classIndex = -1;
-        switch (build.admit(dictionary.value(kClass).toString(), classIndex)) {
-        case Build::Admission::Skip:
-            continue;
-        case Build::Admission::Fail:
-            return build.failure();
-        case Build::Admission::Take:
-            break;
-        }
-        const QString id = dictionary.value(kId).toString();
-        QVariantMap relationships = reshape(dictionary);
-        ObjectLinks links = ObjectLinks::fromRelationships(relationships);
-        // A port keeps its relationships, for the engine's wiring.
-        const bool port = ModelNode::isPortClass(dictionary.value(kClass).toString());
-        build.add(classIndex, id, std::move(dictionary), std::move(links),
-                  port ? std::move(relationships) : QVariantMap());
-    }
-    return build.complete();
-}
 
 ModelTreeBuild ModelTreeBuilder::fromModelDocument(const QString& path) {
     // The document is released only after the build: freeing its many small pieces first would
@@ -311,6 +294,19 @@ ModelTreeBuild ModelTreeBuilder::fromXml(const XmlDocument& document) {
         }
     }
     return build.complete();
+}
+
+void logModelTreeBuild(const ModelTreeBuild& build) {
+    for (const QString& line : build.warnings)
+        logLine(line);
+    if (build.failed())
+        logLine(build.failure);
+}
+
+ModelTreeBuild buildModelTree(const QString& path) {
+    ModelTreeBuild build = ModelTreeBuilder::fromModelDocument(path);
+    logModelTreeBuild(build);
+    return build;
 }
 
 } // namespace sorvane

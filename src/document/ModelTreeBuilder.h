@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,26 +22,28 @@ struct ModelTreeBuild {
     Outcome outcome = Outcome::GivenNothing;
     ModelTree tree;
     QString failure; // "Couldn't find class for <class>", "No root" or "Failure to find child node"
+    // Links the build passed over (a second parent, a link into a node's own parts), one line
+    // each, in the order they were met. The builder logs nothing; its callers decide where these
+    // go.
+    QStringList warnings;
 
     bool built() const { return outcome == Outcome::Built; }
     bool failed() const { return outcome == Outcome::Failed; }
 };
 
-// Turns object dictionaries into the model tree. Templates ("QXTEMPLATE") are left out; each
+// Turns the objects of a model document into the model tree: the one builder the window, the
+// batch tool and the engine share. Templates ("QXTEMPLATE") are left out; each
 // component gets an "inputs" and an "outputs" group node (after a level's "children"); ports
 // keep their "relationships", components lose theirs; attributes become keys of the node's
 // object and "name" defaults to the class. The outputs group is sorted by "varid" text (stable:
 // equal texts keep their listed order; outputs without "varid" come last). A node listed under
 // a second parent stays with the first (one log line); a link that would make a node its own
-// ancestor is refused the same way. Never throws.
+// ancestor is refused the same way (both reported in `warnings`). The build takes time linear
+// in objects and links however deep the levels nest. Never throws and logs nothing.
 class ModelTreeBuilder {
 public:
-    static ModelTreeBuild nodesFromDictionaries(const std::optional<ObjectDictionaries>& objects);
-    // The same, using up the dictionaries (they become the nodes' objects, without copies).
-    static ModelTreeBuild nodesFromDictionaries(std::optional<ObjectDictionaries>&& objects);
-
-    // Reads the model document at `path` and builds its tree, exactly as nodesFromDictionaries
-    // over dictionariesFromModelDocument would, without making the dictionaries first.
+    // Reads the model document at `path` and builds its tree; an empty path or an unreadable
+    // file gives GivenNothing.
     static ModelTreeBuild fromModelDocument(const QString& path);
     // The same for a model document already parsed.
     static ModelTreeBuild fromXml(const XmlDocument& document);
@@ -49,17 +52,11 @@ private:
     class Build;
 };
 
-inline ModelTreeBuild nodesFromDictionaries(const std::optional<ObjectDictionaries>& objects) {
-    return ModelTreeBuilder::nodesFromDictionaries(objects);
-}
-inline ModelTreeBuild nodesFromDictionaries(std::optional<ObjectDictionaries>&& objects) {
-    return ModelTreeBuilder::nodesFromDictionaries(std::move(objects));
-}
-
-// Reads the model document at `path` and builds its tree: the core of the document's
-// makeModelTree. An empty path or an unreadable file (logged by the reader) gives GivenNothing.
-inline ModelTreeBuild buildModelTree(const QString& path) {
-    return ModelTreeBuilder::fromModelDocument(path);
-}
+// Reads the model document at `path` and builds its tree, logging the build's warnings and its
+// failure, one line each: the core of the window's makeModelTree and of the batch tool. An empty
+// path or an unreadable file (logged by the reader) gives GivenNothing.
+ModelTreeBuild buildModelTree(const QString& path);
+// Logs a finished build's warnings, then its failure.
+void logModelTreeBuild(const ModelTreeBuild& build);
 
 } // namespace sorvane

@@ -1,8 +1,10 @@
 #include "document/MyDocument.h"
 
+#include "common/ControlCharacters.h"
 #include "document/AlertService.h"
 #include "document/DocumentWindow.h"
 #include "document/ModelModification.h"
+#include "document/ModelPathCheck.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "document/OutlineModel.h"
@@ -313,12 +315,22 @@ QString MyDocument::resolvedModelPath() const {
 
 bool MyDocument::makeModelTree(const QString& path) {
     ModelTreeBuild build = buildModelTree(path);
+    if (settingsControls_)
+        settingsControls_->setModelProblem(modelPathProblem(path, build).value_or(QString()));
+    tables_->setModelPorts(build.built() ? std::optional(modelPortsOf(build.tree)) : std::nullopt);
     if (build.failed())
         return false;
     ++modelTreeBuilds_;
     outlineModel_->setContent(build.built() ? std::move(build.tree) : ModelTree());
-    if (QTreeView* outline = outlineView())
-        outline->expandAll();
+    if (QTreeView* outline = outlineView()) {
+        // The view lays expanded items out recursively: a model nested thousands of levels deep
+        // opens expanded only so far, and the user opens the rest.
+        constexpr int expandedLevels = 200;
+        if (outlineModel_->depth() <= expandedLevels)
+            outline->expandAll();
+        else
+            outline->expandToDepth(expandedLevels - 1);
+    }
     return true;
 }
 
@@ -343,6 +355,12 @@ void MyDocument::selectModel() {
 }
 
 void MyDocument::modelWasChosen(const QString& path) {
+    // A name the document could not hold is refused here, not at the next save.
+    if (const auto problem = controlCharacterProblem(path)) {
+        AlertService::present(
+            {tr("This model cannot be chosen."), *problem, {}, AlertModality::Sheet});
+        return;
+    }
     auto* command =
         new SetSettingCommand(editor_, QStringLiteral("modelPath"),
                               editor_.read(QStringLiteral("modelPath")), path, tr("Choose Model"));

@@ -6,6 +6,8 @@
 
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace sorvane {
 
 OutlineModel::OutlineModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -15,26 +17,35 @@ OutlineModel::~OutlineModel() = default;
 void OutlineModel::setContent(ModelTree tree) {
     beginResetModel();
     root_.children.clear();
+    items_.clear();
+    depth_ = 0;
     tree_ = std::move(tree);
     for (ModelNode* node : tree_.topLevelNodes()) {
-        auto item = std::make_unique<Item>();
-        item->node = node;
-        item->parent = &root_;
-        item->row = static_cast<int>(root_.children.size());
+        Item* item = newItem(node, &root_, static_cast<int>(root_.children.size()));
+        root_.children.push_back(item);
         addChildren(*item);
-        root_.children.push_back(std::move(item));
     }
     endResetModel();
 }
 
-void OutlineModel::addChildren(Item& item) {
-    for (int i = 0; i < item.node->childCount(); ++i) {
-        auto child = std::make_unique<Item>();
-        child->node = item.node->child(i);
-        child->parent = &item;
-        child->row = i;
-        addChildren(*child);
-        item.children.push_back(std::move(child));
+OutlineModel::Item* OutlineModel::newItem(ModelNode* node, Item* parent, int row) {
+    items_.push_back(std::make_unique<Item>(Item{node, parent, row, {}}));
+    return items_.back().get();
+}
+
+void OutlineModel::addChildren(Item& top) {
+    std::vector<std::pair<Item*, int>> pending{{&top, 1}};
+    while (!pending.empty()) {
+        const auto [item, level] = pending.back();
+        pending.pop_back();
+        depth_ = std::max(depth_, level);
+        const int count = item->node->childCount();
+        item->children.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            Item* child = newItem(item->node->child(i), item, i);
+            item->children.push_back(child);
+            pending.push_back({child, level + 1});
+        }
     }
 }
 
@@ -52,7 +63,7 @@ QModelIndex OutlineModel::index(int row, int column, const QModelIndex& parent) 
     if (row < 0 || column < 0 || column >= columnCount() ||
         row >= static_cast<int>(parentItem->children.size()))
         return {};
-    return createIndex(row, column, parentItem->children[static_cast<size_t>(row)].get());
+    return createIndex(row, column, parentItem->children[static_cast<size_t>(row)]);
 }
 
 QModelIndex OutlineModel::parent(const QModelIndex& child) const {

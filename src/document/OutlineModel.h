@@ -20,6 +20,8 @@ public:
     // Shows `tree` (an empty tree gives an empty outline).
     void setContent(ModelTree tree);
     const ModelTree& content() const { return tree_; }
+    // How many levels of items the outline has (0 when empty, 1 with top-level items alone).
+    int depth() const { return depth_; }
     // The node an index shows; null for an invalid index.
     ModelNode* nodeForIndex(const QModelIndex& index) const;
 
@@ -40,17 +42,22 @@ public:
 
 private:
     // One place in the outline; a node shown twice has two items, so parents stay unambiguous.
+    // The model owns every item in one flat list, so neither building nor freeing them recurses
+    // however deep the model nests.
     struct Item {
         ModelNode* node = nullptr;
         Item* parent = nullptr;
         int row = 0;
-        std::vector<std::unique_ptr<Item>> children;
+        std::vector<Item*> children;
     };
-    static void addChildren(Item& item);
+    Item* newItem(ModelNode* node, Item* parent, int row);
+    void addChildren(Item& item);
     Item* itemForIndex(const QModelIndex& index) const;
 
     ModelTree tree_;
     Item root_;
+    std::vector<std::unique_ptr<Item>> items_;
+    int depth_ = 0;
 };
 
 } // namespace sorvane

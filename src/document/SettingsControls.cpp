@@ -2,8 +2,10 @@
 
 #include "common/NumberText.h"
 #include "document/RecordEditor.h"
+#include "document/RefusedMark.h"
 #include "document/SetSettingCommand.h"
 #include "document/SimulationSettings.h"
+#include "results/SettingsCheck.h"
 #include "ui_MyDocument.h"
 
 #include <QRegularExpressionValidator>
@@ -29,6 +31,25 @@ const QStringList& shownKeys() {
 void setTextIfDifferent(QLineEdit* field, const QString& text) {
     if (field->text() != text)
         field->setText(text);
+}
+
+// A red frame and tint and the reason as the tooltip, or neither; the edit is never blocked.
+void mark(QWidget* widget, const QString& problem) {
+    widget->setToolTip(problem);
+    widget->setStyleSheet(
+        problem.isEmpty()
+            ? QString()
+            : QStringLiteral("%1 { background-color: %2; border: 1px solid #c00000; }")
+                  .arg(QString::fromLatin1(widget->metaObject()->className()),
+                       refusedCellTint().name()));
+}
+
+QString problemFor(const std::vector<SettingProblem>& problems, const QString& key) {
+    for (const SettingProblem& problem : problems) {
+        if (problem.isAt(key))
+            return problem.message;
+    }
+    return {};
 }
 
 } // namespace
@@ -100,12 +121,32 @@ void SettingsControls::observeRecord() {
                            [this](const QString& changed, const QVariant&, const QVariant&) {
                                if (!pushing_)
                                    show(changed);
+                               // What is typed is marked at once, while typing.
+                               showMarks();
                            });
 }
 
 void SettingsControls::refresh() {
     for (const QString& key : shownKeys())
         show(key);
+    showMarks();
+}
+
+void SettingsControls::setModelProblem(const QString& problem) {
+    if (modelProblem_ == problem)
+        return;
+    modelProblem_ = problem;
+    show(modelPath);
+}
+
+void SettingsControls::showMarks() {
+    const auto record = settings_.theDictionary();
+    const std::vector<SettingProblem> problems =
+        record ? checkSettings(record->values()) : std::vector<SettingProblem>();
+    mark(ui_.startDayEdit, problemFor(problems, startDay));
+    mark(ui_.stepsPerDayField, problemFor(problems, stepsPerDay));
+    mark(ui_.runLengthField, problemFor(problems, runLength));
+    mark(ui_.reportStepField, problemFor(problems, reportStep));
 }
 
 void SettingsControls::show(const QString& key) {
@@ -120,7 +161,10 @@ void SettingsControls::show(const QString& key) {
         setTextIfDifferent(ui_.dimensionsSecondField, floatText(second));
     } else if (key == modelPath) {
         const QString path = recordText(value);
-        ui_.modelPathLabel->setText(path.isEmpty() ? tr("No model chosen") : path);
+        const QString shown = path.isEmpty() ? tr("No model chosen") : path;
+        ui_.modelPathLabel->setText(
+            modelProblem_.isEmpty() ? shown : shown + QLatin1Char('\n') + modelProblem_);
+        mark(ui_.modelPathLabel, modelProblem_);
     } else if (key == stepsPerDay) {
         setTextIfDifferent(ui_.stepsPerDayField, recordText(value));
     } else if (key == runLength) {

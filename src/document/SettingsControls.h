@@ -32,6 +32,8 @@ public:
 
     // Shows every key as the record holds it now.
     void refresh();
+    // Why the model path gives no model (shown under the path, marked); empty when it gives one.
+    void setModelProblem(const QString& problem);
 
 private:
     void bindField(QLineEdit* field, const QString& key, const QString& undoText);
@@ -40,12 +42,15 @@ private:
     void push(const QString& key, const QVariant& value, const QString& undoText);
     void observeRecord();
     void show(const QString& key);
+    // Marks each field whose value the run would refuse, with the reason as its tooltip.
+    void showMarks();
 
     Ui::MyDocument& ui_;
     SimulationSettings& settings_;
     RecordEditor& editor_;
     QUndoStack& undoStack_;
     bool pushing_ = false;
+    QString modelProblem_;
     RecordObservers observers_;
 };
 

@@ -111,7 +111,17 @@ QDateTime dateFromText(const QString& text) {
         return {};
     const int offsetMinutes = m.captured(8).toInt() * 60 + m.captured(9).toInt();
     const int offsetSeconds = (m.captured(7) == QLatin1String("-") ? -1 : 1) * offsetMinutes * 60;
-    return QDateTime(day, time, Qt::OffsetFromUTC, offsetSeconds).toUTC();
+    const QDateTime date = QDateTime(day, time, Qt::OffsetFromUTC, offsetSeconds).toUTC();
+    // A date the file form cannot write back (its year in UTC has more or fewer than four
+    // digits) is not taken, so a document never reads as one start day and saves as another.
+    return isWritableDate(date) ? date : QDateTime();
+}
+
+bool isWritableDate(const QDateTime& date) {
+    if (!date.isValid())
+        return false;
+    const int year = date.toUTC().date().year();
+    return year >= 1 && year <= 9999;
 }
 
 } // namespace sorvane

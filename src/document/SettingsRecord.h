@@ -73,7 +73,10 @@ std::pair<float, float> pairFromText(const QString& text);
 QDateTime referenceDate();
 // "2001-01-01 00:00:00 +0000": always written in UTC.
 QString dateText(const QDateTime& date);
-// Reads "YYYY-MM-DD HH:MM:SS ±HHMM"; an invalid QDateTime when the text is not of that form.
+// Reads "YYYY-MM-DD HH:MM:SS ±HHMM"; an invalid QDateTime when the text is not of that form or
+// the date is not writable.
 QDateTime dateFromText(const QString& text);
+// True for a valid date whose year in UTC is 1 to 9999: the dates the file form can hold.
+bool isWritableDate(const QDateTime& date);
 
 } // namespace sorvane

@@ -1,15 +1,21 @@
 #include "document/SetupTableModel.h"
 
 #include "app/SequenceFormatter.h"
+#include "common/ControlCharacters.h"
 #include "document/DragData.h"
 #include "document/RecordEditor.h"
+#include "document/RefusedMark.h"
 #include "document/RowListCommand.h"
 #include "document/RowMove.h"
 #include "document/SimulationSettings.h"
+#include "results/SettingsCheck.h"
+
+#include <QColor>
 
 #include <QUndoStack>
 
 #include <algorithm>
+#include <cmath>
 
 namespace sorvane {
 
@@ -74,7 +80,15 @@ int SetupTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant SetupTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
+        return {};
+    if (role == Qt::ToolTipRole || role == Qt::BackgroundRole) {
+        const QString problem = problemAt(index);
+        if (problem.isEmpty())
+            return {};
+        return role == Qt::ToolTipRole ? QVariant(problem) : QVariant(refusedCellTint());
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const RowList rows = arrangedObjects();
     if (index.row() >= rows.size())
@@ -106,6 +120,10 @@ bool SetupTableModel::setData(const QModelIndex& index, const QVariant& value, i
         return false;
     const SetupTableColumn& column = table_.columns[index.column()];
     QVariant stored = value;
+    // Nothing a document could not hold, nor a number beyond single precision, gets in.
+    if (value.typeId() == QMetaType::Float ? !std::isfinite(value.toFloat())
+                                           : !editProblem(index, value.toString()).isEmpty())
+        return false;
     if (column.numeric && value.typeId() != QMetaType::Float) {
         float number = 0.0f;
         if (!SequenceFormatter::getObjectValue(&number, value.toString(), nullptr))
@@ -257,6 +275,45 @@ void SetupTableModel::addOrRemove(TableSegment segment, const QList<int>& select
 
 void SetupTableModel::setSelectionIndexes(const QList<int>& rows) {
     emit selectionIndexesRequested(rows);
+}
+
+void SetupTableModel::setModelPorts(std::optional<ModelPorts> ports) {
+    modelPorts_ = std::move(ports);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::ToolTipRole, Qt::BackgroundRole});
+}
+
+QString SetupTableModel::problemAt(const QModelIndex& index) const {
+    const auto record = settings_.theDictionary();
+    if (!record || !index.isValid())
+        return {};
+    const QString& column = table_.columns[index.column()].key;
+    // The checks are the run's own; a table holds few rows, so they are simply run again.
+    for (const SettingProblem& problem : checkSettings(record->values())) {
+        if (problem.isAt(table_.listKey, index.row(), column))
+            return problem.message;
+    }
+    if (modelPorts_) {
+        const auto holds = [this](const QString& path, const QString& list) {
+            return modelPorts_->holds(path, list);
+        };
+        for (const SettingProblem& problem : checkPortPaths(record->values(), holds)) {
+            if (problem.isAt(table_.listKey, index.row(), column))
+                return problem.message;
+        }
+    }
+    return {};
+}
+
+QString SetupTableModel::editProblem(const QModelIndex& index, const QString& text) const {
+    if (!index.isValid())
+        return {};
+    if (table_.columns[index.column()].numeric)
+        return SequenceFormatter::getObjectValue(nullptr, text, nullptr)
+                   ? QString()
+                   : SequenceFormatter::conversionErrorText(text);
+    return controlCharacterProblem(text).value_or(QString());
 }
 
 void SetupTableModel::pushListChange(const RowList& after, const QString& text,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ModelPathCheck.h"
 #include "document/PasteboardTypes.h"
 #include "document/RecordObservers.h"
 #include "document/SettingsRecord.h"
@@ -60,6 +61,15 @@ public:
     // Asks the view to select exactly these rows.
     void setSelectionIndexes(const QList<int>& rows);
 
+    // The ports of the current model, against which each row's port path is checked; nothing
+    // (no model) checks none.
+    void setModelPorts(std::optional<ModelPorts> ports);
+    // Why the run would refuse the cell's value, in the words the tooltip shows; empty when it
+    // would take it.
+    QString problemAt(const QModelIndex& index) const;
+    // Why a typed text cannot go into the cell; empty when it can.
+    QString editProblem(const QModelIndex& index, const QString& text) const;
+
 signals:
     void selectionIndexesRequested(const QList<int>& rows);
 
@@ -78,6 +88,7 @@ private:
     QUndoStack& undoStack_;
     QUuid documentId_;
     int observedRowCount_ = 0;
+    std::optional<ModelPorts> modelPorts_;
     RecordObservers listObserver_;
 };
 

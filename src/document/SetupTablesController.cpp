@@ -1,11 +1,12 @@
 #include "document/SetupTablesController.h"
 
-#include "app/SequenceFormatterDelegate.h"
+#include "document/SetupCellDelegate.h"
 #include "document/SetupTableModel.h"
 #include "ui_MyDocument.h"
 
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QToolButton>
 
@@ -62,10 +63,9 @@ void SetupTablesController::connectTable(SetupTableKind kind, QTableView* view) 
     view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     view->horizontalHeader()->setStretchLastSection(false);
     const auto& columns = tableModel.table().columns;
-    for (int c = 0; c < columns.size(); ++c) {
-        if (columns[c].numeric)
-            view->setItemDelegateForColumn(c, new SequenceFormatterDelegate(view));
-    }
+    for (int c = 0; c < columns.size(); ++c)
+        view->setItemDelegateForColumn(c, new SetupCellDelegate(columns[c].numeric, view));
+    view->installEventFilter(this);
     connect(&tableModel, &SetupTableModel::selectionIndexesRequested, view,
             [view](const QList<int>& rows) {
                 QItemSelection selection;
@@ -77,6 +77,30 @@ void SetupTablesController::connectTable(SetupTableKind kind, QTableView* view) 
                 }
                 view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
             });
+}
+
+void SetupTablesController::setModelPorts(const std::optional<ModelPorts>& ports) {
+    for (const auto& tableModel : models_)
+        tableModel->setModelPorts(ports);
+}
+
+bool SetupTablesController::eventFilter(QObject* watched, QEvent* event) {
+    // Delete and Backspace on a table remove the selected rows, as the remove button does. A cell
+    // being edited has the focus and takes its own keys, so they never get here.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            for (auto kind : kSetupTableKinds) {
+                QTableView* tableView = view(kind);
+                if (tableView != watched)
+                    continue;
+                if (tableView->selectionModel()->hasSelection())
+                    addOrRemove(kind, TableSegment::Remove);
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void SetupTablesController::registerDragTypes() {

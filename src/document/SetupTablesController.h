@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ModelPathCheck.h"
 #include "document/SetupTable.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 
 #include <iterator>
 #include <memory>
+#include <optional>
 
 class QTableView;
 class QUndoStack;
@@ -42,6 +44,11 @@ public:
     void registerDragTypes();
     // A table's add or remove segment, acting on the rows selected in its view.
     void addOrRemove(SetupTableKind kind, TableSegment segment);
+    // The current model's ports, against which every table checks its rows' port paths.
+    void setModelPorts(const std::optional<ModelPorts>& ports);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void connectTable(SetupTableKind kind, QTableView* view);

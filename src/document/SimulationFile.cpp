@@ -1,5 +1,6 @@
 #include "document/SimulationFile.h"
 
+#include "common/ControlCharacters.h"
 #include "common/MacRoman.h"
 #include "common/NumberText.h"
 #include "common/SafeFile.h"
@@ -108,7 +109,42 @@ XmlDocument convertToXML(const SettingsRecord& record) {
     return document;
 }
 
+namespace {
+
+// Why a value cannot be written so that it reads back: a control character, which XML cannot
+// hold (the file could never be opened again), or a date outside the years the file form holds.
+std::optional<QString> unwritable(const QVariant& value) {
+    if (value.typeId() == QMetaType::QDateTime && !isWritableDate(value.toDateTime()))
+        return QStringLiteral("The start day %1 lies outside the years 1 to 9999 in UTC.")
+            .arg(value.toDateTime().toString(Qt::ISODate));
+    return controlCharacterProblem(recordText(value));
+}
+
+std::optional<QString> firstUnwritable(const SettingsRecord& record) {
+    for (const Field& field : kSingleElements) {
+        if (auto problem = unwritable(record.value(s(field.key))))
+            return problem;
+    }
+    for (const RowKind& kind : kRowKinds) {
+        for (const QVariant& rowValue : record.rows(s(kind.list))) {
+            const Row row = rowValue.toMap();
+            for (const Field& field : kind.children) {
+                if (auto problem = unwritable(row.value(s(field.key))))
+                    return problem;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QByteArray> fileBytes(const SettingsRecord& record, QString* error) {
+    if (const auto problem = firstUnwritable(record)) {
+        if (error)
+            *error = *problem;
+        return std::nullopt;
+    }
     const XmlDocument document = convertToXML(record);
     const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"macintosh\"?>\n") +
                          QString::fromUtf8(document.serializeRoot());

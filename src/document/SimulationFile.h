@@ -16,7 +16,9 @@ namespace SimulationFile {
 XmlDocument convertToXML(const SettingsRecord& record);
 
 // The complete file text: a declaration naming the encoding, then the document, in Mac OS Roman.
-// Nothing, with a reason naming the character, when the text cannot be held in Mac OS Roman.
+// Nothing, with a reason naming the value and the character, when a value holds a control
+// character (XML cannot hold one) or a character Mac OS Roman cannot, or is a date outside the
+// years 1 to 9999 in UTC.
 std::optional<QByteArray> fileBytes(const SettingsRecord& record, QString* error = nullptr);
 
 // Stores `currentLocation` (the document's location before this save; empty for a never-saved

@@ -3,6 +3,7 @@
 #include "common/MemoryLimits.h"
 #include "common/NumberText.h"
 #include "common/PrivateDirectory.h"
+#include "common/ReadableFile.h"
 #include "common/XmlDocument.h"
 #include "document/ModelTreeBuilder.h"
 #include "engine/EngineError.h"
@@ -50,24 +51,17 @@ QString removeOldResults() {
     return *path;
 }
 
-// The model's objects and tree. The tree builder's log lines are caught here, so that a model
-// it refuses gives exactly one error line.
+// The model's objects and tree. The builder's warnings become notes; a model it refuses gives
+// exactly one error line.
 struct LoadedModel {
     ObjectDictionaries objects;
     ModelTree tree;
 };
 
-QStringList* capturedLines = nullptr;
-void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
-    if (capturedLines)
-        capturedLines->append(message);
-}
-
 LoadedModel loadModel(const QString& path, std::FILE* err) {
-    if (!QFileInfo(path).isFile())
-        throw EngineError(QStringLiteral("cannot read the model document %1: there is no such "
-                                         "file")
-                              .arg(path));
+    if (const auto problem = readableFileProblem(path))
+        throw EngineError(
+            QStringLiteral("cannot read the model document %1: %2").arg(path, *problem));
     QString error;
     const XmlDocument document = XmlDocument::parseFile(path, &error);
     if (!document)
@@ -76,17 +70,12 @@ LoadedModel loadModel(const QString& path, std::FILE* err) {
     model.objects = dictionariesFromXml(document);
     ModelBuilder::checkClasses(model.objects);
 
-    QStringList lines;
-    capturedLines = &lines;
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
-    ModelTreeBuild build = nodesFromDictionaries(model.objects);
-    qInstallMessageHandler(previous);
-    capturedLines = nullptr;
+    ModelTreeBuild build = ModelTreeBuilder::fromXml(document);
     if (!build.built())
         throw EngineError(
             QStringLiteral("cannot make a model of %1: %2")
                 .arg(path, build.failure.isEmpty() ? QStringLiteral("no objects") : build.failure));
-    for (const QString& line : lines)
+    for (const QString& line : build.warnings)
         say(err, QStringLiteral("Tarnel: note: ") + line);
     model.tree = std::move(build.tree);
     return model;

@@ -50,8 +50,19 @@ bool textBoolValue(const QString& text) {
 }
 
 void collectRecordersFrom(const ModelNode& node, std::vector<DependentVariable>& list) {
-    for (int i = 0; i < node.childCount(); ++i) {
-        const ModelNode& child = *node.child(i);
+    // Depth first with a stack of its own: models nest tens of thousands of levels deep.
+    struct Place {
+        const ModelNode* node;
+        int next; // the next child to look at
+    };
+    std::vector<Place> stack{{&node, 0}};
+    while (!stack.empty()) {
+        Place& place = stack.back();
+        if (place.next == place.node->childCount()) {
+            stack.pop_back();
+            continue;
+        }
+        const ModelNode& child = *place.node->child(place.next++);
         // Only the group nodes are taken for groups, so a component that happens to be named
         // "inputs" or "outputs" is still searched like any other.
         if (child.isGroup() && child.name() == outputsName) {
@@ -61,10 +72,8 @@ void collectRecordersFrom(const ModelNode& node, std::vector<DependentVariable>&
                         port.representedObject().value(QStringLiteral("recordp")).toString()))
                     list.push_back(recordFor(port));
             }
-        } else if (child.isGroup() && child.name() == inputsName) {
-            continue;
-        } else {
-            collectRecordersFrom(child, list);
+        } else if (!(child.isGroup() && child.name() == inputsName)) {
+            stack.push_back({&child, 0});
         }
     }
 }

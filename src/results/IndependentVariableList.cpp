@@ -1,6 +1,7 @@
 #include "results/IndependentVariableList.h"
 
 #include "document/SettingsRecord.h"
+#include "results/SettingsCheck.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -22,15 +23,6 @@ std::optional<uint32_t> truncatedCount(float quotient, double plus) {
     return static_cast<uint32_t>(count);
 }
 
-QString describe(const QVariant& value) {
-    return recordText(value);
-}
-
-QString positiveError(const QString& key, const QVariant& value) {
-    return QStringLiteral("The setting \"%1\" must be a number above 0; it is \"%2\".")
-        .arg(key, describe(value));
-}
-
 QDateTime startDate(const QVariant& value) {
     if (value.metaType().id() == QMetaType::QDateTime)
         return value.toDateTime();
@@ -43,6 +35,13 @@ public:
         : settings_(settings), limits_(limits) {}
 
     std::optional<IndependentVariableList> build(QString* error) {
+        // The window marks the same problems where they are typed, in the same words.
+        const std::vector<SettingProblem> problems = checkSettings(settings_);
+        if (!problems.empty()) {
+            if (error)
+                *error = problems.front().message;
+            return std::nullopt;
+        }
         auto list = buildOrFail();
         if (!list && error)
             *error = error_;
@@ -88,55 +87,29 @@ private:
             return true;
         const QString where =
             stepper.isEmpty()
-                ? QStringLiteral("\"runLength\" and \"reportStep\"")
-                : QStringLiteral("the stepper \"%1\"").arg(stepper.value(s("portPath")).toString());
+                ? QStringLiteral("Run length and Report step")
+                : QStringLiteral("the stepper %1").arg(stepper.value(s("portPath")).toString());
         error_ = *refusal;
         error_.chop(1);
         error_ += QStringLiteral(" (at %1).").arg(where);
         return false;
     }
 
-    std::optional<float> positive(const QString& key) {
-        const QVariant value = settings_.value(key);
-        const float number = recordNumber(value);
-        if (!std::isfinite(number) || !(number > 0.0f)) {
-            error_ = positiveError(key, value);
-            return std::nullopt;
-        }
-        return number;
-    }
+    // A setting the checks have found to be a finite number above 0.
+    float positive(const QString& key) const { return recordNumber(settings_.value(key)); }
 
     std::optional<IndependentVariable> makeDay() {
-        const auto reportStep = positive(s("reportStep"));
-        if (!reportStep)
-            return std::nullopt;
-        const auto stepsPerDay = positive(s("stepsPerDay"));
-        if (!stepsPerDay)
-            return std::nullopt;
-        const float reportStepInDays = *reportStep / *stepsPerDay;
-
-        const QVariant runLengthValue = settings_.value(s("runLength"));
-        float runLength = recordNumber(runLengthValue);
-        if (!std::isfinite(runLength) || runLength < 0.0f) {
-            error_ = QStringLiteral("The setting \"runLength\" must be a number of 0 or more; it "
-                                    "is \"%1\".")
-                         .arg(describe(runLengthValue));
-            return std::nullopt;
-        }
-        if (runLength == 0.0f)
-            runLength = 1.0f;
-
+        const float reportStep = positive(s("reportStep"));
+        const float stepsPerDay = positive(s("stepsPerDay"));
+        const float reportStepInDays = reportStep / stepsPerDay;
+        const float runLength = positive(s("runLength"));
         const QDateTime date = startDate(settings_.value(s("startDay")));
-        if (!date.isValid()) {
-            error_ = QStringLiteral("The setting \"startDay\" is not a date.");
-            return std::nullopt;
-        }
         const float firstDay = static_cast<float>(date.toUTC().date().dayOfYear());
 
         const auto count = truncatedCount(runLength / reportStepInDays, 0.0);
         if (!count) {
-            error_ = QStringLiteral("The settings \"runLength\", \"stepsPerDay\" and "
-                                    "\"reportStep\" do not give a usable number of reports.");
+            error_ = QStringLiteral("Run length, Steps per day and Report step do not give a "
+                                    "usable number of reports.");
             return std::nullopt;
         }
 
@@ -154,27 +127,12 @@ private:
 
     std::optional<IndependentVariable> makeStepper(const Row& row, qsizetype index) {
         const QString portPath = row.value(s("portPath")).toString();
-        const QString where = QStringLiteral("stepper %1 (\"%2\")").arg(index + 1).arg(portPath);
-        float values[3];
-        const char* keys[3] = {"start", "stop", "step"};
-        for (int k = 0; k < 3; ++k) {
-            values[k] = recordNumber(row.value(s(keys[k])));
-            if (!std::isfinite(values[k])) {
-                error_ = QStringLiteral("The \"%1\" of %2 is not a finite number.")
-                             .arg(s(keys[k]), where);
-                return std::nullopt;
-            }
-        }
-        const float a = values[0], b = values[1], c = values[2];
-        if (!(c > 0.0f)) {
-            error_ = QStringLiteral("The \"step\" of %1 must be above 0; it is \"%2\".")
-                         .arg(where, describe(row.value(s("step"))));
-            return std::nullopt;
-        }
-        if (b < a) {
-            error_ = QStringLiteral("The \"stop\" of %1 lies below its \"start\".").arg(where);
-            return std::nullopt;
-        }
+        const QString where = QStringLiteral("stepper %1 (%2)").arg(index + 1).arg(portPath);
+        // The checks have found all three finite, the step above 0 and the stop not below the
+        // start.
+        const float a = recordNumber(row.value(s("start")));
+        const float b = recordNumber(row.value(s("stop")));
+        const float c = recordNumber(row.value(s("step")));
         const float difference = b - a;
         const auto count = truncatedCount(difference / c, 1.0);
         if (!count) {

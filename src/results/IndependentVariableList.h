@@ -26,10 +26,10 @@ struct IndependentVariableList {
 
 // Builds the list from the settings ("reportStep", "stepsPerDay", "runLength", "startDay" and
 // the rows of "steppers"). Counts and strides are formed exactly as the application and the
-// engine both expect, in single precision. Settings that make a count meaningless (a report
-// step, steps per day or stepper step of 0 or below, a stepper whose stop lies below its start,
-// a value that is not finite, counts whose product leaves 32 bits or needs more memory than the
-// machine has, at one value a row: MemoryLimits) give nothing and one error naming the setting.
+// engine both expect, in single precision. Settings the checks of checkSettings refuse give
+// nothing and the first refusal's message; so do counts whose product leaves 32 bits or needs
+// more memory than the machine has, at one value a row (MemoryLimits), with an error naming the
+// setting.
 std::optional<IndependentVariableList> constructIndependentVariables(const QVariantMap& settings,
                                                                      QString* error = nullptr);
 std::optional<IndependentVariableList> constructIndependentVariables(const QVariantMap& settings,

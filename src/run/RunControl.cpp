@@ -259,6 +259,9 @@ void RunControl::processFinished(ProcessOutcome outcome) {
     }
     QString error;
     if (!results_.readRun(active_->launched, &error)) {
+        // Reasons that are whole sentences keep one full stop.
+        if (error.endsWith(QLatin1Char('.')))
+            error.chop(1);
         logLine(QStringLiteral("No results were read: %1.").arg(error));
         finishWith(Outcome::Failed, tr("Failed after %1: %2").arg(elapsed, error));
         return;

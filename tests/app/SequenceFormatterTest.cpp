@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 using namespace sorvane;
 
 TEST(SequenceFormatter, AcceptsOneNumber) {
@@ -54,4 +57,49 @@ TEST(SequenceFormatter, ShowsValuesUnchanged) {
     EXPECT_EQ(SequenceFormatter::stringForObjectValue(QStringLiteral("{ 1, 1 }")),
               QStringLiteral("{ 1, 1 }"));
     EXPECT_EQ(SequenceFormatter::stringForObjectValue(QVariant(2.5f)), QStringLiteral("2.5"));
+}
+
+// Texts a user may type or paste into a numeric cell: what is kept, or that it is refused with
+// the formatter's message.
+TEST(SequenceFormatter, BadAndOddTextsTable) {
+    struct Case {
+        const char* what;
+        QString text;
+        std::optional<float> kept; // nothing: refused
+    };
+    const float negativeZero = -0.0f;
+    const Case cases[] = {
+        {"beyond single precision", "1e39", std::nullopt},
+        {"beyond double precision", "1e400", std::nullopt},
+        {"negative beyond", "-1e39", std::nullopt},
+        {"NaN text", "NaN", std::nullopt},
+        {"inf text", "inf", std::nullopt},
+        {"control character", QString("1\x01"), std::nullopt},
+        {"escape before",
+         QString("\x1b"
+                 "1"),
+         std::nullopt},
+        {"typographic minus", QString::fromUtf8("\u22120"), std::nullopt},
+        {"negative zero", "-0", negativeZero},
+        {"leading no-break space", QString::fromUtf8("\u00a05"), 5.0f},
+        {"trailing no-break space", QString::fromUtf8("5\u00a0"), 5.0f},
+        {"em spaces around", QString::fromUtf8("\u20035\u2003"), 5.0f},
+        {"huge integer in range", "340282346638528859811704183484516925440", 3.4028235e38f},
+        {"huge integer out of range", "3402823466385288598117041834845169254400", std::nullopt},
+        {"underflow", "1e-50", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float value = 42;
+        QString error;
+        const bool taken = SequenceFormatter::getObjectValue(&value, c.text, &error);
+        ASSERT_EQ(taken, c.kept.has_value());
+        if (taken) {
+            EXPECT_EQ(value, *c.kept);
+            EXPECT_EQ(std::signbit(value), std::signbit(*c.kept));
+        } else {
+            EXPECT_EQ(value, 42);
+            EXPECT_EQ(error, SequenceFormatter::conversionErrorText());
+        }
+    }
 }

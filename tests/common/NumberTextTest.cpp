@@ -79,3 +79,10 @@ TEST(FloatText, ReadsBackExactly) {
 }
 
 } // namespace
+
+TEST(ParseWholeFloat, TrimsUnicodeSpaceAlikeAtBothEnds) {
+    for (const char16_t* text : {u"\u00a07", u"7\u00a0", u"\u2003 7 \u2003", u"\n\u00a07"})
+        EXPECT_EQ(parseWholeFloat(text), 7.0f);
+    EXPECT_FALSE(parseWholeFloat(u"\u00a0"));
+    EXPECT_FALSE(parseWholeFloat(u"7\u00a0x"));
+}

@@ -1,5 +1,7 @@
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
+#include "results/DependentVariableList.h"
+#include "support/DeepModel.h"
 
 #include "ModelTestSupport.h"
 #include "support/LogCapture.h"
@@ -114,8 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ModelTree, GivenNothingGivesNothing) {
     LogCapture log;
-    const ModelTreeBuild build = nodesFromDictionaries(std::nullopt);
-    EXPECT_EQ(build.outcome, ModelTreeBuild::Outcome::GivenNothing);
     EXPECT_EQ(buildModelTree(QString()).outcome, ModelTreeBuild::Outcome::GivenNothing);
     EXPECT_TRUE(log.lines().isEmpty());
 }
@@ -179,67 +179,79 @@ TEST(ModelTree, PortPathKeepsPercentSignsInNames) {
 }
 
 TEST(ModelTree, FailureLeavesNothingBuiltAndThrowsNothing) {
-    ObjectDictionaries objects{
-        {{"class", "QXLEVEL"}, {"id", "w"}},
-        {{"class", "QXWIDGET"}, {"id", "x"}},
-    };
+    const XmlDocument document =
+        XmlDocument::parse("<database><object type=\"QXLEVEL\" id=\"w\"/><object type=\"QXWIDGET\" "
+                           "id=\"x\"/></database>");
+    ASSERT_TRUE(document);
     LogCapture log;
     ModelTreeBuild build;
-    EXPECT_NO_THROW(build = nodesFromDictionaries(objects));
+    EXPECT_NO_THROW(build = ModelTreeBuilder::fromXml(document));
     EXPECT_TRUE(build.failed());
+    EXPECT_EQ(build.failure, "Couldn't find class for QXWIDGET");
+    // The builder itself logs nothing: the engine prints its own lines.
+    EXPECT_TRUE(log.lines().isEmpty());
+    logModelTreeBuild(build);
     EXPECT_EQ(log.lines(), QStringList{"Couldn't find class for QXWIDGET"});
 }
 
-namespace {
-
-void expectSameNodes(const ModelNode* a, const ModelNode* b, const QString& where) {
-    ASSERT_EQ(a == nullptr, b == nullptr) << where.toStdString();
-    if (!a)
-        return;
-    EXPECT_EQ(a->representedObject(), b->representedObject()) << where.toStdString();
-    ASSERT_EQ(a->childCount(), b->childCount()) << where.toStdString();
-    for (int i = 0; i < a->childCount(); ++i)
-        expectSameNodes(a->child(i), b->child(i), where + QLatin1Char('/') + a->child(i)->name());
-}
-
-} // namespace
-
-// Reading straight into the tree must give exactly what building from the dictionaries gives.
-TEST(ModelTree, DirectReadingMatchesTheDictionaries) {
+// The warnings a build returns are the lines the window logs, and the build of a parsed document
+// gives a node, of the same class, for every object the engine's dictionaries hold.
+TEST(ModelTree, WarningsAndNodesAgreeWithTheDictionaries) {
     QStringList paths{example("pump-model.xml"), example("plant-model.xml")};
     for (const QFileInfo& file : QDir(modelFixture("")).entryInfoList({"*.xml"}, QDir::Files))
         paths << file.filePath();
     ASSERT_GT(paths.size(), 10);
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
-        LogCapture directLog;
-        const ModelTreeBuild direct = buildModelTree(path);
-        const QStringList directLines = directLog.lines();
-        directLog.clear();
-        const auto dictionaries = dictionariesFromModelDocument(path);
-        const ModelTreeBuild viaDictionaries = nodesFromDictionaries(dictionaries);
-        EXPECT_EQ(directLines, directLog.lines());
-        ASSERT_EQ(direct.outcome, viaDictionaries.outcome);
-        EXPECT_EQ(direct.failure, viaDictionaries.failure);
-        ASSERT_EQ(direct.tree.topLevelNodes().size(), viaDictionaries.tree.topLevelNodes().size());
-        for (size_t i = 0; i < direct.tree.topLevelNodes().size(); ++i)
-            expectSameNodes(direct.tree.topLevelNodes()[i], viaDictionaries.tree.topLevelNodes()[i],
-                            "top");
-        expectSameNodes(direct.tree.rootNode(), viaDictionaries.tree.rootNode(), "root");
-        for (const ObjectDictionary& object : dictionaries.value_or(ObjectDictionaries{})) {
-            const QString id = object.value("id").toString();
-            expectSameNodes(direct.tree.nodeWithId(id), viaDictionaries.tree.nodeWithId(id), id);
+        LogCapture log;
+        const ModelTreeBuild logged = buildModelTree(path);
+        QStringList expected = logged.warnings;
+        if (logged.failed())
+            expected << logged.failure;
+        const XmlDocument document = XmlDocument::parseFile(path);
+        if (!document)
+            continue;
+        EXPECT_EQ(log.lines(), expected);
+        const ModelTreeBuild build = ModelTreeBuilder::fromXml(document);
+        ASSERT_EQ(build.outcome, logged.outcome);
+        EXPECT_EQ(build.warnings, logged.warnings);
+        if (!build.built())
+            continue;
+        const ObjectDictionaries objects = dictionariesFromXml(document);
+        QHash<QString, int> idCount;
+        for (const ObjectDictionary& object : objects)
+            ++idCount[object.value("id").toString()];
+        for (const ObjectDictionary& object : objects) {
+            const QString className = object.value("class").toString();
+            if (className == "QXTEMPLATE" || idCount.value(object.value("id").toString()) > 1)
+                continue;
+            const ModelNode* node = build.tree.nodeWithId(object.value("id").toString());
+            ASSERT_TRUE(node) << object.value("id").toString().toStdString();
+            EXPECT_EQ(node->className(), className);
         }
     }
 }
 
-// The dictionaries a caller hands in stay as they were.
-TEST(ModelTree, LeavesTheCallersDictionariesAlone) {
-    const auto dictionaries = dictionariesFromModelDocument(example("pump-model.xml"));
-    ASSERT_TRUE(dictionaries);
-    const ObjectDictionaries before = *dictionaries;
-    const ModelTreeBuild build = nodesFromDictionaries(dictionaries);
-    ASSERT_TRUE(build.built());
-    EXPECT_EQ(*dictionaries, before);
-    EXPECT_TRUE(dictionaries->at(1).contains("attributes"));
+// Levels nested tens of thousands deep are built, shown and freed without running out of stack,
+// and a link that closes a loop through the whole chain is still refused.
+TEST(ModelTree, DeepChainsBuildAndFree) {
+    for (const auto& [levels, cycle] : {std::pair{40000, false}, std::pair{5000, true}}) {
+        SCOPED_TRACE(cycle ? "cycle" : "chain");
+        const XmlDocument document = XmlDocument::parse(test::deepChainModel(levels, cycle));
+        ASSERT_TRUE(document);
+        ModelTreeBuild build = ModelTreeBuilder::fromXml(document);
+        ASSERT_TRUE(build.built());
+        const ModelNode* flow = build.tree.nodeWithId("flow");
+        ASSERT_TRUE(flow);
+        EXPECT_EQ(portPathForNode(*flow).count(QLatin1Char('/')), levels + (cycle ? 2 : 3));
+        EXPECT_EQ(build.warnings,
+                  cycle ? QStringList{"Model object l0 cannot be listed under itself or one of "
+                                      "its own parts; the link is ignored"}
+                        : QStringList());
+        const std::vector<DependentVariable> recorded =
+            collectRecorders(build.tree.topLevelNodes());
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(recorded.front().id(), "flow");
+        build = ModelTreeBuild();
+    }
 }

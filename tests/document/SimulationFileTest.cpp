@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace sorvane;
 
 namespace {
@@ -228,4 +230,64 @@ TEST(SimulationFile, FailedWriteReportsTheReason) {
     EXPECT_FALSE(SimulationFile::writeToURL(
         *newDocumentRecord(), QStringLiteral("/nonexistent-dir/x.sorvane"), QString(), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A value the file could not give back (a control character, which XML cannot hold; a start day
+// past the year 9999 in UTC) fails the save with a message naming it, and the old file stays.
+TEST(SimulationFile, AValueThatCannotReadBackFailsTheSaveAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.sorvane");
+    ASSERT_TRUE(SimulationFile::writeToURL(*newDocumentRecord(), path, {}));
+    const QByteArray before = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+
+    struct Case {
+        const char* what;
+        std::function<void(SettingsRecord&)> change;
+        QStringList mentions;
+    };
+    const std::vector<Case> cases{
+        {"model path",
+         [](SettingsRecord& r) { r.setValue("modelPath", QString("model\x01.xml")); },
+         {"model␁.xml", "U+0001"}},
+        {"escape in a cell",
+         [](SettingsRecord& r) {
+             r.setValue("outputs", RowList{Row{{"portPath", "/W/a"}, {"outputPath", "out\x1b"}}});
+         },
+         {"out␛", "U+001B"}},
+        {"start day past 9999",
+         [](SettingsRecord& r) {
+             r.setValue("startDay", QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59),
+                                              Qt::OffsetFromUTC, -14 * 3600));
+         },
+         {"9999-12-31T23:59:59-14:00", "9999"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto record = newDocumentRecord();
+        c.change(*record);
+        QString error;
+        EXPECT_FALSE(SimulationFile::writeToURL(*record, path, {}, &error));
+        for (const QString& text : c.mentions)
+            EXPECT_TRUE(error.contains(text)) << error.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
+    // Tab, line feed and carriage return are ordinary text.
+    auto record = newDocumentRecord();
+    record->setValue("modelPath", QString("a\tb\nc\rd.xml"));
+    EXPECT_TRUE(SimulationFile::fileBytes(*record));
+}
+
+// A start day whose UTC year leaves 1 to 9999 is not taken as a date when read.
+TEST(SimulationFile, AStartDayOutsideTheWritableYearsIsNoDate) {
+    EXPECT_FALSE(dateFromText("9999-12-31 23:59:59 -1400").isValid());
+    EXPECT_FALSE(dateFromText("0001-01-01 00:00:00 +0100").isValid());
+    EXPECT_EQ(dateFromText("9999-12-31 09:59:59 -1400"),
+              QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
+    EXPECT_EQ(dateText(dateFromText("0001-01-01 00:00:00 +0000")), "0001-01-01 00:00:00 +0000");
 }

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -257,6 +259,43 @@ TEST(TarnelFailure, ATerminateRequestStopsTheRunAndLeavesNoFilesBehind) {
 
     expectTerminateLeavesNoFiles(document, "Run 1 of 1", scratch.path(QString()),
                                  QStringLiteral("y.txt*"));
+}
+
+} // namespace
+} // namespace sorvane::test
+
+namespace sorvane::test {
+namespace {
+
+// A model path that names a FIFO or a folder is refused at once: nothing is opened that could
+// wait for a writer.
+TEST(TarnelFailure, AModelPathThatIsNoFileIsRefusedAtOnce) {
+    EngineScratch scratch;
+    const QString fifo = scratch.path(QStringLiteral("fifo.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(scratch.path(QStringLiteral("folder.xml"))));
+    for (const QString& name : {QStringLiteral("fifo.xml"), QStringLiteral("folder.xml")}) {
+        SCOPED_TRACE(name.toStdString());
+        SimulationText simulation;
+        simulation.modelPath = name;
+        scratch.write(QStringLiteral("run.sorvane"), simulation.xml());
+        const TarnelRun run = runTarnel({scratch.path(QStringLiteral("run.sorvane"))});
+        EXPECT_EQ(run.exitCode, 1);
+        ASSERT_EQ(run.errorLines().size(), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.errorLines()[0].contains(name)) << run.err.toStdString();
+    }
+}
+
+// The run refuses a stepper whose stop lies below its start in the words the window marks the
+// cell with.
+TEST(TarnelFailure, AStepperStopBelowItsStartIsRefusedInTheWindowsWords) {
+    EngineScratch scratch;
+    SimulationText simulation;
+    simulation.stepper(QStringLiteral("/World/A/x"), "3", "1", "1");
+    const TarnelRun run = scratch.run(goodModel(), simulation);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errorLines(), QStringList{"Tarnel: error: The Stop of stepper 1 (/World/A/x) "
+                                            "lies below its Start."});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Runs the real engine on small documents and checks the results file it leaves.
 #include "EngineTestSupport.h"
+#include "support/DeepModel.h"
 
 #include <QFile>
 
@@ -244,16 +245,40 @@ TEST(TarnelResults, LevelPortsRelayValuesAndASteppedInputLeavesItsWiring) {
     EXPECT_EQ(readResults().at(1).value(3), QStringLiteral("2040"));
 }
 
-TEST(TarnelResults, NoRowsGiveAHeaderOnly) {
+// A run shorter than one report would give no rows: it is refused in the words the window marks
+// the report step with.
+TEST(TarnelResults, ARunShorterThanOneReportIsRefused) {
     EngineScratch scratch;
     SimulationText sim;
     sim.runLength = QStringLiteral("1");
     sim.reportStep = QStringLiteral("2");
     const TarnelRun run = scratch.run(gridModel(), sim);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errorLines(),
+              QStringList{"Tarnel: error: Report step (2 steps) is longer than the run (1 step)."});
+    EXPECT_TRUE(readResults().empty());
+}
+
+} // namespace
+} // namespace sorvane::test
+
+namespace sorvane::test {
+namespace {
+
+// A model whose levels nest 40,000 deep runs like any other: the walks over it keep their own
+// stacks.
+TEST(TarnelResults, DeeplyNestedLevelsRun) {
+    EngineScratch scratch;
+    scratch.write(QStringLiteral("model.xml"), QString::fromUtf8(deepChainModel(40000)));
+    SimulationText simulation;
+    simulation.modelPath = QStringLiteral("model.xml");
+    scratch.write(QStringLiteral("run.sorvane"), simulation.xml());
+    const TarnelRun run = runTarnel({scratch.path(QStringLiteral("run.sorvane"))});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const auto lines = readResults();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], (QStringList{"row", "day", "twice"}));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front().value(2), QStringLiteral("flow"));
+    EXPECT_EQ(lines.at(1).value(2), QStringLiteral("4"));
 }
 
 } // namespace

@@ -1,9 +1,12 @@
-// A model document gives the same tree to the window, which builds it straight from the parse,
-// and to the engine, which builds it from the object dictionaries.
+// A model document gives the same tree and warnings whether it is read from its path (the window,
+// the batch tool) or from a parse already made (the engine), and that tree has a node of the
+// same class for every object the engine's dictionaries hold.
 #include "FuzzSupport.h"
 #include "common/XmlDocument.h"
 #include "document/ModelReader.h"
 #include "document/ModelTreeBuilder.h"
+
+#include <QHash>
 
 using namespace sorvane;
 
@@ -40,7 +43,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(!window.built());
         return 0;
     }
-    const ModelTreeBuild engine = nodesFromDictionaries(dictionariesFromXml(document));
+    const ModelTreeBuild engine = ModelTreeBuilder::fromXml(document);
     fuzz::require(outline(window) == outline(engine));
+    fuzz::require(window.warnings == engine.warnings);
+    if (!engine.built())
+        return 0;
+    const ObjectDictionaries objects = dictionariesFromXml(document);
+    QHash<QString, int> idCount;
+    for (const ObjectDictionary& object : objects)
+        ++idCount[object.value(QStringLiteral("id")).toString()];
+    for (const ObjectDictionary& object : objects) {
+        const QString id = object.value(QStringLiteral("id")).toString();
+        const QString className = object.value(QStringLiteral("class")).toString();
+        if (className == QLatin1String("QXTEMPLATE") || idCount.value(id) > 1)
+            continue;
+        const ModelNode* node = engine.tree.nodeWithId(id);
+        fuzz::require(node && node->className() == className);
+    }
     return 0;
 }

@@ -56,8 +56,10 @@ TEST(IndependentVariables, DayFollowsReportStepRunLengthAndStartDay) {
     EXPECT_EQ(list.variables[0].stridesPerCycle(), 333u);
     EXPECT_EQ(list.nRowsOfData, 333u);
 
+    // A run of one day: the day's range is its start alone.
     settings = defaults();
-    settings["runLength"] = "0";
+    settings["runLength"] = "1";
+    settings["reportStep"] = "10";
     list = build(settings);
     EXPECT_EQ(list.variables[0].stop(), list.variables[0].start());
     EXPECT_EQ(list.variables[0].constant(), list.variables[0].start() + 0.5f);
@@ -136,18 +138,28 @@ TEST(IndependentVariables, MeaninglessSettingsGiveOneErrorNamingTheSetting) {
         const char* named;
     };
     const std::vector<Case> cases = {
-        {"report step 0", {{"reportStep", "0"}}, {}, "reportStep"},
-        {"report step negative", {{"reportStep", "-10"}}, {}, "reportStep"},
-        {"report step not a number", {{"reportStep", "often"}}, {}, "reportStep"},
-        {"steps per day 0", {{"stepsPerDay", "0"}}, {}, "stepsPerDay"},
-        {"run length negative", {{"runLength", "-5"}}, {}, "runLength"},
-        {"run length infinite", {{"runLength", "1e39"}}, {}, "runLength"},
-        {"too many reports", {{"reportStep", "1e-30"}}, {}, "reportStep"},
-        {"no start day", {{"startDay", "yesterday"}}, {}, "startDay"},
-        {"stepper step 0", {}, {stepper("/W/x", "0", "1", "0")}, "step"},
-        {"stepper step negative", {}, {stepper("/W/x", "0", "1", "-1")}, "step"},
-        {"stepper stop below start", {}, {stepper("/W/x", "1", "0", "1")}, "stop"},
-        {"stepper start infinite", {}, {stepper("/W/x", "-1e39", "0", "1")}, "start"},
+        {"report step 0", {{"reportStep", "0"}}, {}, "Report step"},
+        {"report step negative", {{"reportStep", "-10"}}, {}, "Report step"},
+        {"report step not a number", {{"reportStep", "often"}}, {}, "Report step"},
+        {"report step not whole", {{"reportStep", "1.5"}}, {}, "Report step"},
+        {"report step longer than the run", {{"reportStep", "2000"}}, {}, "Report step"},
+        {"steps per day 0", {{"stepsPerDay", "0"}}, {}, "Steps per day"},
+        {"run length 0", {{"runLength", "0"}}, {}, "Run length"},
+        {"run length negative", {{"runLength", "-5"}}, {}, "Run length"},
+        {"run length infinite", {{"runLength", "1e39"}}, {}, "Run length"},
+        {"run length empty", {{"runLength", ""}}, {}, "Run length"},
+        {"too many reports", {{"reportStep", "1e-30"}}, {}, "Report step"},
+        {"no start day", {{"startDay", "yesterday"}}, {}, "Start day"},
+        {"start day past 9999",
+         {{"startDay", QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC)}},
+         {},
+         "Start day"},
+        {"stepper step 0", {}, {stepper("/W/x", "0", "1", "0")}, "Step"},
+        {"stepper step negative", {}, {stepper("/W/x", "0", "1", "-1")}, "Step"},
+        {"stepper stop below start", {}, {stepper("/W/x", "1", "0", "1")}, "Stop"},
+        {"stepper start infinite", {}, {stepper("/W/x", "-1e39", "0", "1")}, "Start"},
+        {"stepper start empty", {}, {stepper("/W/x", "", "0", "1")}, "Start"},
+        {"stepper without port", {}, {stepper("", "0", "1", "1")}, "Port"},
         {"stepper count past 32 bits", {}, {stepper("/W/x", "0", "1e30", "1")}, "/W/x"},
         {"rows past 32 bits",
          {},
@@ -163,6 +175,11 @@ TEST(IndependentVariables, MeaninglessSettingsGiveOneErrorNamingTheSetting) {
         EXPECT_FALSE(constructIndependentVariables(settings, &error)) << c.what;
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.named)))
             << c.what << ": " << error.toStdString();
+        // One sentence in the user's words: no record keys, one full stop at the end.
+        EXPECT_TRUE(error.endsWith(QLatin1Char('.')) && !error.endsWith(QStringLiteral("..")))
+            << error.toStdString();
+        for (const char* key : {"runLength", "reportStep", "stepsPerDay", "startDay"})
+            EXPECT_FALSE(error.contains(QLatin1String(key))) << error.toStdString();
     }
 }
 
@@ -184,13 +201,15 @@ TEST(IndependentVariables, RowsBeyondWhatTheMachineHoldsAreRefusedWithTheSizes) 
     EXPECT_EQ(list->nRowsOfData, 1000000000u);
 }
 
-TEST(IndependentVariables, AReportStepLongerThanTheRunGivesNoRows) {
+TEST(IndependentVariables, AReportStepLongerThanTheRunIsRefused) {
     QVariantMap settings = defaults();
     settings["runLength"] = "1";
     settings["reportStep"] = "20";
     settings["steppers"] = RowList{stepper("/W/x", "0", "1", "1")};
-    const IndependentVariableList list = build(settings);
-    EXPECT_EQ(list.variables.back().stridesPerCycle(), 0u);
-    EXPECT_EQ(list.nRowsOfData, 0u);
-    EXPECT_EQ(list.variables[0].valueIndex(5), 0u);
+    QString error;
+    EXPECT_FALSE(constructIndependentVariables(settings, &error));
+    EXPECT_EQ(error, "Report step (20 steps) is longer than the run (10 steps).");
+    // As long as the run is still one report.
+    settings["reportStep"] = "10";
+    EXPECT_EQ(build(settings).variables.back().stridesPerCycle(), 1u);
 }
