@@ -32,7 +32,12 @@ MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     outlineModel_ = std::make_unique<OutlineModel>();
     tables_ = std::make_unique<SetupTablesController>(settings_, editor_, undoStack_, documentId_);
     connect(&undoStack_, &QUndoStack::cleanChanged, this, &MyDocument::refreshEdited);
-    run_ = std::make_unique<DocumentRun>(*this);
+    run_ = std::make_unique<DocumentRun>(*this, [this] { return theDictionary(); });
+    // What the commands' availability reads: the record, which changes by undo steps alone or is
+    // replaced whole.
+    connect(&settings_, &SimulationSettings::dictionaryReplaced, &run_->commands(),
+            &RunToolbar::refresh);
+    connect(&undoStack_, &QUndoStack::indexChanged, &run_->commands(), &RunToolbar::refresh);
 }
 
 MyDocument::~MyDocument() {
@@ -178,34 +183,6 @@ void MyDocument::close() {
     }
 }
 
-QTreeView* MyDocument::outlineView() const {
-    return window_ ? window_->ui().outlineView : nullptr;
-}
-QTableView* MyDocument::inputTable() const {
-    return window_ ? window_->ui().inputTable : nullptr;
-}
-QTableView* MyDocument::outputTable() const {
-    return window_ ? window_->ui().outputTable : nullptr;
-}
-QTableView* MyDocument::stepperTable() const {
-    return window_ ? window_->ui().stepperTable : nullptr;
-}
-QTabWidget* MyDocument::tabView() const {
-    return window_ ? window_->ui().tabView : nullptr;
-}
-QWidget* MyDocument::plotTab() const {
-    return window_ ? window_->ui().plotTab : nullptr;
-}
-QPlainTextEdit* MyDocument::statusView() const {
-    return window_ ? window_->ui().statusView : nullptr;
-}
-QProgressBar* MyDocument::progressIndicator() const {
-    return window_ ? window_->ui().progressIndicator : nullptr;
-}
-QPushButton* MyDocument::startStopButton() const {
-    return window_ ? window_->ui().startStopButton : nullptr;
-}
-
 // ---- Window set-up ----
 
 void MyDocument::awakeFromNib() {
@@ -235,12 +212,12 @@ void MyDocument::installToolbar() {
     toolbar_->setObjectName(QStringLiteral("standard"));
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar_->setMovable(false);
-    run_->attachWindow(*toolbar_);
+    run_->attachWindow(*window_, *toolbar_);
 }
 
 void MyDocument::registerDragTypes() {
     tables_->registerDragTypes();
-    QTreeView* outline = outlineView();
+    QTreeView* outline = window_->ui().outlineView;
     outline->setDragEnabled(true);
     outline->setDragDropMode(QAbstractItemView::DragOnly);
     outline->setDefaultDropAction(Qt::CopyAction);
@@ -266,12 +243,6 @@ void MyDocument::setUpViewControls() {
 void MyDocument::runSimulation() {
     run_->control().runSimulation();
 }
-void MyDocument::simulationStartOrAbort() {
-    run_->control().runOrStop();
-}
-void MyDocument::abortSimulation() {
-    run_->control().abortSimulation();
-}
 void MyDocument::saveToOstra() {
     run_->saveToOstra();
 }
@@ -286,22 +257,27 @@ void MyDocument::animationTimer() {
 
 // ---- The plot tab ----
 
-void MyDocument::setupPlotView() {
-    if (plot_)
-        plot_->setupPlotView();
-}
-void MyDocument::updatePlot(int index, bool fromFunctionChooser) {
-    if (plot_)
-        plot_->updatePlot(index, fromFunctionChooser);
-}
-void MyDocument::updateScale() {
-    if (plot_)
-        plot_->updateScale();
-}
 void MyDocument::didSelectTabViewItem(int index) {
-    QTabWidget* tabs = tabView();
-    if (plot_ && tabs)
-        plot_->didSelectTabViewItem(tabs->widget(index));
+    if (plot_ && window_)
+        plot_->didSelectTabViewItem(window_->ui().tabView->widget(index));
+}
+
+void MyDocument::saveDocumentWithDelegate(std::function<void(bool saved)> didSave) {
+    bool saved = false;
+    if (saveHandler_) {
+        saved = saveHandler_(*this);
+    } else if (!fileName_.isEmpty()) {
+        QString error;
+        saved = writeToFile(fileName_, &error);
+        if (!saved) {
+            AlertRequest request;
+            request.messageText = tr("The document could not be saved.");
+            request.informativeText = error;
+            request.modality = AlertModality::Sheet;
+            alerts_.present(request);
+        }
+    }
+    didSave(saved);
 }
 
 // ---- Model tree ----
@@ -322,10 +298,11 @@ bool MyDocument::makeModelTree(const QString& path) {
         return false;
     ++modelTreeBuilds_;
     outlineModel_->setContent(build.built() ? std::move(build.tree) : ModelTree());
-    if (QTreeView* outline = outlineView()) {
+    if (window_) {
         // The view lays expanded items out recursively: a model nested thousands of levels deep
         // opens expanded only so far, and the user opens the rest.
         constexpr int expandedLevels = 200;
+        QTreeView* outline = window_->ui().outlineView;
         if (outlineModel_->depth() <= expandedLevels)
             outline->expandAll();
         else

@@ -5,6 +5,7 @@
 #include "document/SetupTable.h"
 #include "document/SetupTablesController.h"
 #include "document/SimulationSettings.h"
+#include "run/RunDocument.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -14,19 +15,12 @@
 #include <QUndoStack>
 #include <QUuid>
 
+class QTableView;
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QTabWidget;
-class QTableView;
-
-class QTreeView;
-class QWidget;
 
 namespace sorvane {
 
@@ -39,7 +33,7 @@ class SetupTableModel;
 
 // One simulation document: its settings record, its model tree and its window. It is the face
 // of the simulation; each subsystem's logic lives in its own classes, which it calls.
-class MyDocument : public QObject {
+class MyDocument : public QObject, public RunDocument {
     Q_OBJECT
 public:
     explicit MyDocument(QObject* parent = nullptr);
@@ -72,7 +66,7 @@ public:
     }
     QUndoStack& undoStack() { return undoStack_; }
     // Edited while the undo stack is away from its clean state.
-    bool isDocumentEdited() const { return !undoStack_.isClean(); }
+    bool isDocumentEdited() const override { return !undoStack_.isClean(); }
 
     // ---- The window ----
     // Builds the window from its layout and runs its set-up; once per document.
@@ -82,15 +76,6 @@ public:
     // Stops the timer and lets the window go; the document is finished with.
     void close();
 
-    QTreeView* outlineView() const;
-    QTableView* inputTable() const;
-    QTableView* outputTable() const;
-    QTableView* stepperTable() const;
-    QTabWidget* tabView() const;
-    QWidget* plotTab() const;
-    QPlainTextEdit* statusView() const;
-    QProgressBar* progressIndicator() const;
-    QPushButton* startStopButton() const;
     QToolBar* toolbar() const { return toolbar_; }
     QTimer& timer() { return timer_; }
 
@@ -107,7 +92,6 @@ public:
     // What choosing `path` in that dialog does.
     void modelWasChosen(const QString& path);
     std::optional<QDateTime> modelModification() const { return modelModification_; }
-    void setModelModification(std::optional<QDateTime> date) { modelModification_ = date; }
     // How many times the tree was built (tests and diagnostics).
     int modelTreeBuildCount() const { return modelTreeBuilds_; }
 
@@ -126,10 +110,8 @@ public:
         tables_->addOrRemove(SetupTableKind::Steppers, segment);
     }
 
-    // ---- Running the simulation (the logic lives in src/run) ----
+    // ---- Running the simulation (the logic lives in DocumentRun) ----
     void runSimulation();
-    void simulationStartOrAbort();
-    void abortSimulation();
     void saveToOstra();
     bool validateTag(int32_t tag) const;
     DocumentRun& run() { return *run_; }
@@ -139,11 +121,11 @@ public:
     void setSaveHandler(SaveHandler handler) { saveHandler_ = std::move(handler); }
     const SaveHandler& saveHandler() const { return saveHandler_; }
 
-    // ---- The plot tab (the logic lives in src/render) ----
-    void setupPlotView();
-    // A control of independent variable `index` changed (its function chooser, or its held value).
-    void updatePlot(int index, bool fromFunctionChooser);
-    void updateScale();
+    // What a run asks of its document.
+    void saveDocumentWithDelegate(std::function<void(bool saved)> didSave) override;
+    QString documentPath() const override { return fileName_; }
+
+    // ---- The plot tab (the logic lives in PlotTabController) ----
     void didSelectTabViewItem(int index);
     // None before the window exists.
     PlotTabController* plot() const { return plot_.get(); }

@@ -9,6 +9,7 @@
 #include "run/RunWindowView.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 
@@ -16,19 +17,19 @@ class QToolBar;
 
 namespace sorvane {
 
-class MyDocument;
+class DocumentWindow;
 
 // Everything of one document's runs: the run control, the results of the latest run, the
-// window's run controls and the two commands' toolbar and menu. The document owns one and
-// forwards its run operations to it.
-class DocumentRun : public QObject, public RunDocument {
+// window's run controls and the two commands' toolbar and menu. It knows of its document only
+// what a run asks (edited, save, path) and the record.
+class DocumentRun : public QObject {
     Q_OBJECT
 public:
-    explicit DocumentRun(MyDocument& document);
+    DocumentRun(RunDocument& document, RunToolbar::RecordSource record);
     ~DocumentRun() override;
 
     // Once the window exists: fills the toolbar, adds the menu and takes the run's controls.
-    void attachWindow(QToolBar& toolbar);
+    void attachWindow(DocumentWindow& window, QToolBar& toolbar);
 
     RunControl& control() { return control_; }
     RunResults& results() { return results_; }
@@ -45,12 +46,8 @@ public:
     void saveToOstra();
     bool validateTag(int32_t tag) const { return commands_.validateTag(tag); }
 
-    bool isDocumentEdited() const override;
-    void saveDocumentWithDelegate(std::function<void(bool saved)> didSave) override;
-    QString documentPath() const override;
-
 private:
-    MyDocument& document_;
+    QPointer<DocumentWindow> window_;
     AlertService::CurrentPresenter alerts_;
     RunWindowView view_;
     RunResults results_;

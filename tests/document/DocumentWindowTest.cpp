@@ -1,4 +1,5 @@
 #include "WindowTestSupport.h"
+#include "support/WindowParts.h"
 
 #include "document/DocumentWindow.h"
 #include "document/DragData.h"
@@ -77,7 +78,7 @@ TEST(DocumentWindowTest, EveryExampleShowsItsModelTree) {
         const OutlineModel& outline = document->outlineModel();
         ASSERT_GT(outline.rowCount(), 0);
         EXPECT_TRUE(document->modelModification().has_value());
-        EXPECT_EQ(document->outlineView()->model(), &outline);
+        EXPECT_EQ(windowPart<QTreeView>(*document, "outlineView")->model(), &outline);
         // Each component shows its class beside its name, and its two groups last.
         const QModelIndex first = outline.index(0, 0);
         EXPECT_FALSE(outline.index(0, 1).data().toString().isEmpty());
@@ -127,7 +128,7 @@ TEST(DocumentWindowTest, AMissingModelLeavesTheOutlineEmptyUntilTheFileExists) {
     EXPECT_EQ(document->timer().interval(), 17);
     ASSERT_NE(document->toolbar(), nullptr);
     EXPECT_EQ(document->toolbar()->objectName(), "standard");
-    EXPECT_TRUE(document->stepperTable()->acceptDrops());
+    EXPECT_TRUE(windowPart<QTableView>(*document, "stepperTable")->acceptDrops());
 
     document->updateModelTree();
     EXPECT_EQ(document->outlineModel().rowCount(), 0);
@@ -159,12 +160,12 @@ TEST(DocumentWindowTest, ANewDocumentBuildsNoTreeButSetsUpTheRest) {
     EXPECT_FALSE(document.isDocumentEdited());
     EXPECT_EQ(document.window()->windowTitle(), "Untitled[*]");
     // The layout's places for the run and the plot are there.
-    EXPECT_TRUE(document.statusView()->isReadOnly());
-    EXPECT_NE(document.progressIndicator(), nullptr);
-    EXPECT_NE(document.startStopButton(), nullptr);
-    ASSERT_NE(document.plotTab(), nullptr);
-    EXPECT_NE(document.plotTab()->layout(), nullptr);
-    EXPECT_EQ(document.plotTab()->layout()->count(), 0);
+    EXPECT_TRUE(windowPart<QPlainTextEdit>(document, "statusView")->isReadOnly());
+    EXPECT_NE(windowPart<QProgressBar>(document, "progressIndicator"), nullptr);
+    EXPECT_NE(windowPart<QPushButton>(document, "startStopButton"), nullptr);
+    ASSERT_NE(windowPart<QWidget>(document, "plotTab"), nullptr);
+    EXPECT_NE(windowPart<QWidget>(document, "plotTab")->layout(), nullptr);
+    EXPECT_EQ(windowPart<QWidget>(document, "plotTab")->layout()->count(), 0);
 }
 
 TEST(DocumentWindowTest, UpdateModelTreeRebuildsOnlyWhenTheModelChanged) {
@@ -311,8 +312,8 @@ TEST(DocumentWindowTest, ADropEventOnTheViewLandsOnOrAboveARow) {
     auto document = savedDocument(folder.path(), "view.sorvane",
                                   rowsWithPorts({"/P/a", "/P/b"}, "outputPath", "/o.txt"), {}, {});
     document->showWindows();
-    document->tabView()->setCurrentIndex(1);
-    QTableView* view = document->outputTable();
+    windowPart<QTabWidget>(*document, "tabView")->setCurrentIndex(1);
+    QTableView* view = windowPart<QTableView>(*document, "outputTable");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(document->window()));
     const QRect second = view->visualRect(view->model()->index(1, 0));
     ASSERT_TRUE(second.isValid());

@@ -2,6 +2,7 @@
 // on values the run would refuse, model paths that are no model, keys that remove rows, and
 // documents that must read back as they were saved.
 #include "WindowTestSupport.h"
+#include "support/WindowParts.h"
 
 #include "document/AlertService.h"
 #include "document/DocumentWindow.h"
@@ -72,7 +73,7 @@ TEST(InputChecksWindow, BadTextsThroughTheRealCellEditors) {
     auto document = savedDocument(folder.path(), "cells.sorvane", {}, {},
                                   RowList{stepperRow("/World/Pump/rate", 1, 1, 3)}, pumpModel());
     document->showWindows();
-    QTableView* view = document->stepperTable();
+    QTableView* view = windowPart<QTableView>(*document, "stepperTable");
     SetupTableModel& model = document->tableModel(SetupTableKind::Steppers);
     const QModelIndex start = model.index(0, 1);
     const QModelIndex port = model.index(0, 0);
@@ -251,7 +252,7 @@ TEST(InputChecksWindow, DeleteAndBackspaceRemoveTheSelectedRowsThroughUndo) {
     auto document = savedDocument(folder.path(), "keys.sorvane", {}, {},
                                   rowsWithPorts({"/W/a", "/W/b", "/W/c", "/W/d"}));
     document->showWindows();
-    QTableView* view = document->stepperTable();
+    QTableView* view = windowPart<QTableView>(*document, "stepperTable");
     view->setFocus();
     view->selectionModel()->select(
         QItemSelection(view->model()->index(1, 0), view->model()->index(2, 3)),
@@ -358,7 +359,7 @@ TEST(InputChecksWindow, ADeepModelOpensInTheWindow) {
     EXPECT_EQ(index.data().toString(), "Pump");
     EXPECT_EQ(outline.depth(), 40000 + 3); // the levels, the pump, its groups, their ports
     // The view opens the first levels only, so laying it out cannot run out of stack.
-    QTreeView* view = document->outlineView();
+    QTreeView* view = windowPart<QTreeView>(*document, "outlineView");
     EXPECT_TRUE(view->isExpanded(outline.index(0, 0)));
     document->showWindows();
     QCoreApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "WindowTestSupport.h"
+#include "support/WindowParts.h"
 
 #include "document/DragData.h"
 #include "document/PasteboardTypes.h"
@@ -142,7 +143,7 @@ TEST_F(SetupTableDropTest, ADropCreatesAnAbsentListAndUndoRemovesItAgain) {
 
 TEST_F(SetupTableDropTest, RowMovesReorderAndSelectTheMovedRows) {
     SetupTableModel& steppers = document->tableModel(SetupTableKind::Steppers);
-    QTableView* view = document->stepperTable();
+    QTableView* view = windowPart<QTableView>(*document, "stepperTable");
     struct Case {
         QList<int> dragged;
         int dropRow;
@@ -182,7 +183,7 @@ TEST_F(SetupTableDropTest, ARowDroppedAboveItsOwnPlaceChangesNothing) {
         const auto drag = steppers.writeRowsWithIndexes({1});
         EXPECT_TRUE(steppers.acceptDrop(drag.get(), dropRow, DropOperation::Above));
         EXPECT_EQ(portsOf(rows(Kind::Steppers)), (QStringList{"A", "B", "C", "D", "E"}));
-        EXPECT_EQ(selectedRows(document->stepperTable()), QList<int>{1});
+        EXPECT_EQ(selectedRows(windowPart<QTableView>(*document, "stepperTable")), QList<int>{1});
     }
     EXPECT_EQ(document->undoStack().count(), 0);
     EXPECT_FALSE(document->isDocumentEdited());
@@ -249,7 +250,7 @@ TEST_F(SetupTableDropTest, AddSegmentsAppendTheirRowsAndRemoveTakesTheSelection)
     }
 
     // Remove takes the selected rows B and D.
-    QTableView* view = document->stepperTable();
+    QTableView* view = windowPart<QTableView>(*document, "stepperTable");
     view->selectionModel()->select(view->model()->index(1, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     view->selectionModel()->select(view->model()->index(3, 0),
@@ -263,7 +264,7 @@ TEST_F(SetupTableDropTest, AddSegmentsAppendTheirRowsAndRemoveTakesTheSelection)
 }
 
 TEST_F(SetupTableDropTest, RemovingWithNothingSelectedPushesAndMarksNothing) {
-    document->stepperTable()->clearSelection();
+    windowPart<QTableView>(*document, "stepperTable")->clearSelection();
     document->addOrRemoveStepper(TableSegment::Remove);
     EXPECT_EQ(rows(Kind::Steppers).size(), 5);
     EXPECT_EQ(document->undoStack().count(), 0);

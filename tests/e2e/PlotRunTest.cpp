@@ -10,6 +10,7 @@
 #include "render/ViewControls.h"
 #include "render/ViewControlsBar.h"
 #include "run/DocumentRun.h"
+#include "support/WindowParts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,6 +34,7 @@
 #include <memory>
 
 using namespace sorvane;
+using sorvane::test::windowPart;
 
 namespace {
 
@@ -111,7 +113,8 @@ protected:
 
     // The view gets its GL context, and so its vertex data, once its tab is shown.
     void showPlotTab() {
-        document->tabView()->setCurrentWidget(document->plotTab());
+        windowPart<QTabWidget>(*document, "tabView")
+            ->setCurrentWidget(windowPart<QWidget>(*document, "plotTab"));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view()));
     }
 

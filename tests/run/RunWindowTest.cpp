@@ -1,4 +1,5 @@
 #include "run/RunToolbar.h"
+#include "support/WindowParts.h"
 
 #include "common/PrivateDirectory.h"
 #include "document/AlertService.h"
@@ -45,6 +46,7 @@
 #include <csignal>
 
 using namespace sorvane;
+using sorvane::test::windowPart;
 
 namespace {
 
@@ -201,11 +203,11 @@ TEST_F(RunWindowTest, ToolbarAndMenuShareTheCommands) {
 
     // A new document has no model: Run and the button are off until one is chosen.
     EXPECT_FALSE(toolbar->actions()[0]->isEnabled());
-    EXPECT_FALSE(document->startStopButton()->isEnabled());
+    EXPECT_FALSE(windowPart<QPushButton>(*document, "startStopButton")->isEnabled());
     EXPECT_FALSE(document->validateTag(RunSimulationTag));
     document->theDictionary()->setValue(QStringLiteral("modelPath"), QStringLiteral("m.xml"));
     EXPECT_TRUE(toolbar->actions()[0]->isEnabled());
-    EXPECT_TRUE(document->startStopButton()->isEnabled());
+    EXPECT_TRUE(windowPart<QPushButton>(*document, "startStopButton")->isEnabled());
 
     // Menus added later keep Simulation before Help.
     QMenuBar* bar = document->window()->menuBar();
@@ -244,7 +246,7 @@ TEST_F(RunWindowTest, EachChangeRefreshesTheCommandsOnce) {
         EXPECT_EQ(asked, perRefresh) << name;
     }
     // A control that changes nothing refreshes nothing either.
-    document->stepperTable()->clearSelection();
+    windowPart<QTableView>(*document, "stepperTable")->clearSelection();
     asked = 0;
     document->addOrRemoveStepper(TableSegment::Remove);
     EXPECT_EQ(asked, 0);
@@ -257,15 +259,17 @@ TEST_F(RunWindowTest, RunFromTheWindowShowsOutputAndBuildsResults) {
     // A document that never ran has nothing to send.
     EXPECT_FALSE(document->toolbar()->actions()[1]->isEnabled());
     run->trigger();
-    QPushButton* button = document->startStopButton();
+    QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
     EXPECT_EQ(button->text(), QStringLiteral("Stop"));
     ASSERT_TRUE(runEnds());
     document->run().view().flush();
-    EXPECT_TRUE(document->statusView()->toPlainText().contains(
-        QRegularExpression(QStringLiteral("\nFinished in \\d+\\.\\d s: 90 rows, 2 outputs\n$"))))
-        << document->statusView()->toPlainText().toStdString();
+    EXPECT_TRUE(windowPart<QPlainTextEdit>(*document, "statusView")
+                    ->toPlainText()
+                    .contains(QRegularExpression(
+                        QStringLiteral("\nFinished in \\d+\\.\\d s: 90 rows, 2 outputs\n$"))))
+        << windowPart<QPlainTextEdit>(*document, "statusView")->toPlainText().toStdString();
     EXPECT_EQ(button->text(), QStringLiteral("Run"));
-    EXPECT_EQ(document->progressIndicator()->maximum(), 1); // stopped
+    EXPECT_EQ(windowPart<QProgressBar>(*document, "progressIndicator")->maximum(), 1); // stopped
     EXPECT_TRUE(document->run().results().simulationData().has_value());
     EXPECT_TRUE(alerts.requests().isEmpty());
     // The run left the results file: Send To Ostra is available for { 1, 1 }.
@@ -281,7 +285,7 @@ TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
     document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
-    QPushButton* button = document->startStopButton();
+    QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
     QAction* run = document->toolbar()->actions()[0];
     QAction* send = document->toolbar()->actions()[1];
     QAction* menuRun = commands().menu()->actions()[0];
@@ -320,7 +324,7 @@ TEST_F(RunWindowTest, ChattyEngineKeepsTheWholeLogScrollable) {
     document->runSimulation();
     ASSERT_TRUE(runEnds());
     document->run().view().flush();
-    QPlainTextEdit* status = document->statusView();
+    QPlainTextEdit* status = windowPart<QPlainTextEdit>(*document, "statusView");
     const QString text = status->toPlainText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("line 0\nline 1\n")));
     // The script writes no results file: the run ends as failed, after the whole log.
