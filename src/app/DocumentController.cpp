@@ -2,6 +2,7 @@
 
 #include "app/RecentDocuments.h"
 #include "document/window/AlertService.h"
+#include "document/window/DocumentRun.h"
 #include "document/window/DocumentWindow.h"
 #include "document/window/MyDocument.h"
 
@@ -180,9 +181,18 @@ bool DocumentController::revertDocument(MyDocument& document) {
     return true;
 }
 
-bool DocumentController::canCloseDocument(MyDocument& document) {
+DocumentController::CloseAnswer DocumentController::askBeforeClosing(MyDocument& document) {
+    if (document.run().isRunning()) {
+        const int answer = AlertService::present(
+            {tr("The simulation of “%1” is still running.").arg(document.displayName()),
+             tr("Closing the document stops it."),
+             {tr("Stop and Close"), tr("Cancel")},
+             AlertModality::Application});
+        if (answer != 0)
+            return CloseAnswer::Cancel;
+    }
     if (!document.isDocumentEdited())
-        return true;
+        return CloseAnswer::Close;
     const int answer =
         AlertService::present({tr("Do you want to save the changes made to the document “%1”?")
                                    .arg(document.displayName()),
@@ -191,17 +201,37 @@ bool DocumentController::canCloseDocument(MyDocument& document) {
                                AlertModality::Application});
     switch (answer) {
     case 0:
-        return saveDocument(document);
+        return CloseAnswer::SaveAndClose;
     case 2:
-        return true;
+        return CloseAnswer::Close;
     default:
-        return false;
+        return CloseAnswer::Cancel;
     }
+}
+
+bool DocumentController::closeAsAnswered(MyDocument& document, CloseAnswer answer) {
+    if (answer == CloseAnswer::Cancel)
+        return false;
+    if (answer == CloseAnswer::SaveAndClose && !saveDocument(document))
+        return false;
+    document.run().stop();
+    return true;
+}
+
+bool DocumentController::canCloseDocument(MyDocument& document) {
+    if (const auto answered = answeredBeforeClosing_.find(&document);
+        answered != answeredBeforeClosing_.end()) {
+        const CloseAnswer answer = answered->second;
+        answeredBeforeClosing_.erase(answered);
+        return closeAsAnswered(document, answer);
+    }
+    return closeAsAnswered(document, askBeforeClosing(document));
 }
 
 bool DocumentController::closeDocument(MyDocument& document) {
     DocumentWindow* window = document.window();
     if (!window) {
+        answeredBeforeClosing_.erase(&document);
         forget(&document);
         return true;
     }
@@ -210,8 +240,19 @@ bool DocumentController::closeDocument(MyDocument& document) {
 }
 
 bool DocumentController::quit() {
+    // Every question first, so that a Cancel for the last document leaves all of them open.
+    std::vector<std::pair<MyDocument*, CloseAnswer>> answers;
     for (MyDocument* document : documents()) {
-        if (!closeDocument(*document))
+        const CloseAnswer answer = askBeforeClosing(*document);
+        if (answer == CloseAnswer::Cancel)
+            return false;
+        answers.emplace_back(document, answer);
+    }
+    for (const auto& [document, answer] : answers) {
+        answeredBeforeClosing_[document] = answer;
+        const bool closed = closeDocument(*document);
+        answeredBeforeClosing_.erase(document);
+        if (!closed)
             return false;
     }
     if (quit_)

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -44,11 +45,13 @@ public:
     // Asks for confirmation when there are changes, then reads the saved file again.
     bool revertDocument(MyDocument& document);
 
-    // Asks about unsaved changes (Save, Cancel, Don't Save); true when the document may close.
+    // Asks first whether to stop a run going on (Stop and Close, Cancel), then about unsaved
+    // changes (Save, Cancel, Don't Save); true when the document may close, its run stopped.
     bool canCloseDocument(MyDocument& document);
     // Closes the window after asking; true when it closed.
     bool closeDocument(MyDocument& document);
-    // Closes every document (asking for each edited one) and then quits; stops at a Cancel.
+    // Asks about every running or edited document, then closes them all and quits; a Cancel to
+    // any question closes none.
     bool quit();
 
     // Forgets the recent documents; every list of them follows.
@@ -68,6 +71,10 @@ signals:
     void recentDocumentsChanged();
 
 private:
+    enum class CloseAnswer { Close, SaveAndClose, Cancel };
+    CloseAnswer askBeforeClosing(MyDocument& document);
+    bool closeAsAnswered(MyDocument& document, CloseAnswer answer);
+
     MyDocument* adopt(std::unique_ptr<MyDocument> document);
     void forget(MyDocument* document);
     QString defaultSavePath(MyDocument& document);
@@ -76,6 +83,8 @@ private:
     std::vector<std::unique_ptr<MyDocument>> documents_;
     SavePathChooser savePathChooser_;
     std::function<void()> quit_;
+    // Answers Quit has gathered, used when it then closes each window.
+    std::map<MyDocument*, CloseAnswer> answeredBeforeClosing_;
     int untitledCount_ = 0;
 };
 

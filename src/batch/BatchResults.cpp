@@ -2,66 +2,97 @@
 
 #include "batch/BatchDocument.h"
 #include "batch/BatchOutput.h"
-#include "results/FileNotFoundException.h"
+#include "batch/ConsoleRunView.h"
+#include "batch/SavedDocument.h"
+#include "common/Log.h"
+#include "common/PrivateDirectory.h"
+#include "run/LaunchedRun.h"
+#include "run/RunControl.h"
+#include "run/RunFolder.h"
+#include "run/TerminationSignals.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+
+#include <cstring>
 
 namespace sorvane {
 
 BatchResults::BatchResults(const BatchDocument& document, AlertPresenter& alerts)
-    : alerts_(alerts), results_([record = document.record] { return record; },
-                                [&tree = document.tree] { return tree.topLevelNodes(); }, alerts) {
-    results_.setResultsPath(reader_.path());
+    : document_(document), alerts_(alerts), results_(alerts) {}
+
+QString BatchResults::resultsPath() const {
+    if (results_.hasResults())
+        return results_.resultsPath();
+    const std::optional<QString> lastRun = RunFolder::lastRunPath(document_.path);
+    return lastRun ? PrivateDirectory::resultsPathUnder(*lastRun) : QString();
 }
 
 bool BatchResults::isComplete(QString* error) const {
-    const auto& data = results_.simulationData();
-    if (!results_.independentVariables() || !data)
+    if (!results_.hasResults())
         return failWith(error, QStringLiteral("no results were read"));
-    if (!data->isComplete())
-        return failWith(error, QStringLiteral("the results file %1 holds %2 of the %3 rows this "
-                                              "document's settings give")
-                                   .arg(reader_.path())
-                                   .arg(data->rowsRead)
-                                   .arg(data->nRowsOfData));
     return true;
 }
 
-bool BatchResults::checkLeadingLabels(QString* error) const {
-    // The engine heads its columns with "row", the steppers' port paths and "day"; a file headed
-    // otherwise was written for another document's settings.
-    const auto& variables = results_.independentVariables()->variables;
-    const QStringList leading =
-        reader_.readHeader(0, static_cast<uint32_t>(variables.size() + 1), alerts_);
-    bool matches = leading.size() == static_cast<qsizetype>(variables.size() + 1);
-    for (size_t i = 0; matches && i < variables.size(); ++i)
-        matches = leading[static_cast<qsizetype>(i + 1)] == variables[i].name();
-    if (!matches)
-        return failWith(error, QStringLiteral("the results file %1 was written for other settings "
-                                              "(its columns are %2); run this document first")
-                                   .arg(reader_.path(), leading.join(QStringLiteral(", "))));
+bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLaunch& launch) {
+    SavedDocument saved(document_.path);
+    ConsoleRunView view(output);
+    RunControl control(saved, view, results_, alerts_);
+    control.setEngineLaunch([launch] { return launch; });
+    QEventLoop loop;
+    bool ended = false;
+    QObject::connect(&control, &RunControl::runEnded, &loop, [&] {
+        ended = true;
+        loop.quit();
+    });
+
+    control.runSimulation();
+    if (!control.searchTask()) {
+        QString reason;
+        if (RunControl::defaultEnginePath() && !launch.commandLine(QString(), {}, &reason))
+            return failWith(error, reason);
+        return failWith(error,
+                        QStringLiteral("the engine Tarnel was not found beside sorvane-batch"));
+    }
+    if (!ended)
+        loop.exec();
+    view.finishLine();
+    if (const int signal = TerminationSignals::received())
+        return failWith(error, QStringLiteral("the run was stopped by a signal (%1)")
+                                   .arg(QString::fromLocal8Bit(::strsignal(signal))));
+    if (control.lastOutcome() != RunControl::Outcome::Finished)
+        return failWith(error, control.closingLine());
+
+    // Kept where export and plot look for the document's last run.
+    QString why;
+    const std::optional<QString> lastRun = RunFolder::lastRunPath(document_.path, &why);
+    if (!lastRun || !results_.run()->folder->publishAs(*lastRun, &why))
+        logLine(QStringLiteral("The run is not kept as the document's last: %1").arg(why));
     return true;
 }
 
 bool BatchResults::readExistingResults(QString* error) {
+    QString why;
+    const std::optional<QString> lastRun = RunFolder::lastRunPath(document_.path, &why);
+    if (!lastRun)
+        return failWith(error, why);
+    auto run = std::make_shared<LaunchedRun>();
+    run->documentPath = document_.path;
+    run->record = document_.record;
+    // The document outlives its results; the tree is borrowed, not owned.
+    run->tree = std::shared_ptr<const ModelTree>(std::shared_ptr<void>(), &document_.tree);
+    run->folder = RunFolder::existing(*lastRun);
     // Asked first, so that a document never run gets one plain line rather than the alert too.
-    if (!QFileInfo::exists(reader_.path()))
-        return failWith(
-            error,
-            QStringLiteral("no results file at %1; run the document first").arg(reader_.path()));
-    bool read = false;
-    try {
-        read = results_.constructIndependentVariables(error) && checkLeadingLabels(error) &&
-               results_.constructDependentVariables(error) && results_.getSimulationData(error) &&
-               isComplete(error);
-    } catch (const FileNotFoundException& missing) {
-        failWith(
-            error,
-            QStringLiteral("no results file at %1; run the document first").arg(missing.path()));
+    if (!QFileInfo::exists(run->resultsPath()))
+        return failWith(error, QStringLiteral("no results of an earlier run at %1; run the "
+                                              "document first")
+                                   .arg(run->resultsPath()));
+    if (!results_.readRun(run, error)) {
+        if (error)
+            *error += QStringLiteral("; run the document again");
+        return false;
     }
-    if (!read)
-        results_.withdrawResults();
-    return read;
+    return true;
 }
 
 } // namespace sorvane

@@ -1,30 +1,39 @@
 #pragma once
 
+#include "run/EngineLaunch.h"
 #include "run/RunResults.h"
 
 #include <QString>
+
+#include <cstdio>
 
 namespace sorvane {
 
 class AlertPresenter;
 struct BatchDocument;
 
-// The results of one document as the window holds them (the run's own results object, fed from
-// the document's settings and model tree), and the reading of a results file left by an earlier
-// run.
+// The results of one document as the window holds them, read by the run's own reading: those
+// of a new run, or those of the document's last run, which the tool keeps in a place of its own
+// (RunFolder::lastRunPath) so that `export` and `plot` find them.
 class BatchResults {
 public:
     // Neither is owned; both must outlive the results.
     BatchResults(const BatchDocument& document, AlertPresenter& alerts);
 
-    // What a run builds when the engine's output has ended.
     RunResults& runResults() { return results_; }
 
-    // Reads the results file left by an earlier run, in the steps a finished run takes, and checks
-    // that the file was written for this document's variables and holds every row. False, with a
-    // reason, when there is no such file or it belongs to other settings.
+    // Runs the engine beside this executable on the document through the window's run control,
+    // writing the engine's output, its progress and the closing line to `output` as they come,
+    // reads the results and keeps the run as the document's last. False, with a reason (the
+    // closing line for a run that failed), when the engine is missing or no results were read.
+    // The engine is started as `launch` says.
+    bool runDocument(std::FILE* output, QString* error, const EngineLaunch& launch = {});
+
+    // Reads the results of the document's last run, checking that they were written for this
+    // document's settings and hold every row. False, with a reason, when there is no such run
+    // or its results belong to other settings.
     bool readExistingResults(QString* error);
-    // True once every step has succeeded and every row was read.
+    // True once results have been read.
     bool isComplete(QString* error = nullptr) const;
 
     // Valid once isComplete().
@@ -35,13 +44,13 @@ public:
         return results_.dependentVariables();
     }
     const SimulationData& simulationData() const { return *results_.simulationData(); }
-    const QString& resultsPath() const { return reader_.path(); }
+    // The results file read, or before any reading the one of the document's last run (which
+    // may not exist).
+    QString resultsPath() const;
 
 private:
-    bool checkLeadingLabels(QString* error) const;
-
+    const BatchDocument& document_;
     AlertPresenter& alerts_;
-    ResultsFileReader reader_;
     RunResults results_;
 };
 

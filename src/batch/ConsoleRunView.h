@@ -7,7 +7,7 @@
 namespace sorvane {
 
 // The run's status view as a stream: every piece of text is written the moment it arrives.
-// Progress, button and redisplay requests have nothing to show here.
+// Progress bars, buttons and redisplay requests have nothing to show here.
 class ConsoleRunView : public RunView {
 public:
     // `stream` is standard output or standard error; not owned.
@@ -18,8 +18,10 @@ public:
     void markStatusForRedisplay() override {}
     void startProgressAnimation() override {}
     void stopProgressAnimation() override {}
-    void setStartStopOn(bool on) override { startStopOn_ = on; }
-    bool isStartStopOn() const override { return startStopOn_; }
+    // The engine's progress lines are in its output already.
+    void showProgress(double, const QString&) override {}
+    void showRunState(RunState) override {}
+    void setResultsNote(const QString&) override {}
     void markPlotForRedisplay() override {}
     void requestUserAttention() override {}
 
@@ -28,7 +30,6 @@ public:
 
 private:
     std::FILE* stream_;
-    bool startStopOn_ = false;
     bool atLineStart_ = true;
 };
 

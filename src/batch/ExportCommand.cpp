@@ -1,12 +1,9 @@
 #include "batch/ExportCommand.h"
 
-#include "batch/BatchDocument.h"
 #include "batch/BatchOutput.h"
-#include "batch/BatchResults.h"
+#include "batch/BatchSession.h"
 #include "batch/CommandLine.h"
-#include "batch/ConsoleAlertPresenter.h"
 #include "batch/ResultsCsv.h"
-#include "batch/RunCommand.h"
 #include "common/SafeFile.h"
 
 namespace sorvane {
@@ -41,15 +38,10 @@ int exportCommand(const QStringList& arguments) {
             BatchUsageError);
 
     QString error;
-    const auto document = openBatchDocument(parser.positionalArguments().constFirst(), &error);
-    if (!document)
+    const auto session = BatchSession::open(parser.positionalArguments().constFirst(), &error);
+    if (!session || !session->readResults(parser.isSet(run), stdout, &error))
         return reportFailure(error);
-    ConsoleAlertPresenter alerts;
-    BatchResults results(*document, alerts);
-    const bool read = parser.isSet(run) ? runDocument(*document, results, alerts, stdout, &error)
-                                        : results.readExistingResults(&error);
-    if (!read)
-        return reportFailure(QStringLiteral("%1: %2").arg(document->path, error));
+    const BatchResults& results = session->results();
 
     SafeFile file(csvPath);
     if (!file.open() || !writeResultsCsv(results, file, &error) || !file.commit())

@@ -1,10 +1,8 @@
 #include "batch/PlotCommand.h"
 
-#include "batch/BatchDocument.h"
 #include "batch/BatchOutput.h"
-#include "batch/BatchResults.h"
+#include "batch/BatchSession.h"
 #include "batch/CommandLine.h"
-#include "batch/ConsoleAlertPresenter.h"
 #include "batch/PlotRequest.h"
 #include "common/NumberText.h"
 #include "render/PlotVectorExport.h"
@@ -134,13 +132,10 @@ int plotCommand(const QStringList& arguments) {
             QStringLiteral("plot: --rotation \"%1\" is not a number").arg(parser.value(rotation)),
             BatchUsageError);
 
-    const auto document = openBatchDocument(parser.positionalArguments().constFirst(), &error);
-    if (!document)
+    const auto session = BatchSession::open(parser.positionalArguments().constFirst(), &error);
+    if (!session || !session->readResults(false, stdout, &error))
         return reportFailure(error);
-    ConsoleAlertPresenter alerts;
-    BatchResults results(*document, alerts);
-    if (!results.readExistingResults(&error))
-        return reportFailure(QStringLiteral("%1: %2").arg(document->path, error));
+    const BatchResults& results = session->results();
 
     const PlotRequest request{parser.values(axis), parser.values(hold), parser.values(include)};
     PlotSelection selection;

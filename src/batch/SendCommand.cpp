@@ -34,9 +34,14 @@ int sendCommand(const QStringList& arguments) {
     const QString resultsPath = results.resultsPath();
 
     // The window offers the command only when every file it would send is there.
-    if (!CommandAvailability(*document->record, resultsPath).validateTag(ToOstraTag)) {
+    // Relative output files are taken against the document's folder, as the engine takes them.
+    CommandAvailability availability(*document->record, resultsPath);
+    availability.setDocumentPath(document->path);
+    const QStringList paths =
+        OstraClient::importWavesPaths(*document->record, resultsPath, document->path);
+    if (!availability.validateTag(ToOstraTag)) {
         QStringList missing;
-        for (const QString& path : OstraClient::importWavesPaths(*document->record, resultsPath)) {
+        for (const QString& path : paths) {
             if (!CommandAvailability::existsOnDisk(path))
                 missing << (path.isEmpty() ? QStringLiteral("(an output row without a file)")
                                            : path);
@@ -50,8 +55,7 @@ int sendCommand(const QStringList& arguments) {
                                  "document first")
                       .arg(document->path, missing.join(QStringLiteral(", "))));
     }
-    const OstraSendResult sent = OstraClient().handOver(
-        OstraClient::importWavesPaths(*document->record, resultsPath), alerts);
+    const OstraSendResult sent = OstraClient().handOver(paths, alerts);
     if (sent.status != OstraSendStatus::Sent)
         return BatchFailed;
     writeStandardOutput(QStringLiteral("Sent %1 to Ostra: %2\n")

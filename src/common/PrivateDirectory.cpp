@@ -17,6 +17,39 @@ std::optional<QString> refuse(QString* error, const QString& why) {
     return std::nullopt;
 }
 
+bool refused(QString* error, const QString& why) {
+    refuse(error, why);
+    return false;
+}
+
+bool checkExisting(const QString& directory, const QByteArray& native, QString* error) {
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0) {
+        return refused(error, QStringLiteral("Cannot examine the private directory %1: %2")
+                                  .arg(directory, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (S_ISLNK(info.st_mode))
+        return refused(
+            error,
+            QStringLiteral("The private directory %1 is a symbolic link; refusing to use it.")
+                .arg(directory));
+    if (!S_ISDIR(info.st_mode))
+        return refused(
+            error, QStringLiteral("The private directory %1 is not a directory.").arg(directory));
+    if (info.st_uid != ::geteuid())
+        return refused(
+            error,
+            QStringLiteral("The private directory %1 belongs to another user.").arg(directory));
+    if ((info.st_mode & 077) != 0)
+        return refused(
+            error,
+            QStringLiteral(
+                "The private directory %1 is open to other users (mode %2); refusing to use it.")
+                .arg(directory)
+                .arg(info.st_mode & 0777, 3, 8, QLatin1Char('0')));
+    return true;
+}
+
 } // namespace
 
 std::optional<QString> PrivateDirectory::ensure(const QString& directory, QString* error) {
@@ -29,35 +62,29 @@ std::optional<QString> PrivateDirectory::ensure(const QString& directory, QStrin
 }
 
 std::optional<QString> PrivateDirectory::check(const QString& directory, QString* error) {
-    const QByteArray native = QFile::encodeName(directory);
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0) {
-        return refuse(error, QStringLiteral("Cannot examine the private directory %1: %2")
-                                 .arg(directory, QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    if (S_ISLNK(info.st_mode))
-        return refuse(error, QStringLiteral(
-                                 "The private directory %1 is a symbolic link; refusing to use it.")
-                                 .arg(directory));
-    if (!S_ISDIR(info.st_mode))
-        return refuse(
-            error, QStringLiteral("The private directory %1 is not a directory.").arg(directory));
-    if (info.st_uid != ::geteuid())
-        return refuse(
-            error,
-            QStringLiteral("The private directory %1 belongs to another user.").arg(directory));
-    if ((info.st_mode & 077) != 0)
-        return refuse(
-            error,
-            QStringLiteral(
-                "The private directory %1 is open to other users (mode %2); refusing to use it.")
-                .arg(directory)
-                .arg(info.st_mode & 0777, 3, 8, QLatin1Char('0')));
+    if (!checkExisting(directory, QFile::encodeName(directory), error))
+        return std::nullopt;
     return directory;
 }
 
+bool PrivateDirectory::checkIfPresent(const QString& directory, QString* error) {
+    const QByteArray native = QFile::encodeName(directory);
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 && errno == ENOENT)
+        return true;
+    return checkExisting(directory, native, error);
+}
+
+QString PrivateDirectory::nominalPathUnder(const QString& temporaryDirectory) {
+    return temporaryDirectory + QStringLiteral("/sorvane-") + QString::number(::geteuid());
+}
+
+QString PrivateDirectory::resultsPathUnder(const QString& temporaryDirectory) {
+    return nominalPathUnder(temporaryDirectory) + QLatin1Char('/') + resultsFileName();
+}
+
 QString PrivateDirectory::nominalPath() {
-    return QDir::tempPath() + QStringLiteral("/sorvane-") + QString::number(::geteuid());
+    return nominalPathUnder(QDir::tempPath());
 }
 
 std::optional<QString> PrivateDirectory::path(QString* error) {

@@ -21,6 +21,14 @@ public:
     static std::optional<QString> ensure(const QString& directory, QString* error = nullptr);
     // The same check without creating anything: for a directory someone else provides.
     static std::optional<QString> check(const QString& directory, QString* error = nullptr);
+    // The check alone, for a directory someone else was to make: false, with a reason, for one
+    // that exists and is refused; true for one that does not exist.
+    static bool checkIfPresent(const QString& directory, QString* error = nullptr);
+
+    // The directory a process whose temporary directory is `temporaryDirectory` takes as its
+    // private directory, and the results file in it.
+    static QString nominalPathUnder(const QString& temporaryDirectory);
+    static QString resultsPathUnder(const QString& temporaryDirectory);
 
     // "<private directory>/Tarnel.txt".
     static std::optional<QString> resultsPath(QString* error = nullptr);

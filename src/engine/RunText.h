@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <vector>
 
 namespace sorvane {
@@ -11,6 +12,8 @@ namespace sorvane {
 struct RunText {
     QByteArray results;
     std::vector<QByteArray> outputs; // one per output file, in the order they were added
+    // How many rows of its run are written once this stretch is: for telling the progress.
+    uint32_t rowsInRun = 0;
 
     std::size_t size() const {
         std::size_t bytes = std::size_t(results.size());

@@ -96,6 +96,7 @@ void SweepRunner::runWhole(uint32_t run, ModelInstance& instance, const ChunkSin
             const uint32_t row = run * rowsPerRun + rowInRun;
             independentValues(row, independent);
             formatter_.appendRow(text, row, independent, state);
+            text.rowsInRun = rowInRun + 1;
             if (text.size() >= chunkBytes) {
                 sink(std::move(text), false);
                 text = RunText();
@@ -103,6 +104,7 @@ void SweepRunner::runWhole(uint32_t run, ModelInstance& instance, const ChunkSin
             }
         },
         abandon);
+    text.rowsInRun = rowsPerRun;
     sink(std::move(text), true);
 }
 
@@ -157,8 +159,15 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
             outcome = handOver.take(head, chunks, finished);
             if (outcome != RunHandOver::Next::Chunks)
                 break;
-            for (const RunText& chunk : chunks)
+            for (const RunText& chunk : chunks) {
                 writer.write(chunk);
+                // Chunks from other processes do not say how far their run has come; a run's
+                // end always does.
+                if (progress_ && chunk.rowsInRun > 0)
+                    progress_(head, chunk.rowsInRun);
+            }
+            if (finished && progress_)
+                progress_(head, setup_.rowsPerRun());
             if (finished) {
                 handOver.advance(head);
                 if (++head < runs)
@@ -227,6 +236,8 @@ void SweepRunner::cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& inst
             RunText text;
             formatter_.joinParts(text, row, independent, parts);
             writer.write(text);
+            if (progress_)
+                progress_(run, rowInRun + 1);
         }
     }
 }

@@ -30,6 +30,8 @@ class SweepRunner {
 public:
     using InstanceMaker = std::function<std::unique_ptr<ModelInstance>()>;
     using Announcer = std::function<void(uint32_t run)>;
+    // Rows [0, rowsInRun) of `run` are written; on the calling thread.
+    using Progress = std::function<void(uint32_t run, uint32_t rowsInRun)>;
     using ChunkSink = std::function<void(RunText&& text, bool last)>;
 
     // `threads` is the most workers to use.
@@ -54,6 +56,9 @@ public:
     void runWhole(uint32_t run, ModelInstance& instance, const ChunkSink& sink,
                   const std::atomic<bool>& abandon) const;
 
+    // Told after every stretch of rows written; nothing by default.
+    void setProgress(Progress progress) { progress_ = std::move(progress); }
+
     // The number of workers `run` uses and how: `true` when the cells are shared out.
     uint32_t workers() const { return workers_; }
     bool sharesCells() const { return sharesCells_; }
@@ -71,6 +76,7 @@ private:
     const SimulationSetup& setup_;
     const SimulationRun& simulation_;
     const RowFormatter& formatter_;
+    Progress progress_;
     uint32_t threads_ = 1;
     uint32_t workers_ = 1;
     bool sharesCells_ = false;

@@ -13,6 +13,7 @@
 #include "engine/ModelBuilder.h"
 #include "engine/MpiJob.h"
 #include "engine/PortDirectory.h"
+#include "engine/ProgressReporter.h"
 #include "engine/RecordedOutputs.h"
 #include "engine/ResultsWriter.h"
 #include "engine/RowFormatter.h"
@@ -174,6 +175,11 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
     const RowFormatter formatter(std::move(responses), std::move(outputColumns), setup.cellCount());
     const SimulationRun simulation(setup, wiring.settings);
     SweepRunner sweep(setup, simulation, formatter, threads);
+    ProgressReporter progress(
+        setup, [out](const QString& line) { say(out, line); },
+        ProgressReporter::intervalFromEnvironment());
+    sweep.setProgress(
+        [&progress](uint32_t run, uint32_t rowsInRun) { progress.rowsWritten(run, rowsInRun); });
 
     if (part.contributor) {
         // A grid the writer shares among its own threads is not sent out.

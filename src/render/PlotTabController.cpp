@@ -127,8 +127,10 @@ void PlotTabController::refreshVariables() {
     std::vector<IndependentVariable> independent;
     if (const auto& list = results_.independentVariables())
         independent = list->variables;
-    selection_.setVariables(std::move(independent),
-                            PlotSelection::surfaceChoices(results_.dependentVariables()));
+    std::vector<PlotSurfaceChoice> dependent =
+        PlotSelection::surfaceChoices(results_.dependentVariables());
+    keepChoicesByName(independent, dependent);
+    selection_.setVariables(std::move(independent), std::move(dependent));
     if (!panel_)
         return;
     panel_->setVariables(itemChoices(selection_.independentVariables()),
@@ -136,9 +138,35 @@ void PlotTabController::refreshVariables() {
     // The items show each held value on one of the variable's values; plot exactly that one.
     for (int i = 0; i < panel_->independentCount(); ++i)
         selection_.holdAt(static_cast<size_t>(i), panel_->independentItem(i)->heldIndex());
-    // An empty view now has results to choose from.
+    // New results are shown at once with the choices they kept; an empty view now has results
+    // to choose from.
+    if (results_.simulationData())
+        setupPlotView();
     if (!panel_->view()->ranges() && results_.simulationData())
         panel_->view()->setEmptyMessage(QStringLiteral("Choose an axis variable"));
+}
+
+void PlotTabController::keepChoicesByName(std::vector<IndependentVariable>& independent,
+                                          std::vector<PlotSurfaceChoice>& dependent) const {
+    // The user's axes, held values and outputs carry over to a new run wherever a variable of
+    // the same name is still there; the previous choices had at most one variable per axis, so
+    // any part of them has too.
+    for (IndependentVariable& variable : independent) {
+        for (const IndependentVariable& before : selection_.independentVariables()) {
+            if (before.name() != variable.name())
+                continue;
+            variable.setFunction(before.function());
+            variable.setConstant(before.constant());
+        }
+    }
+    for (PlotSurfaceChoice& choice : dependent) {
+        for (const PlotSurfaceChoice& before : selection_.dependentVariables()) {
+            if (before.name != choice.name)
+                continue;
+            choice.included = before.included;
+            choice.scale = before.scale;
+        }
+    }
 }
 
 void PlotTabController::setupPlotView() {

@@ -37,8 +37,8 @@ public:
     // back a note shown before.
     void setNoteSink(std::function<void(const QString&)> sink) { noteSink_ = std::move(sink); }
 
-    // Rebuilds the variable items from the latest results; the plot on screen stays until the
-    // user's next change.
+    // Rebuilds the variable items from the latest results, keeping the axis, held-value and
+    // output choices whose variables are still there (by name), and shows the plot for them.
     void refreshVariables();
     // Builds the plot for the current choices and shows it, or clears it. A slice with more points
     // than the view has pixels is thinned to what the view can show.
@@ -71,6 +71,8 @@ private:
     void functionChosen(int index, int code);
     void heldValueChanged(int index);
     void showNote(const QString& note);
+    void keepChoicesByName(std::vector<IndependentVariable>& independent,
+                           std::vector<PlotSurfaceChoice>& dependent) const;
 
     RunResults& results_;
     QPointer<QWidget> plotTab_;

@@ -40,7 +40,7 @@ bool CommandAvailability::runAvailable() const {
 
 bool CommandAvailability::sendToOstraAvailable() const {
     // Available exactly when every file the command would hand over is there.
-    const QStringList paths = OstraClient::importWavesPaths(record_, resultsPath_);
+    const QStringList paths = OstraClient::importWavesPaths(record_, resultsPath_, documentPath_);
     return !paths.isEmpty() && std::all_of(paths.begin(), paths.end(), [this](const QString& path) {
         return !path.isEmpty() && fileExists_(path);
     });

@@ -29,6 +29,8 @@ public:
     // "dimensions" is exactly { 1, 1 }; otherwise "outputs" is not empty and every row's
     // "outputPath" names an existing file. Any other tag: not available.
     bool validateTag(int32_t tag) const;
+    // The document whose folder relative "outputPath" rows are taken against.
+    void setDocumentPath(const QString& path) { documentPath_ = path; }
     // Menu items with another tag than the two commands' are always enabled.
     bool validateMenuItem(int32_t tag) const;
 
@@ -40,6 +42,7 @@ private:
 
     const SettingsRecord& record_;
     QString resultsPath_;
+    QString documentPath_;
     FileExists fileExists_;
 };
 

@@ -3,6 +3,7 @@
 #include "common/Log.h"
 #include "common/OstraSocketPath.h"
 #include "common/PrivateDirectory.h"
+#include "document/ModelPaths.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -51,14 +52,15 @@ std::optional<QString> OstraClient::serverPath(QString* error) {
     return OstraSocketPath::path(error);
 }
 
-QStringList OstraClient::importWavesPaths(const SettingsRecord& record,
-                                          const QString& resultsPath) {
+QStringList OstraClient::importWavesPaths(const SettingsRecord& record, const QString& resultsPath,
+                                          const QString& documentPath) {
     const auto dimensions = pairFromText(record.text(QStringLiteral("dimensions")));
     if (dimensions.first == 1.0f && dimensions.second == 1.0f)
         return {resultsPath};
     QStringList paths;
     for (const QVariant& output : record.rows(QStringLiteral("outputs")))
-        paths.append(output.toMap().value(QStringLiteral("outputPath")).toString());
+        paths.append(resolveModelPath(output.toMap().value(QStringLiteral("outputPath")).toString(),
+                                      documentPath));
     return paths;
 }
 

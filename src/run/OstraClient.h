@@ -43,8 +43,10 @@ public:
     static std::optional<QString> serverPath(QString* error = nullptr);
 
     // The paths Send To Ostra hands over: the results file when "dimensions" is exactly { 1, 1 },
-    // otherwise every "outputs" row's "outputPath", in list order.
-    static QStringList importWavesPaths(const SettingsRecord& record, const QString& resultsPath);
+    // otherwise every "outputs" row's "outputPath", in list order, a relative one taken against
+    // the folder of the document at `documentPath` as the engine takes it.
+    static QStringList importWavesPaths(const SettingsRecord& record, const QString& resultsPath,
+                                        const QString& documentPath = QString());
 
     // Talks to serverPath() (an empty path, which nothing answers, when the directory is refused).
     OstraClient();

@@ -1,22 +1,37 @@
 #include "run/RunControl.h"
 
 #include "common/Log.h"
-#include "results/FileNotFoundException.h"
 #include "run/EngineLocation.h"
+#include "run/LaunchedRun.h"
 #include "run/RunDocument.h"
+#include "run/RunFolder.h"
 #include "run/RunResultSteps.h"
 #include "run/RunView.h"
 #include "run/TaskWrapper.h"
 
+#include <QLocale>
 #include <QPointer>
-
-#include <exception>
 
 namespace sorvane {
 
 namespace {
 enum UnsavedChangesAnswer { SaveAnswer = 0, CancelAnswer = 1, DontSaveAnswer = 2 };
-}
+
+// How many of the engine's last lines an alert shows.
+constexpr qsizetype errorLinesShown = 6;
+
+const QString engineErrorPrefix = QStringLiteral("Tarnel: error: ");
+} // namespace
+
+// One run from its launch to its end.
+struct RunControl::ActiveRun {
+    std::shared_ptr<LaunchedRun> launched;
+    QElapsedTimer clock;
+    OutputLines lines;
+    QStringList lastLines; // the engine's last lines other than progress
+    bool stopped = false;
+    bool progressShown = false;
+};
 
 RunControl::RunControl(RunDocument& document, RunView& view, RunResultSteps& results,
                        AlertPresenter& alerts, QObject* parent)
@@ -33,61 +48,67 @@ std::optional<QString> RunControl::defaultEnginePath() {
     return EngineLocation::pathForAuxiliaryExecutable(EngineLocation::engineName());
 }
 
+QStringList RunControl::unsavedChangesButtons(bool everSaved) {
+    if (!everSaved)
+        return {QStringLiteral("Save"), QStringLiteral("Cancel")};
+    return {QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save")};
+}
+
+QString RunControl::secondsText(qint64 milliseconds) {
+    return QStringLiteral("%1 s").arg(double(milliseconds) / 1000.0, 0, 'f', 1);
+}
+
+QString RunControl::countText(quint64 count) {
+    return QLocale(QLocale::English).toString(count);
+}
+
 bool RunControl::isRunning() const {
     return searchTask_ && searchTask_->isRunning();
 }
 
-void RunControl::runSimulation() {
-    if (!document_.isDocumentEdited()) {
-        checkForDirtyModelDocument();
-        return;
-    }
-    AlertRequest request;
-    request.messageText = unsavedChangesMessage();
-    request.informativeText = unsavedChangesQuestion();
-    request.buttons = unsavedChangesButtons();
-    request.modality = AlertModality::Application;
-    switch (alerts_.present(request)) {
-    case SaveAnswer: {
-        QPointer<RunControl> self(this);
-        document_.saveDocumentWithDelegate([self](bool saved) {
-            if (self)
-                self->didSave(saved);
-        });
-        break;
-    }
-    case DontSaveAnswer:
-        checkForDirtyModelDocument();
-        break;
-    default: // Cancel, or the alert closed without an answer
-        break;
-    }
-}
-
-void RunControl::simulationStartOrAbort() {
-    if (view_.isStartStopOn())
+void RunControl::runOrStop() {
+    if (state_ == RunState::Idle)
         runSimulation();
     else
         abortSimulation();
 }
 
+void RunControl::runSimulation() {
+    if (!document_.isDocumentEdited()) {
+        runSavedDocument();
+        return;
+    }
+    const bool everSaved = !document_.documentPath().isEmpty();
+    AlertRequest request;
+    request.messageText = unsavedChangesMessage();
+    request.informativeText = unsavedChangesQuestion();
+    request.buttons = unsavedChangesButtons(everSaved);
+    request.modality = AlertModality::Application;
+    const int answer = alerts_.present(request);
+    if (answer == SaveAnswer) {
+        QPointer<RunControl> self(this);
+        document_.saveDocumentWithDelegate([self, this](bool saved) {
+            if (!self)
+                return;
+            // A document never saved has nothing to run until it is; one with a file runs it as
+            // last saved, which the status then says.
+            if (saved || !document_.documentPath().isEmpty())
+                runSavedDocument(!saved);
+        });
+    } else if (answer == DontSaveAnswer && everSaved) {
+        runSavedDocument(true);
+    }
+    // Cancel, or the alert closed without an answer: nothing happens.
+}
+
 void RunControl::abortSimulation() {
-    isAborted_ = true;
-    if (searchTask_)
-        searchTask_->stopProcess();
+    if (!active_ || !searchTask_)
+        return;
+    active_->stopped = true;
+    searchTask_->stopProcess();
 }
 
-void RunControl::didSave(bool /*saved*/) {
-    // A save that failed or was cancelled does not stop the run: the engine reads the file as
-    // last saved.
-    checkForDirtyModelDocument();
-}
-
-void RunControl::checkForDirtyModelDocument() {
-    doRun();
-}
-
-void RunControl::doRun() {
+void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     const std::optional<QString> engine = locateEngine_ ? locateEngine_() : defaultEnginePath();
     if (!engine || engine->isEmpty()) {
         logLine(QStringLiteral("Couldn't find Tarnel"));
@@ -100,6 +121,8 @@ void RunControl::doRun() {
         return;
     }
     const QString documentPath = document_.documentPath();
+    if (documentPath.isEmpty())
+        return; // nothing saved to run
     QString launchError;
     const std::optional<QStringList> arguments =
         (engineLaunch_ ? engineLaunch_() : EngineLaunch())
@@ -115,80 +138,166 @@ void RunControl::doRun() {
         return;
     }
 
-    isAborted_ = false;
-    results_.clearIndependentVariables();
-    view_.markPlotForRedisplay();
-    view_.setStartStopOn(true);
+    QString error;
+    std::unique_ptr<RunFolder> folder = RunFolder::create(&error);
+    if (!folder) {
+        logLine(error);
+        AlertRequest request;
+        request.messageText = tr("The simulation could not be started.");
+        request.informativeText = error;
+        request.modality = AlertModality::Sheet;
+        alerts_.present(request);
+        return;
+    }
 
-    // Releasing a runner whose engine still runs finishes that run as an ordinary one, which
-    // turns the button off; the button is on again so that it aborts the new run.
+    // A run going on is replaced: it ends as stopped, without an alert and without results.
+    if (active_)
+        abortSimulation();
+
+    auto run = std::make_unique<ActiveRun>();
+    QString problem;
+    run->launched =
+        std::make_shared<LaunchedRun>(LaunchedRun::ofSavedDocument(documentPath, &problem));
+    if (!problem.isEmpty())
+        logLine(QStringLiteral("Reading %1 for its run: %2").arg(documentPath, problem));
+    run->launched->folder = std::move(folder);
+    run->clock.start();
+    active_ = std::move(run);
+
     searchTask_.reset();
-    view_.setStartStopOn(true);
-
     searchTask_ = std::make_unique<TaskWrapper>(this, *arguments);
+    searchTask_->setTemporaryDirectory(active_->launched->folder->path());
     logLine(QStringLiteral("Starting task."));
+    setState(RunState::Running);
     searchTask_->startProcess();
+    if (unsavedChangesLeftOut && active_ && state_ == RunState::Running)
+        view_.appendStatusText(lastSavedNote() + QLatin1Char('\n'));
 }
 
 void RunControl::processStarted() {
+    atLineStart_ = true;
     view_.setStatusText(QString());
     view_.startProgressAnimation();
 }
 
 void RunControl::appendOutput(const QString& output) {
     view_.appendStatusText(output);
+    if (!output.isEmpty())
+        atLineStart_ = output.endsWith(QLatin1Char('\n'));
+    if (!active_)
+        return;
+    for (const QString& line : active_->lines.take(output)) {
+        if (const auto progress = EngineProgress::parse(line)) {
+            showProgress(*progress);
+            continue;
+        }
+        if (line.trimmed().isEmpty())
+            continue;
+        active_->lastLines.append(line);
+        if (active_->lastLines.size() > errorLinesShown)
+            active_->lastLines.removeFirst();
+    }
+}
+
+void RunControl::showProgress(const EngineProgress& progress) {
+    const qint64 elapsed = active_->clock.elapsed();
+    const double fraction = progress.fraction();
+    QString text = tr("%1 \u00b7 %2 elapsed").arg(progress.description(), secondsText(elapsed));
+    if (fraction > 0.0 && fraction < 1.0)
+        text += tr(", about %1 left")
+                    .arg(secondsText(qint64(double(elapsed) * (1.0 - fraction) / fraction)));
+    active_->progressShown = true;
+    view_.showProgress(fraction, text);
+}
+
+QString RunControl::failureReason(const QString& fallback) const {
+    if (!active_)
+        return fallback;
+    // The engine's own words, from its last error line.
+    for (qsizetype i = active_->lastLines.size() - 1; i >= 0; --i) {
+        const QString& line = active_->lastLines[i];
+        if (line.startsWith(engineErrorPrefix))
+            return line.mid(engineErrorPrefix.size()).trimmed();
+    }
+    return fallback;
+}
+
+void RunControl::alertFailure(const QString& reason, const QStringList& lines) {
+    AlertRequest request;
+    request.messageText = runFailedMessage();
+    QString details = reason;
+    if (!lines.isEmpty())
+        details = tr("The engine's last words:\n%1").arg(lines.join(QLatin1Char('\n')));
+    request.informativeText = details;
+    request.modality = AlertModality::Sheet;
+    alerts_.present(request);
 }
 
 void RunControl::processFinished(ProcessOutcome outcome) {
-    if (isAborted_)
-        view_.appendStatusText(abortedText());
-    else if (outcome == ProcessOutcome::FailedToStart)
-        resultsNotRead(tr("the engine could not be started"));
-    else {
-        view_.appendStatusText(processingOutputText());
-        buildResults();
-    }
-    endRun();
-}
+    if (!active_)
+        return;
+    if (const QStringList rest = active_->lines.take(QStringLiteral("\n")); !rest.isEmpty())
+        for (const QString& line : rest)
+            if (!line.trimmed().isEmpty() && !EngineProgress::parse(line))
+                active_->lastLines.append(line);
+    setState(RunState::Finishing);
+    const QString elapsed = secondsText(active_->clock.elapsed());
 
-void RunControl::buildResults() {
-    QString error;
-    // Nothing may escape into the runner or the event loop: a missing results file ends this run
-    // here, after the reader has told the user.
-    try {
-        if (!results_.constructIndependentVariables(&error) ||
-            !results_.constructDependentVariables(&error) || !results_.getSimulationData(&error)) {
-            resultsNotRead(error);
-            return;
-        }
-    } catch (const FileNotFoundException& missing) {
-        resultsNotRead(tr("the results file %1 was not found").arg(missing.path()));
-        return;
-    } catch (const std::exception& failure) {
-        resultsNotRead(QString::fromLocal8Bit(failure.what()));
+    if (active_->stopped) {
+        finishWith(Outcome::Stopped, tr("Stopped after %1").arg(elapsed));
         return;
     }
+    if (outcome == ProcessOutcome::FailedToStart || !searchTask_ || !searchTask_->exitedCleanly()) {
+        const QString reason = failureReason(searchTask_ ? searchTask_->exitDescription()
+                                                         : tr("the engine could not be started"));
+        logLine(QStringLiteral("The run failed: %1").arg(reason));
+        const QStringList lastLines = active_->lastLines;
+        // The window is back at rest, its closing line shown, before the alert asks for an OK.
+        finishWith(Outcome::Failed, tr("Failed after %1: %2").arg(elapsed, reason));
+        alertFailure(reason, lastLines);
+        return;
+    }
+    QString error;
+    if (!results_.readRun(active_->launched, &error)) {
+        // Reasons that are whole sentences keep one full stop.
+        if (error.endsWith(QLatin1Char('.')))
+            error.chop(1);
+        logLine(QStringLiteral("No results were read: %1.").arg(error));
+        finishWith(Outcome::Failed, tr("Failed after %1: %2").arg(elapsed, error));
+        return;
+    }
+    hasResults_ = true;
+    finishWith(Outcome::Finished, tr("Finished in %1: %2 rows, %3 outputs")
+                                      .arg(elapsed, countText(results_.nRowsOfData()),
+                                           countText(results_.outputCount())));
     emit resultsBuilt();
 }
 
-void RunControl::resultsNotRead(const QString& reason) {
-    // A half-built set would pair the new run's rows with the previous run's data.
-    results_.withdrawResults();
-    // Reasons that are whole sentences keep one full stop.
-    QString why = reason;
-    if (why.endsWith(QLatin1Char('.')))
-        why.chop(1);
-    const QString line = tr("No results were read: %1.").arg(why);
-    logLine(line);
-    view_.appendStatusText(QLatin1Char('\n') + line);
-}
-
-void RunControl::endRun() {
+void RunControl::finishWith(Outcome outcome, const QString& closing) {
+    lastOutcome_ = outcome;
+    closingLine_ = closing;
+    // A run that did not finish leaves its directory behind it: the results on show, if any,
+    // stay those of the run before, and say so.
+    active_.reset();
+    view_.appendStatusText((atLineStart_ ? QString() : QStringLiteral("\n")) + closing +
+                           QLatin1Char('\n'));
+    atLineStart_ = true;
+    view_.setResultsNote(outcome != Outcome::Finished && hasResults_ ? previousResultsNote()
+                                                                     : QString());
     view_.stopProgressAnimation();
-    view_.setStartStopOn(false);
+    view_.markPlotForRedisplay();
     view_.markStatusForRedisplay();
     view_.requestUserAttention();
+    setState(RunState::Idle);
     emit runEnded();
+}
+
+void RunControl::setState(RunState state) {
+    if (state_ == state)
+        return;
+    state_ = state;
+    view_.showRunState(state);
+    emit stateChanged(state);
 }
 
 } // namespace sorvane

@@ -2,8 +2,11 @@
 
 #include "common/Alerts.h"
 #include "run/EngineLaunch.h"
+#include "run/EngineProgress.h"
+#include "run/RunState.h"
 #include "run/TaskWrapperController.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,14 +17,18 @@
 
 namespace sorvane {
 
+struct LaunchedRun;
 class RunDocument;
 class RunResultSteps;
 class RunView;
 class TaskWrapper;
 
 // Runs one simulation at a time for one document: offers to save, finds the engine, launches it
-// with the saved document's path, shows its output, and builds the results when the output ends.
-// It is the runner's controller. Everything happens on the main thread.
+// on the saved document in a run directory of its own, shows its output and progress, and when
+// it has ended well has its results read with the settings it was launched with. It holds the
+// run's state (idle, running, finishing) that the commands and the button show, and ends every
+// run with one closing line. It is the runner's controller. Everything happens on the main
+// thread.
 class RunControl : public QObject, public TaskWrapperController {
     Q_OBJECT
 public:
@@ -44,24 +51,28 @@ public:
     using LaunchProvider = std::function<EngineLaunch()>;
     void setEngineLaunch(LaunchProvider provider) { engineLaunch_ = std::move(provider); }
 
-    // The Run command: asks about unsaved changes, then starts a run.
+    // The Run command: asks about unsaved changes, then starts a run; a run going on is ended
+    // quietly first, as stopped.
     void runSimulation();
-    // The start/stop button, after its click: on starts a run, off aborts the one in progress.
-    void simulationStartOrAbort();
+    // The Run command while it shows Stop, and the button: Run when idle, Stop otherwise.
+    void runOrStop();
+    // Stops the run going on; it ends as stopped, with nothing read.
     void abortSimulation();
-    // The end of a save that runSimulation started; the run goes on whatever the outcome.
-    void didSave(bool saved);
-    void checkForDirtyModelDocument();
-    // Finds the engine and launches it.
-    void doRun();
+    // Launches the saved document (after the unsaved-changes question), `unsavedChangesLeftOut`
+    // when the document in the window differs from the file the engine reads.
+    void runSavedDocument(bool unsavedChangesLeftOut = false);
 
     void processStarted() override;
     void appendOutput(const QString& output) override;
     void processFinished(ProcessOutcome outcome) override;
 
+    RunState state() const { return state_; }
     // The runner of the latest run, kept after its end until the next run; null before the first.
     TaskWrapper* searchTask() const { return searchTask_.get(); }
-    bool isAborted() const { return isAborted_; }
+    // How the latest run ended; nothing before the first end.
+    enum class Outcome { Finished, Stopped, Failed };
+    std::optional<Outcome> lastOutcome() const { return lastOutcome_; }
+    const QString& closingLine() const { return closingLine_; }
     // Whether an engine is running now.
     bool isRunning() const;
 
@@ -71,23 +82,36 @@ public:
     static QString unsavedChangesQuestion() {
         return QStringLiteral("Save before running simulation?");
     }
-    static QStringList unsavedChangesButtons() {
-        return {QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don't Save")};
+    // Save, Cancel, Don't Save; a document never saved has no saved version to run, so it is
+    // offered Save and Cancel only.
+    static QStringList unsavedChangesButtons(bool everSaved = true);
+    static QString lastSavedNote() {
+        return QStringLiteral("This run uses the document as last saved, without the unsaved "
+                              "changes.");
     }
-    static QString processingOutputText() { return QStringLiteral("Processing output\u2026"); }
-    static QString abortedText() { return QStringLiteral("Aborted"); }
+    static QString runFailedMessage() { return QStringLiteral("The simulation run failed."); }
+    static QString previousResultsNote() { return QStringLiteral("Previous run"); }
+
+    // "3.2 s"; "1,440".
+    static QString secondsText(qint64 milliseconds);
+    static QString countText(quint64 count);
 
 signals:
-    // A run has ended, with or without results; what the commands' availability reads may have
-    // changed.
+    // The run state changed; what the commands show and their availability may have changed.
+    void stateChanged(RunState state);
+    // A run has ended, with or without results.
     void runEnded();
-    // New results were built.
+    // New results were read.
     void resultsBuilt();
 
 private:
-    void buildResults();
-    void resultsNotRead(const QString& reason);
-    void endRun();
+    struct ActiveRun;
+
+    void setState(RunState state);
+    void showProgress(const EngineProgress& progress);
+    void finishWith(Outcome outcome, const QString& closing);
+    QString failureReason(const QString& fallback) const;
+    void alertFailure(const QString& reason, const QStringList& lines);
 
     RunDocument& document_;
     RunView& view_;
@@ -96,7 +120,12 @@ private:
     EngineLocator locateEngine_;
     LaunchProvider engineLaunch_;
     std::unique_ptr<TaskWrapper> searchTask_;
-    bool isAborted_ = false;
+    std::unique_ptr<ActiveRun> active_;
+    RunState state_ = RunState::Idle;
+    std::optional<Outcome> lastOutcome_;
+    QString closingLine_;
+    bool hasResults_ = false;
+    bool atLineStart_ = true; // whether the status view's text ends with a line break
 };
 
 } // namespace sorvane

@@ -1,84 +1,99 @@
 #include "run/RunResults.h"
 
 #include "results/DependentVariableList.h"
+#include "results/FileNotFoundException.h"
 #include "results/ResultsFileReader.h"
 
+#include <exception>
+
 namespace sorvane {
+namespace {
 
-RunResults::RunResults(RecordSource record, TopLevelNodes topLevelNodes, AlertPresenter& alerts,
-                       QObject* parent)
-    : QObject(parent), record_(std::move(record)), topLevelNodes_(std::move(topLevelNodes)),
-      alerts_(alerts) {}
-
-ResultsFileReader RunResults::reader() const {
-    return resultsPath_ ? ResultsFileReader(*resultsPath_) : ResultsFileReader();
+bool fail(QString* error, const QString& why) {
+    if (error)
+        *error = why;
+    return false;
 }
+
+// The engine heads its columns with "row", the steppers' port paths and "day"; a file headed
+// otherwise was written for another document's settings.
+bool checkLeadingLabels(const ResultsFileReader& reader, const IndependentVariableList& list,
+                        AlertPresenter& alerts, QString* error) {
+    const auto& variables = list.variables;
+    const QStringList leading =
+        reader.readHeader(0, static_cast<uint32_t>(variables.size() + 1), alerts);
+    bool matches = leading.size() == static_cast<qsizetype>(variables.size() + 1);
+    for (size_t i = 0; matches && i < variables.size(); ++i)
+        matches = leading[static_cast<qsizetype>(i + 1)] == variables[i].name();
+    if (!matches)
+        return fail(error, QObject::tr("the results file %1 was written for other settings (its "
+                                       "columns are %2)")
+                               .arg(reader.path(), leading.join(QStringLiteral(", "))));
+    return true;
+}
+
+} // namespace
+
+RunResults::RunResults(AlertPresenter& alerts, QObject* parent)
+    : QObject(parent), alerts_(alerts) {}
 
 uint32_t RunResults::nRowsOfData() const {
     return independentVariables_ ? independentVariables_->nRowsOfData : 0;
 }
 
-void RunResults::clearIndependentVariables() {
-    independentVariables_.reset();
-    emit resultsChanged();
-}
+bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error) {
+    if (!run || !run->folder)
+        return fail(error, tr("the run has no results directory"));
+    if (!run->folder->checkResultsDirectory(error))
+        return false;
+    if (!run->record)
+        return fail(error, tr("the document %1 could not be read").arg(run->documentPath));
+    if (!run->tree)
+        return fail(error, tr("the model of %1 could not be read").arg(run->documentPath));
 
-bool RunResults::constructIndependentVariables(QString* error) {
-    const SettingsRecordPtr record = record_ ? record_() : nullptr;
-    if (!record) {
-        if (error)
-            *error = tr("the document holds no settings");
-        return false;
+    const ResultsFileReader reader(run->resultsPath());
+    // Nothing may escape into the caller: a missing results file ends the reading here, after
+    // the reader has told the user.
+    try {
+        std::optional<IndependentVariableList> independent =
+            sorvane::constructIndependentVariables(*run->record, error);
+        if (!independent || !checkLeadingLabels(reader, *independent, alerts_, error))
+            return false;
+        QString headerError;
+        DependentVariableList dependent = sorvane::constructDependentVariables(
+            run->topLevelNodes(), static_cast<uint32_t>(independent->variables.size()), reader,
+            alerts_, &headerError);
+        // A cut header would shift every column after the cut onto the wrong output.
+        if (!headerError.isEmpty())
+            return fail(error, headerError);
+        const auto leadingFields = static_cast<uint32_t>(independent->variables.size() + 1);
+        std::optional<SimulationData> data =
+            reader.getSimulationData(leadingFields, independent->nRowsOfData,
+                                     static_cast<uint32_t>(dependent.variables.size()), error);
+        if (!data)
+            return false;
+        if (!data->isComplete())
+            return fail(error, tr("the results file %1 holds %2 of the %3 rows the settings give")
+                                   .arg(reader.path())
+                                   .arg(data->rowsRead)
+                                   .arg(data->nRowsOfData));
+        data->responseVariableLabels = dependent.responseVariableLabels;
+        independentVariables_ = std::move(independent);
+        responseVariableLabels_ = std::move(dependent.responseVariableLabels);
+        dependentVariables_ = std::move(dependent.variables);
+        simulationData_ = std::move(data);
+        run_ = std::move(run);
+    } catch (const FileNotFoundException& missing) {
+        return fail(error, tr("the results file %1 was not found").arg(missing.path()));
+    } catch (const std::exception& failure) {
+        return fail(error, QString::fromLocal8Bit(failure.what()));
     }
-    independentVariables_ = sorvane::constructIndependentVariables(*record, error);
-    emit resultsChanged();
-    return independentVariables_.has_value();
-}
-
-bool RunResults::constructDependentVariables(QString* error) {
-    if (!independentVariables_) {
-        if (error)
-            *error = tr("the independent variables are missing");
-        return false;
-    }
-    const std::vector<ModelNode*> nodes =
-        topLevelNodes_ ? topLevelNodes_() : std::vector<ModelNode*>{};
-    // Throws FileNotFoundException, after telling the user, when the results file is missing;
-    // the previous list is then kept until the run control withdraws it.
-    QString headerError;
-    DependentVariableList built = sorvane::constructDependentVariables(
-        nodes, static_cast<uint32_t>(independentVariables_->variables.size()), reader(), alerts_,
-        &headerError);
-    // A cut header would shift every column after the cut onto the wrong output.
-    if (!headerError.isEmpty()) {
-        if (error)
-            *error = headerError;
-        return false;
-    }
-    responseVariableLabels_ = std::move(built.responseVariableLabels);
-    dependentVariables_ = std::move(built.variables);
     emit resultsChanged();
     return true;
 }
 
-bool RunResults::getSimulationData(QString* error) {
-    simulationData_.reset();
-    if (!independentVariables_) {
-        if (error)
-            *error = tr("the independent variables are missing");
-        return false;
-    }
-    const auto leadingFields = static_cast<uint32_t>(independentVariables_->variables.size() + 1);
-    simulationData_ =
-        reader().getSimulationData(leadingFields, independentVariables_->nRowsOfData,
-                                   static_cast<uint32_t>(dependentVariables_.size()), error);
-    if (simulationData_)
-        simulationData_->responseVariableLabels = responseVariableLabels_;
-    emit resultsChanged();
-    return simulationData_.has_value();
-}
-
-void RunResults::withdrawResults() {
+void RunResults::clear() {
+    run_.reset();
     independentVariables_.reset();
     dependentVariables_.clear();
     responseVariableLabels_.clear();

@@ -1,71 +1,66 @@
 #pragma once
 
 #include "common/Alerts.h"
-#include "document/SettingsRecord.h"
 #include "results/DependentVariable.h"
 #include "results/IndependentVariableList.h"
-#include "results/ResultsFileReader.h"
 #include "results/SimulationData.h"
+#include "run/LaunchedRun.h"
 #include "run/RunResultSteps.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace sorvane {
 
-class ModelNode;
-
-// The results of the latest run of one document: its independent variables, its dependent
-// variables with the results file's response labels, and its simulation data. Each is built
-// from the settings, the model tree and the results file by the results readers; a failed step
-// withdraws them all, so the data are never read with another run's rows.
+// The results of the latest run of one document that ended well: its independent variables,
+// its dependent variables with the results file's response labels, and its simulation data,
+// together with the run they came from (whose directory lives as long as they do). A reading
+// builds all of them from the run's record, model tree and results file, or changes nothing, so
+// the data are never read with another run's rows and a failed run leaves the previous results
+// as they were.
 class RunResults : public QObject, public RunResultSteps {
     Q_OBJECT
 public:
-    using RecordSource = std::function<SettingsRecordPtr()>;
-    using TopLevelNodes = std::function<std::vector<ModelNode*>()>;
+    // `alerts` (not owned) shows a missing results file.
+    explicit RunResults(AlertPresenter& alerts, QObject* parent = nullptr);
 
-    // `alerts` (not owned) shows the missing results file.
-    RunResults(RecordSource record, TopLevelNodes topLevelNodes, AlertPresenter& alerts,
-               QObject* parent = nullptr);
+    // The one place the results of a run are read: the run's results directory passes the
+    // private-directory check, then the independent variables (from the run's record), the
+    // header (its leading columns must be this record's variables), the dependent variables and
+    // every data row. A missing results file is shown through the alerts ("File Not Found").
+    bool readRun(std::shared_ptr<const LaunchedRun> run, QString* error) override;
 
-    // The results file to read; by default the one in the user's private directory.
-    void setResultsPath(const QString& path) { resultsPath_ = path; }
+    // The run the results came from; none before the first reading.
+    const std::shared_ptr<const LaunchedRun>& run() const { return run_; }
+    bool hasResults() const { return run_ != nullptr; }
+    QString resultsPath() const { return run_ ? run_->resultsPath() : QString(); }
 
-    // None before the first run, from each launch until its run has finished, and after a
-    // failed reading.
     const std::optional<IndependentVariableList>& independentVariables() const {
         return independentVariables_;
     }
-    uint32_t nRowsOfData() const;
+    uint32_t nRowsOfData() const override;
+    std::size_t outputCount() const override { return dependentVariables_.size(); }
     const std::vector<DependentVariable>& dependentVariables() const { return dependentVariables_; }
     std::vector<DependentVariable>& dependentVariables() { return dependentVariables_; }
     const QStringList& responseVariableLabels() const { return responseVariableLabels_; }
     // Its own shape (rows, columns) and the column maxima `yMax`.
     const std::optional<SimulationData>& simulationData() const { return simulationData_; }
 
-    void clearIndependentVariables() override;
-    bool constructIndependentVariables(QString* error) override;
-    bool constructDependentVariables(QString* error) override;
-    bool getSimulationData(QString* error) override;
-    void withdrawResults() override;
+    // Lets the results and their run directory go.
+    void clear();
 
 signals:
     // Something a plot reads has been replaced or withdrawn.
     void resultsChanged();
 
 private:
-    ResultsFileReader reader() const;
-
-    RecordSource record_;
-    TopLevelNodes topLevelNodes_;
     AlertPresenter& alerts_;
-    std::optional<QString> resultsPath_;
+    std::shared_ptr<const LaunchedRun> run_;
     std::optional<IndependentVariableList> independentVariables_;
     std::vector<DependentVariable> dependentVariables_;
     QStringList responseVariableLabels_;

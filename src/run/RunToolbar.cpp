@@ -1,7 +1,7 @@
 #include "run/RunToolbar.h"
 
-#include "common/PrivateDirectory.h"
 #include "run/CommandAvailability.h"
+#include "run/LaunchedRun.h"
 
 #include <QAction>
 #include <QEvent>
@@ -22,14 +22,10 @@ namespace sorvane {
 
 namespace {
 constexpr const char* tagProperty = "commandTag";
-
-QString defaultResultsPath() {
-    return PrivateDirectory::resultsPath().value_or(QString());
-}
 } // namespace
 
 RunToolbar::RunToolbar(RecordSource record, QObject* parent)
-    : QObject(parent), record_(std::move(record)), resultsPath_(defaultResultsPath) {
+    : QObject(parent), record_(std::move(record)) {
     initToolbarResources();
     runAction_ = itemForItemIdentifier(runIdentifier());
     ostraAction_ = itemForItemIdentifier(ostraIdentifier());
@@ -104,10 +100,20 @@ int32_t RunToolbar::tagOf(const QAction* item) {
 }
 
 bool RunToolbar::validateTag(int32_t tag) const {
+    if (tag == ToOstraTag) {
+        // The files of the run whose results are shown, not whatever the window's settings name
+        // now.
+        const std::shared_ptr<const LaunchedRun> run = results_ ? results_() : nullptr;
+        if (!run || !run->record)
+            return false;
+        CommandAvailability availability(*run->record, run->resultsPath());
+        availability.setDocumentPath(run->documentPath);
+        return availability.validateTag(tag);
+    }
     const SettingsRecordPtr record = record_ ? record_() : nullptr;
     if (!record)
         return false;
-    return CommandAvailability(*record, resultsPath_ ? resultsPath_() : QString()).validateTag(tag);
+    return CommandAvailability(*record, QString()).validateTag(tag);
 }
 
 bool RunToolbar::validateToolbarItem(const QAction* item) const {
@@ -118,15 +124,41 @@ bool RunToolbar::validateMenuItem(const QAction* item) const {
     const int32_t tag = tagOf(item);
     if (tag != RunSimulationTag && tag != ToOstraTag)
         return true;
+    if (state_ != RunState::Idle)
+        return tag == RunSimulationTag && state_ == RunState::Running;
     return validateTag(tag);
 }
 
+void RunToolbar::showRunState(RunState state) {
+    state_ = state;
+    if (runAction_) {
+        const bool idle = state == RunState::Idle;
+        runAction_->setText(idle ? QStringLiteral("Run") : QStringLiteral("Stop"));
+        runAction_->setIcon(idle ? QIcon(QPixmap(QStringLiteral(":/hernix.jpg")))
+                                 : QIcon(QPixmap(QStringLiteral(":/stop.png"))));
+        runAction_->setToolTip(idle ? tr("Run the simulation") : tr("Stop the simulation"));
+    }
+    refresh();
+}
+
 void RunToolbar::refresh() {
-    const bool runAvailable = validateTag(RunSimulationTag);
+    // Stop is there for as long as the engine runs; nothing can be stopped while the results
+    // are being read, and the files to send are not settled until the run has ended.
+    bool runAvailable = false;
+    switch (state_) {
+    case RunState::Idle:
+        runAvailable = validateTag(RunSimulationTag);
+        break;
+    case RunState::Running:
+        runAvailable = true;
+        break;
+    case RunState::Finishing:
+        break;
+    }
     if (runAction_)
         runAction_->setEnabled(runAvailable);
     if (ostraAction_)
-        ostraAction_->setEnabled(validateTag(ToOstraTag));
+        ostraAction_->setEnabled(state_ == RunState::Idle && validateTag(ToOstraTag));
     if (startStopButton_)
         startStopButton_->setEnabled(runAvailable);
 }

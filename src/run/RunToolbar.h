@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/SettingsRecord.h"
+#include "run/RunState.h"
 
 #include <QAction>
 #include <QMenu>
@@ -13,20 +14,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QToolBar;
 
 namespace sorvane {
 
+struct LaunchedRun;
+
 // The window's two commands, Run and Send To Ostra, as actions shared by the toolbar "standard"
-// and the Simulation menu. Their enabled state comes from validateTag and is computed afresh
-// whenever what it reads can have changed; the start/stop button follows Run's availability.
+// and the Simulation menu. Their enabled state comes from validateTag and the run state, and is
+// computed afresh whenever what it reads can have changed. While a run goes on, Run shows Stop
+// (label and picture) in the toolbar, the menu and the start/stop button alike, and Send To
+// Ostra waits for its end.
 class RunToolbar : public QObject {
     Q_OBJECT
 public:
     using RecordSource = std::function<SettingsRecordPtr()>;
-    // The results file to look for; by default the one in the user's private directory.
-    using ResultsPathSource = std::function<QString()>;
+    // The run whose results are on show (Send To Ostra sends its files); null when none.
+    using ResultsSource = std::function<std::shared_ptr<const LaunchedRun>()>;
 
     explicit RunToolbar(RecordSource record, QObject* parent = nullptr);
     ~RunToolbar() override;
@@ -45,7 +51,10 @@ public:
     // to `menuBar`, before Help; `window` becoming active revalidates.
     void install(QToolBar& toolbar, QMenuBar* menuBar, QWidget* window);
     void setStartStopButton(QPushButton* button);
-    void setResultsPathSource(ResultsPathSource source) { resultsPath_ = std::move(source); }
+    void setResultsSource(ResultsSource source) { results_ = std::move(source); }
+    // Shows Run or Stop and enables the commands for `state`.
+    void showRunState(RunState state);
+    RunState runState() const { return state_; }
 
     QAction* runAction() const { return runAction_; }
     QAction* ostraAction() const { return ostraAction_; }
@@ -59,7 +68,8 @@ public:
     static int32_t tagOf(const QAction* item);
 
 public slots:
-    // Sets every command's enabled state from validateTag, and the button's from Run's.
+    // Sets every command's enabled state from validateTag and the run state, and the button's
+    // from Run's.
     void refresh();
 
 signals:
@@ -73,7 +83,8 @@ private:
     void placeMenu();
 
     RecordSource record_;
-    ResultsPathSource resultsPath_;
+    ResultsSource results_;
+    RunState state_ = RunState::Idle;
     QPointer<QAction> runAction_;
     QPointer<QAction> ostraAction_;
     QPointer<QMenu> menu_;

@@ -23,14 +23,8 @@ void RunWindowView::attach(QPlainTextEdit* statusView, QProgressBar* progressInd
         // The log is only ever appended to; keeping undo steps for it would grow without end.
         statusView_->setUndoRedoEnabled(false);
     }
-    if (startStopButton_) {
-        startStopButton_->setCheckable(true);
-        // A click toggles the button before its action reads the new state.
-        connect(startStopButton_, &QPushButton::toggled, this, [this](bool on) {
-            buttonOn_ = on;
-            showButtonState();
-        });
-    }
+    if (startStopButton_)
+        startStopButton_->setCheckable(false);
     if (animating_)
         startProgressAnimation();
     else
@@ -83,32 +77,53 @@ void RunWindowView::markStatusForRedisplay() {
 
 void RunWindowView::startProgressAnimation() {
     animating_ = true;
-    if (progressIndicator_)
+    if (progressIndicator_) {
+        progressIndicator_->setTextVisible(false);
         progressIndicator_->setRange(0, 0); // a busy indicator turns while its range is empty
+        progressIndicator_->setVisible(true);
+    }
 }
 
 void RunWindowView::stopProgressAnimation() {
     animating_ = false;
     if (progressIndicator_) {
+        progressIndicator_->setTextVisible(false);
         progressIndicator_->setRange(0, 1);
         progressIndicator_->setValue(0);
+        // Shown only while a run goes on.
+        progressIndicator_->setVisible(false);
     }
 }
 
-void RunWindowView::setStartStopOn(bool on) {
-    buttonOn_ = on;
+void RunWindowView::showProgress(double fraction, const QString& text) {
+    animating_ = false;
+    if (!progressIndicator_)
+        return;
+    progressIndicator_->setRange(0, 1000);
+    progressIndicator_->setValue(int(fraction * 1000.0 + 0.5));
+    progressIndicator_->setFormat(text);
+    progressIndicator_->setTextVisible(true);
+    // Wide enough for "run 3 of 12, day 20 of 30 · 4.0 s elapsed, about 2.0 s left".
+    progressIndicator_->setMinimumWidth(progressIndicator_->fontMetrics().horizontalAdvance(text) +
+                                        24);
+    progressIndicator_->setVisible(true);
+}
+
+void RunWindowView::showRunState(RunState state) {
+    state_ = state;
     showButtonState();
 }
 
-bool RunWindowView::isStartStopOn() const {
-    return startStopButton_ ? startStopButton_->isChecked() : buttonOn_;
+void RunWindowView::setResultsNote(const QString& note) {
+    resultsNote_ = note;
+    if (resultsNoteSink_)
+        resultsNoteSink_(note);
 }
 
 void RunWindowView::showButtonState() {
     if (!startStopButton_)
         return;
-    startStopButton_->setChecked(buttonOn_);
-    startStopButton_->setText(buttonOn_ ? tr("Stop") : tr("Run"));
+    startStopButton_->setText(state_ == RunState::Idle ? tr("Run") : tr("Stop"));
 }
 
 void RunWindowView::markPlotForRedisplay() {

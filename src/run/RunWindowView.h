@@ -28,6 +28,10 @@ public:
     void setPlotRedisplay(std::function<void()> redisplay) {
         plotRedisplay_ = std::move(redisplay);
     }
+    // Where the note on the results shown goes (the plot tab's title).
+    void setResultsNoteSink(std::function<void(const QString&)> sink) {
+        resultsNoteSink_ = std::move(sink);
+    }
 
     // The status view's whole text, output still waiting for its insertion included.
     QString statusText() const;
@@ -40,8 +44,11 @@ public:
     void markStatusForRedisplay() override;
     void startProgressAnimation() override;
     void stopProgressAnimation() override;
-    void setStartStopOn(bool on) override;
-    bool isStartStopOn() const override;
+    void showProgress(double fraction, const QString& text) override;
+    void showRunState(RunState state) override;
+    void setResultsNote(const QString& note) override;
+    RunState shownState() const { return state_; }
+    const QString& resultsNote() const { return resultsNote_; }
     void markPlotForRedisplay() override;
     void requestUserAttention() override;
 
@@ -53,10 +60,12 @@ private:
     QPointer<QPushButton> startStopButton_;
     QPointer<QWidget> window_;
     std::function<void()> plotRedisplay_;
+    std::function<void(const QString&)> resultsNoteSink_;
+    QString resultsNote_;
     QString pending_;
     bool flushScheduled_ = false;
     bool animating_ = false;
-    bool buttonOn_ = false;
+    RunState state_ = RunState::Idle;
 };
 
 } // namespace sorvane

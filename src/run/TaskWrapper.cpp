@@ -4,6 +4,7 @@
 #include "run/EngineProcessGroups.h"
 
 #include <QFileInfo>
+#include <QProcessEnvironment>
 
 #include <csignal>
 #include <exception>
@@ -34,6 +35,11 @@ void TaskWrapper::startProcess() {
     // A relative name is taken from the working directory, never looked up on PATH.
     task_->setProgram(QFileInfo(arguments_.value(0)).absoluteFilePath());
     task_->setArguments(arguments_.mid(1));
+    if (!temporaryDirectory_.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporaryDirectory_);
+        task_->setProcessEnvironment(environment);
+    }
     // The child leads its own process group, which this process signals as a whole, and is sent
     // SIGTERM when this process ends, however it ends; a parent that died before the request was
     // made is seen by the child's new parent id.
@@ -64,6 +70,20 @@ void TaskWrapper::startProcess() {
         return;
     }
     task_->start(QIODevice::ReadOnly);
+}
+
+bool TaskWrapper::exitedCleanly() const {
+    return task_ && task_->state() == QProcess::NotRunning &&
+           task_->error() != QProcess::FailedToStart &&
+           task_->exitStatus() == QProcess::NormalExit && task_->exitCode() == 0;
+}
+
+QString TaskWrapper::exitDescription() const {
+    if (!task_ || task_->error() == QProcess::FailedToStart)
+        return tr("the engine could not be started");
+    if (task_->exitStatus() == QProcess::CrashExit)
+        return tr("the engine was ended by a signal");
+    return tr("the engine exited with status %1").arg(task_->exitCode());
 }
 
 void TaskWrapper::getData() {

@@ -40,8 +40,17 @@ public:
     // No later event, stopProcess and destruction included, calls the former controller.
     void clearController() { controller_ = nullptr; }
 
+    // The child's temporary directory (its TMPDIR), set before startProcess; by default the
+    // parent's.
+    void setTemporaryDirectory(const QString& path) { temporaryDirectory_ = path; }
+    const QString& temporaryDirectory() const { return temporaryDirectory_; }
+
     bool isRunning() const;
     const QStringList& arguments() const { return arguments_; }
+    // Once the child has ended: whether it exited by itself with status 0; otherwise why not,
+    // in a few words ("the engine exited with status 1", "the engine was ended by a signal").
+    bool exitedCleanly() const;
+    QString exitDescription() const;
 
 private:
     void getData();
@@ -57,6 +66,7 @@ private:
     std::unique_ptr<QProcess> task_;
     TaskWrapperController* controller_;
     QStringList arguments_;
+    QString temporaryDirectory_;
     OutputDecoder decoder_;
     std::optional<ProcessOutcome> outcome_; // set once the child has been stopped
     bool stopping_ = false;

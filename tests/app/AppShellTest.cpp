@@ -5,7 +5,9 @@
 #include "app/RecentDocuments.h"
 #include "app/ReleaseNotesWindow.h"
 #include "app/StartWindow.h"
+#include "common/PrivateDirectory.h"
 #include "document/window/AlertService.h"
+#include "document/window/DocumentRun.h"
 #include "document/window/DocumentWindow.h"
 #include "document/window/MyDocument.h"
 #include "document/window/OutlineModel.h"
@@ -191,20 +193,73 @@ TEST_F(AppShellTest, QuitAsksForEveryEditedDocumentAndStopsAtCancel) {
     for (MyDocument* document : documents().documents())
         document->theDictionary()->setValue("reportStep", QStringLiteral("5"));
 
+    // Every question comes before any window closes: a Cancel for the second leaves both open.
     alerts.answerWith(DontSave);
     alerts.answerWith(Cancel);
     EXPECT_FALSE(documents().quit());
     EXPECT_EQ(alerts.requests().size(), 2);
     EXPECT_EQ(quits, 0);
     processDeletions();
-    ASSERT_EQ(documents().documents().size(), 1u);
-    EXPECT_EQ(documents().documents()[0]->fileName(), path("plant.sorvane"));
+    ASSERT_EQ(documents().documents().size(), 2u);
+    for (MyDocument* document : documents().documents())
+        EXPECT_TRUE(document->window()->isVisible());
 
+    alerts.clear();
+    alerts.answerWith(DontSave);
     alerts.answerWith(DontSave);
     EXPECT_TRUE(documents().quit());
+    EXPECT_EQ(alerts.requests().size(), 2); // asked once each, not again as the windows close
     EXPECT_EQ(quits, 1);
     processDeletions();
     EXPECT_TRUE(documents().documents().empty());
+}
+
+TEST_F(AppShellTest, ClosingOrQuittingDuringARunAsksToStopItFirst) {
+    app.start({path("pump.sorvane"), path("plant.sorvane")});
+    ASSERT_EQ(documents().documents().size(), 2u);
+    MyDocument* pump = documents().documents()[0];
+    MyDocument* plant = documents().documents()[1];
+    const QString slow = path("slow-engine");
+    QFile script(slow);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho started\nexec sleep 30\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    pump->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
+    pump->runSimulation();
+    ASSERT_TRUE(pump->run().isRunning());
+    plant->theDictionary()->setValue("reportStep", QStringLiteral("5"));
+
+    // Closing the running window: Cancel keeps it open and running.
+    alerts.clear();
+    alerts.answerWith(1);
+    EXPECT_FALSE(documents().closeDocument(*pump));
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_EQ(alerts.requests().first().buttons, (QStringList{"Stop and Close", "Cancel"}));
+    EXPECT_TRUE(alerts.requests().first().messageText.contains("pump.sorvane"));
+    EXPECT_TRUE(pump->run().isRunning());
+
+    // Quit asks about the running one and the edited one before closing either.
+    alerts.clear();
+    alerts.answerWith(0);      // Stop and Close
+    alerts.answerWith(Cancel); // the edited plant
+    EXPECT_FALSE(documents().quit());
+    EXPECT_EQ(alerts.requests().size(), 2);
+    EXPECT_TRUE(pump->run().isRunning());
+    EXPECT_EQ(documents().documents().size(), 2u);
+
+    alerts.clear();
+    alerts.answerWith(0);
+    alerts.answerWith(DontSave);
+    EXPECT_TRUE(documents().quit());
+    EXPECT_EQ(alerts.requests().size(), 2);
+    EXPECT_EQ(quits, 1);
+    processDeletions();
+    EXPECT_TRUE(documents().documents().empty());
+    // Nothing of the runs is left behind.
+    const auto privateDirectory = PrivateDirectory::path();
+    ASSERT_TRUE(privateDirectory);
+    EXPECT_TRUE(QDir(*privateDirectory).entryList({"run-*"}, QDir::Dirs).isEmpty());
 }
 
 TEST_F(AppShellTest, SavingAnUntitledDocumentAsksWhereAndRevertRestoresTheFile) {

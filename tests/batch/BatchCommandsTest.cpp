@@ -15,10 +15,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
 
 namespace sorvane {
 namespace {
@@ -40,9 +43,8 @@ QStringList lines(const QString& text) {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-void removeResultsFile() {
-    if (const auto path = PrivateDirectory::resultsPath())
-        QFile::remove(*path);
+void removeResultsFile(const QString& document) {
+    QFile::remove(test::lastRunResultsPath(document));
 }
 
 // ---- tree ----
@@ -115,11 +117,14 @@ TEST(BatchRunCommand, StreamsTheEngineOutputThenSummarises) {
     const BatchRun run = runBatch({"run", examples.path("pump.sorvane")});
     ASSERT_EQ(run.exitCode, 0) << describe(run);
     const qsizetype engine = run.out.indexOf("Run 1 of 3");
-    const qsizetype processing = run.out.indexOf(QString::fromUtf8("Processing output…"));
+    // The closing line, as the window's status ends.
+    const qsizetype closing = run.out.indexOf(
+        QRegularExpression(QStringLiteral("\nFinished in \\d+\\.\\d s: 90 rows, 2 outputs\n")));
     const qsizetype summary = run.out.indexOf("nRowsOfData: 90");
     EXPECT_GE(engine, 0) << describe(run);
-    EXPECT_GT(processing, engine);
-    EXPECT_GT(summary, processing);
+    EXPECT_GT(closing, engine) << describe(run);
+    EXPECT_GT(summary, closing);
+    EXPECT_EQ(run.out.count("Run 1 of 3"), 1);
     EXPECT_TRUE(
         run.out.contains("  /World/Pump/rate: start 1, step 1, stop 3, stride 30, values 3"))
         << describe(run);
@@ -137,8 +142,9 @@ TEST(BatchRunCommand, JsonSummaryMatchesTheEnginesResultsFile) {
     const QJsonObject summary = QJsonDocument::fromJson(run.out.toUtf8(), &parseError).object();
     ASSERT_EQ(parseError.error, QJsonParseError::NoError) << describe(run);
     EXPECT_TRUE(run.err.contains("Run 1 of")) << describe(run);
+    EXPECT_TRUE(run.err.contains("Finished in ")) << describe(run);
 
-    const std::vector<QStringList> file = engineResults();
+    const std::vector<QStringList> file = engineResults(examples.path("crop-sweep.sorvane"));
     ASSERT_GT(file.size(), 1u);
     const QStringList header = file[0];
     const QJsonArray independent = summary["independentVariables"].toArray();
@@ -194,7 +200,38 @@ TEST(BatchRunCommand, AFailedEngineRunExitsNonZero) {
     EXPECT_FALSE(run.crashed);
     EXPECT_NE(run.exitCode, 0) << describe(run);
     EXPECT_TRUE(run.err.contains("sorvane-batch: ")) << describe(run);
+    // In the engine's words, with the closing line.
+    EXPECT_TRUE(run.err.contains("nothingHere")) << describe(run);
+    EXPECT_TRUE(run.out.contains("Failed after ")) << describe(run);
     EXPECT_FALSE(run.out.contains("nRowsOfData")) << describe(run);
+    EXPECT_FALSE(QFile::exists(test::lastRunResultsPath(broken)));
+}
+
+// Two runs of different documents started at the same moment, with the same temporary
+// directory, each export exactly their own rows.
+TEST(BatchRunCommand, TwoRunsAtOnceEachExportTheirOwnRows) {
+    ExampleCopy examples;
+    const QString pumpCsv = examples.path("pump.csv");
+    const QString cropCsv = examples.path("crop.csv");
+    QProcess pump, crop;
+    for (auto [process, document, csv] :
+         {std::tuple{&pump, examples.path("pump.sorvane"), pumpCsv},
+          std::tuple{&crop, examples.path("crop-sweep.sorvane"), cropCsv}}) {
+        process->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        process->start(test::batchProgram(), {"export", document, "--csv", csv, "--run"});
+    }
+    for (QProcess* process : {&pump, &crop}) {
+        ASSERT_TRUE(process->waitForFinished(60000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    const std::vector<QStringList> pumpRows = csvLines(pumpCsv);
+    const std::vector<QStringList> cropRows = csvLines(cropCsv);
+    ASSERT_EQ(pumpRows.size(), 91u);
+    EXPECT_EQ(pumpRows[0],
+              QStringList({"/World/Pump/rate", "day", "World/Pump/flow", "World/Pump/pressure"}));
+    EXPECT_EQ(cropRows.size(), engineResults(examples.path("crop-sweep.sorvane")).size());
+    EXPECT_EQ(cropRows[0][0], "/World/Crop/rate");
+    EXPECT_EQ(engineResults(examples.path("pump.sorvane")).size(), 91u);
 }
 
 TEST(BatchRunCommand, AMissingEngineIsReported) {
@@ -211,7 +248,8 @@ TEST(BatchRunCommand, ProcessesRunTheEngineAsAnMpiJobWithTheSameResults) {
     ExampleCopy examples;
     const BatchRun alone = runBatch({"run", examples.path("crop-sweep.sorvane")});
     ASSERT_EQ(alone.exitCode, 0) << describe(alone);
-    const std::vector<QStringList> aloneResults = engineResults();
+    const std::vector<QStringList> aloneResults =
+        engineResults(examples.path("crop-sweep.sorvane"));
     ASSERT_GT(aloneResults.size(), 1u);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -225,7 +263,7 @@ TEST(BatchRunCommand, ProcessesRunTheEngineAsAnMpiJobWithTheSameResults) {
     ASSERT_EQ(job.exitCode, 0) << describe(job);
     EXPECT_TRUE(job.out.contains(" in 3 processes")) << describe(job);
     EXPECT_EQ(job.out.section("nRowsOfData", 1), alone.out.section("nRowsOfData", 1));
-    EXPECT_EQ(engineResults(), aloneResults);
+    EXPECT_EQ(engineResults(examples.path("crop-sweep.sorvane")), aloneResults);
 }
 
 TEST(BatchRunCommand, WrongLaunchOptionsAreUsageErrors) {
@@ -255,7 +293,7 @@ TEST(BatchExport, RowsReadBackExactlyAsTheEngineWroteThem) {
     const BatchRun run =
         runBatch({"export", examples.path("crop-sweep.sorvane"), "--csv", csv, "--run"});
     ASSERT_EQ(run.exitCode, 0) << describe(run);
-    const std::vector<QStringList> file = engineResults();
+    const std::vector<QStringList> file = engineResults(examples.path("crop-sweep.sorvane"));
     const std::vector<QStringList> rows = csvLines(csv);
     ASSERT_EQ(rows.size(), file.size());
     EXPECT_EQ(rows[0], QStringList({"/World/Crop/rate", "/World/Crop/capacity", "day",
@@ -285,7 +323,8 @@ TEST(BatchExport, GridGroupsAreTheReadersSums) {
 
     const std::vector<QStringList> rows = csvLines(csv);
     ASSERT_EQ(rows.size(), 181u);
-    const auto data = ResultsFileReader().getSimulationData(3, 180, 3);
+    const auto data =
+        ResultsFileReader(test::lastRunResultsPath(document)).getSimulationData(3, 180, 3);
     ASSERT_TRUE(data.has_value());
     for (uint32_t row = 0; row < 180; ++row)
         for (uint32_t column = 0; column < 3; ++column)
@@ -299,19 +338,46 @@ TEST(BatchExport, RefusesResultsOfAnotherDocument) {
     ExampleCopy examples;
     ASSERT_EQ(runBatch({"run", examples.path("pump.sorvane")}).exitCode, 0);
     const QString csv = examples.path("crop.csv");
-    const BatchRun run = runBatch({"export", examples.path("crop-sweep.sorvane"), "--csv", csv});
+    // Another document's run is never taken for this one's.
+    const BatchRun other = runBatch({"export", examples.path("crop-sweep.sorvane"), "--csv", csv});
+    EXPECT_EQ(other.exitCode, 1) << describe(other);
+    EXPECT_TRUE(other.err.contains("run the document first")) << describe(other);
+    // Nor a run of this document made with settings it no longer has.
+    QFile original(examples.path("pump.sorvane"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray text = original.readAll();
+    original.close();
+    text.replace("/World/Pump/rate", "/World/Pump/speed");
+    examples.write("pump.sorvane", text);
+    const BatchRun changed = runBatch({"export", examples.path("pump.sorvane"), "--csv", csv});
+    EXPECT_EQ(changed.exitCode, 1) << describe(changed);
+    EXPECT_TRUE(changed.err.contains("written for other settings")) << describe(changed);
+    EXPECT_FALSE(QFile::exists(csv));
+}
+
+TEST(BatchExport, RefusesALastRunInADirectoryOpenToOthers) {
+    ExampleCopy examples;
+    const QString document = examples.path("pump.sorvane");
+    ASSERT_EQ(runBatch({"run", document}).exitCode, 0);
+    const QString folder = QFileInfo(test::lastRunResultsPath(document)).path();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::ExeOther));
+    const QString csv = examples.path("pump.csv");
+    const BatchRun run = runBatch({"export", document, "--csv", csv});
     EXPECT_EQ(run.exitCode, 1) << describe(run);
-    EXPECT_TRUE(run.err.contains("written for other settings")) << describe(run);
+    EXPECT_TRUE(run.err.contains("open to other users")) << describe(run);
     EXPECT_FALSE(QFile::exists(csv));
 }
 
 TEST(BatchExport, WithoutAResultsFileAsksForARun) {
     ExampleCopy examples;
-    removeResultsFile();
+    removeResultsFile(examples.path("pump.sorvane"));
     const QString csv = examples.path("pump.csv");
     const BatchRun run = runBatch({"export", examples.path("pump.sorvane"), "--csv", csv});
     EXPECT_EQ(run.exitCode, 1) << describe(run);
-    EXPECT_TRUE(run.err.contains("no results file")) << describe(run);
+    EXPECT_TRUE(run.err.contains("no results of an earlier run")) << describe(run);
+    EXPECT_TRUE(run.err.contains("run the document first")) << describe(run);
     EXPECT_FALSE(QFile::exists(csv));
 }
 

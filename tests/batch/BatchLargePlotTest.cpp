@@ -8,12 +8,14 @@
 
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 
 namespace sorvane {
@@ -83,8 +85,14 @@ TEST(BatchLargePlot, ATenThousandByTenThousandSlicePlotsUnderASmallMemoryLimit) 
     test::ExampleCopy folder;
     folder.write(QStringLiteral("big-model.xml"), oneOutputModel());
     const QString document = folder.write(QStringLiteral("big.sorvane"), sweepDocument());
-    const auto results = PrivateDirectory::resultsPath();
-    ASSERT_TRUE(results);
+    // Written where the document's last run keeps its results, every folder on the way the
+    // user's own as a run leaves them.
+    const auto results = std::optional<QString>(test::lastRunResultsPath(document));
+    ASSERT_TRUE(PrivateDirectory::path());
+    const QString runFolder = QFileInfo(QFileInfo(*results).path()).path();
+    for (const QString& folderPath :
+         {QFileInfo(runFolder).path(), runFolder, QFileInfo(*results).path()})
+        ASSERT_TRUE(PrivateDirectory::ensure(folderPath)) << folderPath.toStdString();
     ASSERT_TRUE(writeResults(*results));
 
     const QString png = folder.path(QStringLiteral("big.png"));

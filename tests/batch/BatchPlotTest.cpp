@@ -321,12 +321,14 @@ TEST_F(BatchPlot, PdfAndCsvComeFromTheSameChoices) {
 TEST_F(BatchPlot, ResultsOfAnotherDocumentAreRefused) {
     const BatchRun other = runBatch({"run", path("crop-sweep.sorvane")});
     ASSERT_EQ(other.exitCode, 0) << describe(other);
+    // A copy of the pump document that has not run: the crop's run is not taken for its own.
+    QFile::remove(path("pump-copy.sorvane"));
+    ASSERT_TRUE(QFile::copy(document(), path("pump-copy.sorvane")));
     const BatchRun run =
-        runBatch({"plot", document(), "--axis", "day", "--png", path("other.png")});
+        runBatch({"plot", path("pump-copy.sorvane"), "--axis", "day", "--png", path("other.png")});
     EXPECT_EQ(run.exitCode, 1) << describe(run);
-    EXPECT_TRUE(run.err.contains("written for other settings")) << describe(run);
-    // Leave the pump's results for the other tests.
-    ASSERT_EQ(runBatch({"run", document()}).exitCode, 0);
+    EXPECT_TRUE(run.err.contains("run the document first")) << describe(run);
+    EXPECT_FALSE(QFile::exists(path("other.png")));
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include "common/MacRoman.h"
 #include "common/PrivateDirectory.h"
+#include "run/RunFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace sorvane::test {
@@ -52,12 +54,14 @@ QString ExampleCopy::write(const QString& name, const QByteArray& bytes) const {
     return file.fileName();
 }
 
-std::vector<QStringList> engineResults() {
+QString lastRunResultsPath(const QString& documentPath) {
+    const auto folder = RunFolder::lastRunPath(QFileInfo(documentPath).absoluteFilePath());
+    return folder ? PrivateDirectory::resultsPathUnder(*folder) : QString();
+}
+
+std::vector<QStringList> engineResults(const QString& documentPath) {
     std::vector<QStringList> lines;
-    const auto path = PrivateDirectory::resultsPath();
-    if (!path)
-        return lines;
-    QFile file(*path);
+    QFile file(lastRunResultsPath(documentPath));
     if (!file.open(QIODevice::ReadOnly))
         return lines;
     const QString text = decodeMacRoman(file.readAll());

@@ -40,8 +40,11 @@ private:
     QTemporaryDir dir_;
 };
 
-// The engine's results file, split at tabs, one list per line; empty when there is none.
-std::vector<QStringList> engineResults();
+// The results file of the document's last run (as sorvane-batch keeps it), split at tabs, one
+// list per line; empty when there is none.
+std::vector<QStringList> engineResults(const QString& documentPath);
+// That file's path.
+QString lastRunResultsPath(const QString& documentPath);
 
 // The comma-separated lines of a CSV file without quoted fields.
 std::vector<QStringList> csvLines(const QString& path);

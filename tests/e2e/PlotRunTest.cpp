@@ -249,25 +249,29 @@ TEST_F(PlotRunTest, ChoicesThroughThePanelNeverShareAnAxis) {
     }
 }
 
-TEST_F(PlotRunTest, ANewRunKeepsThePlotUntilTheNextChoice) {
+TEST_F(PlotRunTest, ANewRunKeepsTheChoicesByNameAndRedrawsWithThem) {
     run();
     showPlotTab();
     panel().dependentItem(0)->includeBox()->setChecked(true);
     choose(Day, HorizontalAxis);
     ASSERT_TRUE(view()->ranges().has_value());
     const auto ranges = *view()->ranges();
+    std::vector<int> codes;
+    for (int i = 0; i < panel().independentCount(); ++i)
+        codes.push_back(panel().functionCode(i));
 
     run();
-    // The items start again from the new run's variables, all held; the old plot stays.
+    // The same variables come back with the same choices, and the plot is drawn from the new
+    // results at once.
     for (int i = 0; i < panel().independentCount(); ++i)
-        EXPECT_EQ(panel().functionCode(i), Held);
-    EXPECT_FALSE(panel().included(0));
+        EXPECT_EQ(panel().functionCode(i), codes[static_cast<size_t>(i)]) << i;
+    EXPECT_TRUE(panel().included(0));
     ASSERT_TRUE(view()->ranges().has_value());
     EXPECT_EQ(*view()->ranges(), ranges);
     EXPECT_GT(pixelsOfColour(frame(), selection().dependentVariables()[0].color), 50);
 
-    // Including a variable with nothing on an axis clears it.
-    panel().dependentItem(0)->includeBox()->setChecked(true);
+    // Leaving out the only plotted variable clears the plot.
+    panel().dependentItem(0)->includeBox()->setChecked(false);
     EXPECT_FALSE(view()->ranges().has_value());
 }
 

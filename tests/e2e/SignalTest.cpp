@@ -3,8 +3,10 @@
 #include "app/AppController.h"
 #include "app/DocumentController.h"
 #include "batch/BatchTestSupport.h"
+#include "document/window/AlertService.h"
 #include "document/window/DocumentRun.h"
 #include "document/window/MyDocument.h"
+#include "document/window/ScriptedAlertPresenter.h"
 #include "run/RunControl.h"
 #include "run/TaskWrapper.h"
 #include "run/TerminationSignals.h"
@@ -186,6 +188,9 @@ TEST(ApplicationSignalChild, RunsTheDocumentUntilEnded) {
     if (doc.isEmpty())
         GTEST_SKIP() << "only run as the child of ApplicationSignalTest";
     TerminationSignals::install([](int signal) { QCoreApplication::exit(128 + signal); });
+    // Quit asks first about the document whose run goes on; the answer is Stop and Close.
+    ScriptedAlertPresenter alerts{0};
+    AlertService::ScopedPresenter installed{&alerts};
     int status = 0;
     {
         AppController controller;

@@ -30,7 +30,9 @@ QString progressLines(const QString& out) {
     for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(QStringLiteral("Wrote ")))
             lines << line.section(QStringLiteral(" to "), 0, 0);
+        // Progress lines come by the clock, so they differ from one run to the next.
         else if (!line.startsWith(QStringLiteral("Read ")) &&
+                 !line.startsWith(QStringLiteral("Progress: ")) &&
                  !line.startsWith(QStringLiteral("The other processes sent")))
             lines << line;
     }

@@ -50,8 +50,13 @@ Files runWith(const EngineScratch& scratch, const ModelText& model, const Simula
 }
 
 // Everything but the line naming the number of workers.
+// The engine's output past its first line (which names the workers), without the progress
+// lines, which come by the clock and so differ from one run to the next.
 QString withoutFirstLine(const QString& out) {
-    return out.section(QLatin1Char('\n'), 1);
+    QStringList lines = out.section(QLatin1Char('\n'), 1).split(QLatin1Char('\n'));
+    lines.removeIf(
+        [](const QString& line) { return line.startsWith(QLatin1String("Progress: ")); });
+    return lines.join(QLatin1Char('\n'));
 }
 
 struct Layout {

@@ -301,7 +301,7 @@ TEST_F(OstraEndToEndTest, OnlyOneOstraServesAtATime) {
 
 TEST_F(OstraEndToEndTest, SendWithoutOstraOrWithoutFilesExitsWithOne) {
     const QString pump = copy.path(QStringLiteral("pump.sorvane"));
-    const QString results = PrivateDirectory::resultsPath().value();
+    const QString results = lastRunResultsPath(pump);
     QFile::remove(results);
     BatchRun send = runBatch({QStringLiteral("send"), pump});
     EXPECT_EQ(send.exitCode, 1) << describe(send);

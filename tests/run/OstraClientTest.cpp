@@ -207,14 +207,32 @@ TEST_F(OstraClientTest, PathsFollowTheDimensions) {
     EXPECT_TRUE(OstraClient::importWavesPaths(record, QStringLiteral("/r")).isEmpty());
 }
 
+TEST_F(OstraClientTest, RelativeOutputPathsAreTakenAgainstTheDocumentsFolder) {
+    record.setValue(QStringLiteral("dimensions"), QStringLiteral("{ 2, 2 }"));
+    RowList rows;
+    for (const char* path : {"field-yield.txt", "../shared/w.txt", "/abs/x.txt"}) {
+        Row row;
+        row.insert(QStringLiteral("portPath"), QStringLiteral("/World/Field/yield"));
+        row.insert(QStringLiteral("outputPath"), QString::fromLatin1(path));
+        rows.append(row);
+    }
+    record.setValue(QStringLiteral("outputs"), rows);
+    EXPECT_EQ(
+        OstraClient::importWavesPaths(record, QStringLiteral("/r"),
+                                      QStringLiteral("/home/u/examples/field.sorvane")),
+        QStringList({"/home/u/examples/field-yield.txt", "/home/u/shared/w.txt", "/abs/x.txt"}));
+}
+
 TEST_F(OstraClientTest, ServerReceivesTheResultsFileForOneByOne) {
     TestOstraServer server(socketPath(), TestOstraServer::Behaviour::Acknowledge);
     ASSERT_TRUE(server.listening());
-    const OstraSendResult result = OstraClient(socketPath()).saveToOstra(record, alerts);
+    const QString results = PrivateDirectory::resultsPathUnder(QStringLiteral("/private/run-1"));
+    const OstraSendResult result =
+        OstraClient(socketPath()).handOver(OstraClient::importWavesPaths(record, results), alerts);
     server.finish();
     EXPECT_EQ(result.status, OstraSendStatus::Sent) << result.error.toStdString();
     EXPECT_EQ(server.operation, QStringLiteral("importWaves"));
-    EXPECT_EQ(server.paths, QStringList{*PrivateDirectory::resultsPath()});
+    EXPECT_EQ(server.paths, QStringList{results});
     EXPECT_TRUE(alerts.requests.isEmpty());
 }
 

@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace sorvane::test {
 
@@ -33,8 +35,11 @@ public:
     bool isDocumentEdited() const override { return edited; }
     void saveDocumentWithDelegate(std::function<void(bool)> didSave) override {
         ++saves;
-        if (saveSucceeds)
+        if (saveSucceeds) {
             edited = false;
+            if (path.isEmpty())
+                path = pathAfterSave;
+        }
         didSave(saveSucceeds);
     }
     QString documentPath() const override { return path; }
@@ -43,6 +48,7 @@ public:
     bool saveSucceeds = true;
     int saves = 0;
     QString path;
+    QString pathAfterSave; // the file a document never saved gets when its save succeeds
 };
 
 // The window's controls as plain state.
@@ -55,58 +61,57 @@ public:
     void appendStatusText(const QString& text) override { status += text; }
     void markStatusForRedisplay() override { ++statusRedisplays; }
     void startProgressAnimation() override { animating = true; }
-    void stopProgressAnimation() override { animating = false; }
-    void setStartStopOn(bool on) override { buttonOn = on; }
-    bool isStartStopOn() const override { return buttonOn; }
+    void stopProgressAnimation() override {
+        animating = false;
+        progress = -1.0;
+    }
+    void showProgress(double fraction, const QString& text) override {
+        animating = false;
+        progress = fraction;
+        progressText = text;
+        ++progressUpdates;
+    }
+    void showRunState(RunState shown) override { state = shown; }
+    void setResultsNote(const QString& note) override { resultsNote = note; }
     void markPlotForRedisplay() override { ++plotRedisplays; }
     void requestUserAttention() override { ++attentionRequests; }
+
+    // What the start/stop button says.
+    QString buttonText() const {
+        return state == RunState::Idle ? QStringLiteral("Run") : QStringLiteral("Stop");
+    }
 
     QString status = QStringLiteral("earlier text");
     int statusResets = 0;
     int statusRedisplays = 0;
     bool animating = false;
-    bool buttonOn = false;
+    double progress = -1.0;
+    QString progressText;
+    int progressUpdates = 0;
+    RunState state = RunState::Idle;
+    QString resultsNote;
     int plotRedisplays = 0;
     int attentionRequests = 0;
 };
 
-// Records the result steps in order; a step can be told to fail or to throw.
+// Records each reading it is asked for; a reading can be told to fail.
 class FakeResultSteps : public RunResultSteps {
 public:
-    void clearIndependentVariables() override { steps << QStringLiteral("clear"); }
-    bool constructIndependentVariables(QString* error) override {
-        return step(QStringLiteral("independent"), error);
-    }
-    bool constructDependentVariables(QString* error) override {
-        if (throwOnDependent)
-            throwOnDependent();
-        return step(QStringLiteral("dependent"), error);
-    }
-    bool getSimulationData(QString* error) override { return step(QStringLiteral("data"), error); }
-    void withdrawResults() override { steps << QStringLiteral("withdraw"); }
-
-    QStringList built() const {
-        QStringList only;
-        for (const QString& s : steps)
-            if (s == QLatin1String("independent") || s == QLatin1String("dependent") ||
-                s == QLatin1String("data"))
-                only << s;
-        return only;
-    }
-
-    QStringList steps;
-    QString failingStep;
-    std::function<void()> throwOnDependent;
-
-private:
-    bool step(const QString& name, QString* error) {
-        steps << name;
-        if (name == failingStep) {
-            *error = QStringLiteral("%1 failed").arg(name);
+    bool readRun(std::shared_ptr<const LaunchedRun> run, QString* error) override {
+        runs.push_back(run);
+        if (!failure.isEmpty()) {
+            *error = failure;
             return false;
         }
         return true;
     }
+    uint32_t nRowsOfData() const override { return rows; }
+    std::size_t outputCount() const override { return outputs; }
+
+    std::vector<std::shared_ptr<const LaunchedRun>> runs;
+    QString failure;
+    uint32_t rows = 1440;
+    std::size_t outputs = 3;
 };
 
 } // namespace sorvane::test

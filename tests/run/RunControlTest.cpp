@@ -1,14 +1,21 @@
 #include "run/RunControl.h"
 
 #include "RunControlFakes.h"
-#include "results/FileNotFoundException.h"
+#include "common/PrivateDirectory.h"
 #include "run/EngineLocation.h"
+#include "run/EngineProgress.h"
+#include "run/LaunchedRun.h"
+#include "run/RunFolder.h"
 #include "run/TaskWrapper.h"
 #include "support/LogCapture.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -57,10 +64,11 @@ protected:
     bool runEnds() {
         return spinUntil([this] { return !control->isRunning() && !view.animating; });
     }
-    // Clicks the start/stop button: it toggles, then its action runs.
-    void clickButton() {
-        view.buttonOn = !view.buttonOn;
-        control->simulationStartOrAbort();
+    static bool matches(const QString& text, const QString& pattern) {
+        return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                                  QRegularExpression::DotMatchesEverythingOption)
+            .match(text)
+            .hasMatch();
     }
 
     QTemporaryDir dir;
@@ -80,52 +88,79 @@ TEST_F(RunControlTest, RunWithoutUnsavedChangesLaunchesAtOnceWithEngineAndDocume
     EXPECT_EQ(control->searchTask()->arguments(), QStringList({engine, document.path}));
     EXPECT_TRUE(alerts.requests.isEmpty());
     EXPECT_EQ(document.saves, 0);
-    EXPECT_TRUE(view.buttonOn);
+    EXPECT_EQ(control->state(), RunState::Running);
+    EXPECT_EQ(view.buttonText(), QStringLiteral("Stop"));
     EXPECT_TRUE(log.contains(QStringLiteral("Starting task.")));
     ASSERT_TRUE(runEnds());
-    EXPECT_EQ(view.status, QStringLiteral("ran ") + document.path + "\nProcessing output\u2026");
+    EXPECT_TRUE(matches(view.status, QStringLiteral("ran ") +
+                                         QRegularExpression::escape(document.path) +
+                                         "\nFinished in \\d+\\.\\d s: 1,440 rows, 3 outputs\n"))
+        << view.status.toStdString();
+    EXPECT_EQ(control->lastOutcome(), RunControl::Outcome::Finished);
 }
 
-TEST_F(RunControlTest, NormalRunShowsWholeOutputThenBuildsResultsInOrder) {
-    useEngine(engineScript(QStringLiteral("echo one; echo two >&2; sleep 0.05; printf three")));
+TEST_F(RunControlTest, NormalRunShowsWholeOutputThenReadsTheRunItLaunched) {
+    useEngine(engineScript(
+        QStringLiteral("echo one; echo two >&2; sleep 0.05; printf \"three $TMPDIR\"")));
     QSignalSpy ended(control.get(), &RunControl::runEnded);
     QSignalSpy built(control.get(), &RunControl::resultsBuilt);
-    view.buttonOn = true; // as the click left it
-    control->simulationStartOrAbort();
+    QSignalSpy states(control.get(), &RunControl::stateChanged);
+    control->runOrStop();
     EXPECT_TRUE(view.animating);
     ASSERT_TRUE(runEnds());
-    EXPECT_EQ(view.status, QStringLiteral("one\ntwo\nthree") + RunControl::processingOutputText());
-    EXPECT_EQ(view.status.back(), QChar(0x2026));
-    EXPECT_EQ(results.steps, QStringList({"clear", "independent", "dependent", "data"}));
-    EXPECT_FALSE(view.buttonOn);
+    ASSERT_EQ(results.runs.size(), 1u);
+    const LaunchedRun& run = *results.runs.front();
+    // The engine ran with the run's own directory as its temporary directory.
+    ASSERT_TRUE(run.folder);
+    EXPECT_TRUE(view.status.startsWith(QStringLiteral("one\ntwo\nthree ") + run.folder->path() +
+                                       "\nFinished in "))
+        << view.status.toStdString();
+    EXPECT_TRUE(QFileInfo(run.folder->path()).isDir());
+    EXPECT_EQ(run.resultsPath(), PrivateDirectory::resultsPathUnder(run.folder->path()));
+    EXPECT_EQ(view.state, RunState::Idle);
+    EXPECT_EQ(view.buttonText(), QStringLiteral("Run"));
     EXPECT_FALSE(view.animating);
     EXPECT_EQ(view.attentionRequests, 1);
     EXPECT_EQ(view.plotRedisplays, 1);
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(built.count(), 1);
+    // Running, then finishing while the results are read, then idle.
+    ASSERT_EQ(states.count(), 3);
+    EXPECT_EQ(states[0][0].value<RunState>(), RunState::Running);
+    EXPECT_EQ(states[1][0].value<RunState>(), RunState::Finishing);
+    EXPECT_EQ(states[2][0].value<RunState>(), RunState::Idle);
 }
 
 TEST_F(RunControlTest, UnsavedChangesAlertAnswers) {
     struct Case {
         const char* name;
+        bool everSaved;
         int answer;
         bool saveSucceeds;
         int saves;
         bool launched;
+        bool lastSavedNote;
     };
     const Case cases[] = {
-        {"Save", 0, true, 1, true},
-        {"Save that fails still runs", 0, false, 1, true},
-        {"Cancel", 1, true, 0, false},
-        {"Don't Save", 2, true, 0, true},
-        {"alert closed without an answer", -1, true, 0, false},
+        {"Save", true, 0, true, 1, true, false},
+        {"Save that fails runs the file as last saved", true, 0, false, 1, true, true},
+        {"Cancel", true, 1, true, 0, false, false},
+        {"Don't Save", true, 2, true, 0, true, true},
+        {"alert closed without an answer", true, -1, true, 0, false, false},
+        {"never saved: Save", false, 0, true, 1, true, false},
+        {"never saved: Save cancelled leaves nothing to run", false, 0, false, 1, false, false},
+        {"never saved: Cancel", false, 1, true, 0, false, false},
+        {"never saved: no third button to answer", false, 2, true, 0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeRunDocument doc;
         doc.edited = true;
         doc.saveSucceeds = c.saveSucceeds;
-        doc.path = document.path;
+        if (c.everSaved)
+            doc.path = document.path;
+        else
+            doc.pathAfterSave = document.path;
         FakeRunView v;
         FakeResultSteps steps;
         AnsweringAlerts answers;
@@ -134,42 +169,50 @@ TEST_F(RunControlTest, UnsavedChangesAlertAnswers) {
         run.setEngineLocator([this]() -> std::optional<QString> { return engine; });
         run.runSimulation();
 
-        ASSERT_EQ(answers.requests.size(), 1);
+        ASSERT_GE(answers.requests.size(), 1);
         const AlertRequest& asked = answers.requests.first();
         EXPECT_EQ(asked.messageText, QStringLiteral("The Sorvane Document has unsaved changes."));
         EXPECT_EQ(asked.informativeText, QStringLiteral("Save before running simulation?"));
-        EXPECT_EQ(asked.buttons, QStringList({"Save", "Cancel", "Don't Save"}));
+        EXPECT_EQ(asked.buttons, c.everSaved ? QStringList({"Save", "Cancel", "Don't Save"})
+                                             : QStringList({"Save", "Cancel"}));
         EXPECT_EQ(asked.modality, AlertModality::Application);
         EXPECT_EQ(doc.saves, c.saves);
         EXPECT_EQ(run.searchTask() != nullptr, c.launched);
         if (!c.launched) {
             EXPECT_EQ(v.status, QStringLiteral("earlier text"));
-            EXPECT_TRUE(steps.steps.isEmpty());
+            EXPECT_TRUE(steps.runs.empty());
+            EXPECT_EQ(v.state, RunState::Idle);
         } else {
             EXPECT_TRUE(spinUntil([&] { return !run.isRunning() && !v.animating; }));
-            EXPECT_TRUE(v.status.endsWith(RunControl::processingOutputText()));
+            EXPECT_EQ(v.status.contains(RunControl::lastSavedNote()), c.lastSavedNote)
+                << v.status.toStdString();
+            EXPECT_TRUE(v.status.contains(QStringLiteral("\nFinished in ")));
         }
     }
 }
 
-TEST_F(RunControlTest, AbortShowsOutputSoFarThenAbortedAndBuildsNothing) {
+TEST_F(RunControlTest, StopShowsOutputSoFarThenTheClosingLineAndReadsNothing) {
     useEngine(engineScript(QStringLiteral("echo partial; exec sleep 30")));
-    clickButton();
+    control->runOrStop();
     ASSERT_TRUE(spinUntil([this] { return view.status.contains(QStringLiteral("partial")); }));
-    clickButton(); // off: abort
-    EXPECT_TRUE(control->isAborted());
+    EXPECT_EQ(view.buttonText(), QStringLiteral("Stop"));
+    control->runOrStop(); // the button, now Stop
     EXPECT_FALSE(control->isRunning());
-    EXPECT_EQ(view.status, QStringLiteral("partial\nAborted"));
-    EXPECT_EQ(results.steps, QStringList({"clear"}));
-    EXPECT_FALSE(view.buttonOn);
+    EXPECT_TRUE(matches(view.status, QStringLiteral("partial\nStopped after \\d+\\.\\d s\n")))
+        << view.status.toStdString();
+    EXPECT_EQ(control->lastOutcome(), RunControl::Outcome::Stopped);
+    EXPECT_TRUE(results.runs.empty());
+    EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_FALSE(view.animating);
     EXPECT_EQ(view.attentionRequests, 1);
+    EXPECT_TRUE(alerts.requests.isEmpty());
 }
 
-TEST_F(RunControlTest, RunDuringRunFinishesTheOldRunThenStartsTheNewOne) {
+TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
     useEngine(engineScript(QStringLiteral("echo first; exec sleep 30")));
     control->runSimulation();
     ASSERT_TRUE(spinUntil([this] { return view.status.contains(QStringLiteral("first")); }));
+    const QString firstEngine = engine;
     // Whether the first runner is gone, rather than its address: a new runner may be given the
     // same address once the old one is freed.
     bool firstDestroyed = false;
@@ -181,30 +224,33 @@ TEST_F(RunControlTest, RunDuringRunFinishesTheOldRunThenStartsTheNewOne) {
     QObject::connect(control.get(), &RunControl::runEnded, control.get(),
                      [&] { statusWhenOldRunEnded = view.status; });
     control->runSimulation();
-    // The old run went through an ordinary finish, its results read, before the new launch
-    // emptied the status view.
-    EXPECT_EQ(statusWhenOldRunEnded,
-              QStringLiteral("first\n") + RunControl::processingOutputText());
-    EXPECT_EQ(results.steps, QStringList({"clear", "clear", "independent", "dependent", "data"}));
+    // The old run ended as stopped, without an alert and without reading anything, before the
+    // new launch emptied the status view.
+    EXPECT_TRUE(
+        matches(statusWhenOldRunEnded, QStringLiteral("first\nStopped after \\d+\\.\\d s\n")))
+        << statusWhenOldRunEnded.toStdString();
+    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_TRUE(results.runs.empty());
+    ASSERT_NE(control->searchTask(), nullptr);
+    EXPECT_NE(control->searchTask()->arguments().value(0), firstEngine);
     EXPECT_TRUE(firstDestroyed);
-    EXPECT_NE(control->searchTask(), nullptr);
     EXPECT_TRUE(control->isRunning());
-    EXPECT_TRUE(view.buttonOn);
+    EXPECT_EQ(view.state, RunState::Running);
     EXPECT_TRUE(view.animating);
     ASSERT_TRUE(spinUntil([this] { return view.status.contains(QStringLiteral("second")); }));
     EXPECT_FALSE(view.status.contains(QStringLiteral("first")));
 
-    // The button is on, so pressing it aborts the run that is going on.
-    clickButton();
+    // The button shows Stop, so pressing it stops the run that is going on.
+    control->runOrStop();
     EXPECT_FALSE(control->isRunning());
-    EXPECT_EQ(view.status, QStringLiteral("second\nAborted"));
-    EXPECT_FALSE(view.buttonOn);
+    EXPECT_TRUE(matches(view.status, QStringLiteral("second\nStopped after \\d+\\.\\d s\n")));
+    EXPECT_EQ(view.state, RunState::Idle);
 }
 
 TEST_F(RunControlTest, MissingEngineGivesTheSheetAndChangesNothing) {
     LogCapture log;
     control->setEngineLocator([]() -> std::optional<QString> { return std::nullopt; });
-    clickButton();
+    control->runOrStop();
     ASSERT_EQ(alerts.requests.size(), 1);
     EXPECT_EQ(alerts.requests.first().messageText, QStringLiteral("Error"));
     EXPECT_EQ(alerts.requests.first().informativeText, QStringLiteral("Couldn't find Tarnel."));
@@ -212,63 +258,91 @@ TEST_F(RunControlTest, MissingEngineGivesTheSheetAndChangesNothing) {
     EXPECT_EQ(alerts.requests.first().modality, AlertModality::Sheet);
     EXPECT_TRUE(log.contains(QStringLiteral("Couldn't find Tarnel")));
     EXPECT_EQ(control->searchTask(), nullptr);
-    EXPECT_TRUE(results.steps.isEmpty());
+    EXPECT_TRUE(results.runs.empty());
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
     EXPECT_EQ(view.plotRedisplays, 0);
-    EXPECT_TRUE(view.buttonOn); // as the click left it
+    EXPECT_EQ(view.state, RunState::Idle);
 
-    // Pressing the button again turns it off and changes nothing else.
-    clickButton();
-    EXPECT_FALSE(view.buttonOn);
+    // The button still says Run; pressing it again tries again.
+    control->runOrStop();
+    EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
     EXPECT_EQ(view.attentionRequests, 0);
-    EXPECT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.size(), 2);
 }
 
-TEST_F(RunControlTest, CancelInARunStartedWithTheButtonThenButtonAgainChangesNothing) {
+TEST_F(RunControlTest, CancelInARunStartedWithTheButtonChangesNothing) {
     document.edited = true;
-    alerts.answers = {1};
-    clickButton();
-    EXPECT_TRUE(view.buttonOn);
+    alerts.answers = {1, 1};
+    control->runOrStop();
+    EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_EQ(control->searchTask(), nullptr);
-    clickButton();
-    EXPECT_FALSE(view.buttonOn);
+    control->runOrStop();
+    EXPECT_EQ(alerts.requests.size(), 2); // asked again
+    EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
-    EXPECT_TRUE(results.steps.isEmpty());
+    EXPECT_TRUE(results.runs.empty());
     EXPECT_EQ(view.attentionRequests, 0);
 }
 
-TEST_F(RunControlTest, MissingResultsFileEndsTheRunCleanly) {
-    LogCapture log;
-    results.throwOnDependent = [] {
-        throw FileNotFoundException(QStringLiteral("/tmp/nowhere/Tarnel.txt"));
-    };
-    clickButton();
-    ASSERT_TRUE(runEnds());
-    EXPECT_EQ(results.steps, QStringList({"clear", "independent", "withdraw"}));
-    EXPECT_TRUE(view.status.contains(RunControl::processingOutputText() +
-                                     "\nNo results were read: the results file "
-                                     "/tmp/nowhere/Tarnel.txt was not found."));
-    EXPECT_FALSE(view.buttonOn);
-    EXPECT_FALSE(view.animating);
-    EXPECT_EQ(view.attentionRequests, 1);
-    // The run is over: the runner has let go of the document.
-    control->searchTask()->stopProcess();
-    EXPECT_EQ(view.attentionRequests, 1);
-    EXPECT_FALSE(view.status.contains(RunControl::abortedText()));
-}
-
-TEST_F(RunControlTest, FailingResultStepWithdrawsAndSaysWhy) {
-    for (const QString& failing : {QStringLiteral("independent"), QStringLiteral("data")}) {
-        SCOPED_TRACE(failing.toStdString());
-        results.steps.clear();
-        results.failingStep = failing;
+TEST_F(RunControlTest, ResultsThatCannotBeReadEndTheRunAsFailedWithTheReason) {
+    for (const QString& failure : {QStringLiteral("the results file /tmp/nowhere/Tarnel.txt was "
+                                                  "not found"),
+                                   QStringLiteral("the results file holds 90 of the 135 rows")}) {
+        SCOPED_TRACE(failure.toStdString());
+        LogCapture log;
+        results.failure = failure;
         control->runSimulation();
         ASSERT_TRUE(runEnds());
-        EXPECT_EQ(results.steps.last(), QStringLiteral("withdraw"));
-        EXPECT_TRUE(view.status.endsWith(QStringLiteral("\nNo results were read: ") + failing +
-                                         " failed."));
-        EXPECT_FALSE(view.buttonOn);
+        EXPECT_TRUE(matches(view.status, QStringLiteral(".*\nFailed after \\d+\\.\\d s: ") +
+                                             QRegularExpression::escape(failure) + "\n"))
+            << view.status.toStdString();
+        EXPECT_EQ(control->lastOutcome(), RunControl::Outcome::Failed);
+        EXPECT_EQ(view.state, RunState::Idle);
+        EXPECT_FALSE(view.animating);
+        EXPECT_TRUE(log.contains(QStringLiteral("No results were read: ") + failure));
+    }
+    // The run is over: the runner has let go of the document.
+    const int attention = view.attentionRequests;
+    control->searchTask()->stopProcess();
+    EXPECT_EQ(view.attentionRequests, attention);
+    EXPECT_FALSE(view.status.contains(QStringLiteral("Stopped")));
+}
+
+TEST_F(RunControlTest, EngineFailureAlertsWithItsLastLinesAndReadsNothing) {
+    struct Case {
+        const char* name;
+        QString script;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"error line and status",
+         QStringLiteral("echo 'Read the document'; echo 'Tarnel: error: cannot read the model "
+                        "document /m.xml: there is no such file' >&2; exit 1"),
+         QStringLiteral("cannot read the model document /m.xml: there is no such file")},
+        {"status alone", QStringLiteral("echo working; exit 3"),
+         QStringLiteral("the engine exited with status 3")},
+        {"signal", QStringLiteral("echo working; kill -KILL $$"),
+         QStringLiteral("the engine was ended by a signal")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.requests.clear();
+        useEngine(engineScript(c.script));
+        control->runSimulation();
+        ASSERT_TRUE(runEnds());
+        EXPECT_TRUE(results.runs.empty()); // a failed run reads nothing
+        ASSERT_EQ(alerts.requests.size(), 1);
+        const AlertRequest& alert = alerts.requests.first();
+        EXPECT_EQ(alert.messageText, RunControl::runFailedMessage());
+        EXPECT_FALSE(alert.informativeText.contains(QStringLiteral("Tarnel.txt")));
+        EXPECT_TRUE(alert.informativeText.contains(QStringLiteral("working")) ||
+                    alert.informativeText.contains(c.reason))
+            << alert.informativeText.toStdString();
+        EXPECT_TRUE(matches(view.status, QStringLiteral(".*\nFailed after \\d+\\.\\d s: ") +
+                                             QRegularExpression::escape(c.reason) + "\n"))
+            << view.status.toStdString();
+        EXPECT_EQ(view.state, RunState::Idle);
     }
 }
 
@@ -279,22 +353,42 @@ TEST_F(RunControlTest, LaunchThatFailsEndsWithTheReason) {
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     useEngine(notExecutable);
-    clickButton();
+    control->runOrStop();
     ASSERT_TRUE(runEnds());
     EXPECT_TRUE(view.status.contains(QStringLiteral("Could not start")));
-    EXPECT_TRUE(view.status.endsWith(
-        QStringLiteral("No results were read: the engine could not be started.")));
-    EXPECT_FALSE(view.status.contains(RunControl::processingOutputText()));
-    EXPECT_TRUE(results.built().isEmpty());
-    EXPECT_FALSE(view.buttonOn);
+    EXPECT_TRUE(matches(view.status, QStringLiteral(".*\nFailed after \\d+\\.\\d s: the engine "
+                                                    "could not be started\n")))
+        << view.status.toStdString();
+    EXPECT_TRUE(results.runs.empty());
+    ASSERT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests.first().messageText, RunControl::runFailedMessage());
+    EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_FALSE(view.animating);
 }
 
-TEST_F(RunControlTest, UntitledDocumentLaunchesTheEngineWithoutArguments) {
+TEST_F(RunControlTest, UntitledDocumentIsNeverLaunchedWithoutAFile) {
     document.path.clear();
     control->runSimulation();
-    EXPECT_EQ(control->searchTask()->arguments(), QStringList({engine}));
-    ASSERT_TRUE(runEnds());
+    EXPECT_EQ(control->searchTask(), nullptr);
+    EXPECT_EQ(view.state, RunState::Idle);
+    EXPECT_EQ(view.status, QStringLiteral("earlier text"));
+}
+
+TEST_F(RunControlTest, ProgressLinesDriveADeterminateBarWithElapsedAndEstimate) {
+    // Split inside a line, as a pipe may deliver it.
+    useEngine(engineScript(QStringLiteral(
+        "printf 'Run 1 of 2\\nProgress: run 1 of 2, day 15 of 30, 15 of 6'; sleep 0.1; "
+        "printf '0 rows\\n'; exec sleep 30")));
+    control->runSimulation();
+    ASSERT_TRUE(spinUntil([this] { return view.progressUpdates > 0; }));
+    EXPECT_DOUBLE_EQ(view.progress, 0.25);
+    EXPECT_TRUE(matches(view.progressText, QStringLiteral("run 1 of 2, day 15 of 30 \u00b7 "
+                                                          "\\d+\\.\\d s elapsed, about \\d+\\.\\d "
+                                                          "s left")))
+        << view.progressText.toStdString();
+    EXPECT_EQ(view.progressUpdates, 1);
+    control->abortSimulation();
+    EXPECT_LT(view.progress, 0.0); // the bar is back at rest
 }
 
 TEST_F(RunControlTest, DestroyingTheControlStopsTheEngineWithoutCallingBack) {
@@ -308,7 +402,7 @@ TEST_F(RunControlTest, DestroyingTheControlStopsTheEngineWithoutCallingBack) {
     const pid_t child = pid.readAll().trimmed().toInt();
     control.reset();
     EXPECT_NE(::kill(child, 0), 0); // terminated
-    EXPECT_TRUE(results.built().isEmpty());
+    EXPECT_TRUE(results.runs.empty());
     EXPECT_TRUE(view.animating); // nothing touched the window after the document went
     EXPECT_EQ(view.attentionRequests, 0);
 }
@@ -344,6 +438,82 @@ TEST(EngineLocationTest, DefaultLookupIsBesideTheApplicationNeverOnThePath) {
         QCoreApplication::applicationDirPath() == QStringLiteral(SORVANE_BIN_DIR)) {
         EXPECT_EQ(engine, QStringLiteral(SORVANE_BIN_DIR "/Tarnel"));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(EngineProgressTest, ReadsProgressLinesAndNothingElse) {
+    struct Case {
+        const char* line;
+        bool progress;
+        double fraction;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"Progress: run 3 of 12, day 20 of 30, 80 of 360 rows", true, 80.0 / 360.0,
+         "run 3 of 12, day 20 of 30"},
+        {"Progress: run 1 of 1, day 1.5e+06 of 3e+06, 15 of 30 rows", true, 0.5,
+         "day 1.5e+06 of 3e+06"},
+        {"Progress: run 1 of 1, day 1 of 1, 0 of 0 rows", true, 0.0, "day 1 of 1"},
+        {"Progress: run 1 of 1, day 1 of 2, 3 of 2 rows", false, 0, ""}, // more than all
+        {"Progress: run x of 1, day 1 of 2, 1 of 2 rows", false, 0, ""},
+        {"Run 1 of 3: /World/Pump/rate = 1", false, 0, ""},
+        {"  Progress: run 1 of 1, day 1 of 2, 1 of 2 rows", false, 0, ""},
+        {"", false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto progress = EngineProgress::parse(QString::fromLatin1(c.line));
+        ASSERT_EQ(progress.has_value(), c.progress);
+        if (!progress)
+            continue;
+        EXPECT_DOUBLE_EQ(progress->fraction(), c.fraction);
+        EXPECT_EQ(progress->description(), QString::fromLatin1(c.description));
+    }
+}
+
+TEST(EngineProgressTest, OutputInPiecesBecomesWholeLines) {
+    OutputLines lines;
+    EXPECT_TRUE(lines.take(QStringLiteral("Pro")).isEmpty());
+    EXPECT_EQ(lines.take(QStringLiteral("gress\r\nRun 1\n\nRun")),
+              QStringList({"Progress", "Run 1", ""}));
+    EXPECT_EQ(lines.take(QStringLiteral(" 2\n")), QStringList({"Run 2"}));
+}
+
+TEST(RunFolderTest, ARunDirectoryGoesWithItsFolderUnlessPublished) {
+    QString error;
+    auto folder = RunFolder::create(&error);
+    ASSERT_TRUE(folder) << error.toStdString();
+    const QString path = folder->path();
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    EXPECT_TRUE(folder->checkResultsDirectory(&error)) << error.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder->resultsPath()).path()));
+    folder.reset();
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // Published twice at one place: the second replaces the first, and both outlive their
+    // folders.
+    const auto place = RunFolder::lastRunPath(QStringLiteral("/docs/pump.sorvane"));
+    ASSERT_TRUE(place);
+    EXPECT_NE(*place, *RunFolder::lastRunPath(QStringLiteral("/docs/crop.sorvane")));
+    for (const QByteArray& mark : {QByteArrayLiteral("first"), QByteArrayLiteral("second")}) {
+        auto run = RunFolder::create();
+        ASSERT_TRUE(run);
+        ASSERT_TRUE(writeTestFile(run->path() + QStringLiteral("/mark"), mark));
+        ASSERT_TRUE(run->publishAs(*place, &error)) << error.toStdString();
+        EXPECT_EQ(run->path(), *place);
+    }
+    QFile mark(*place + QStringLiteral("/mark"));
+    ASSERT_TRUE(mark.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mark.readAll(), QByteArrayLiteral("second"));
+    // Nothing of the replaced run is left beside it.
+    EXPECT_TRUE(QDir(QFileInfo(*place).path())
+                    .entryList({QFileInfo(*place).fileName() + QStringLiteral(".old-*")},
+                               QDir::Dirs | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }
 
 } // namespace

@@ -2,10 +2,8 @@
 
 #include "RunControlFakes.h"
 #include "common/PrivateDirectory.h"
-#include "document/ModelPaths.h"
-#include "document/ModelTreeBuilder.h"
-#include "document/SimulationSettings.h"
 #include "run/EngineLaunch.h"
+#include "run/LaunchedRun.h"
 #include "run/RunControl.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
@@ -14,12 +12,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace sorvane;
@@ -27,152 +28,308 @@ using namespace sorvane::test;
 
 namespace {
 
-// Whole runs with the real engine on the examples, copied to a scratch folder.
-class RealEngineRunTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(QFile::exists(enginePath())) << "build the Tarnel target first";
+QString enginePath() {
+    return QStringLiteral(SORVANE_BIN_DIR "/Tarnel");
+}
+
+bool spinUntil(const std::function<bool()>& done, int ms = 30000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+bool matches(const QString& text, const QString& pattern) {
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                              QRegularExpression::DotMatchesEverythingOption)
+        .match(text)
+        .hasMatch();
+}
+
+// One document window's run as the run control drives it: the document's file, its controls,
+// the real results and the real engine (or a script standing in for a broken one).
+struct Window {
+    Window(const QString& documentPath, QString engine) : engine(std::move(engine)) {
+        document.path = documentPath;
+        results = std::make_unique<RunResults>(alerts);
+        control = std::make_unique<RunControl>(document, view, *results, alerts);
+        control->setEngineLocator([this]() -> std::optional<QString> { return this->engine; });
+    }
+    bool runEnds() {
+        return spinUntil([this] { return control->state() == RunState::Idle && !view.animating; });
+    }
+    uint32_t rows() const { return results->nRowsOfData(); }
+    QString lastDay() const {
+        const auto& list = results->independentVariables();
+        return list ? QString::number(list->variables.back().stop()) : QString();
     }
 
-    static QString enginePath() { return QStringLiteral(SORVANE_BIN_DIR "/Tarnel"); }
-
-    // Copies the example and its model, reads its settings and builds its model tree.
-    void openExample(const QString& document, const QString& model) {
-        const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
-        for (const QString& name : {document, model})
-            ASSERT_TRUE(QFile::copy(examples.filePath(name), dir.filePath(name)));
-        documentFile.path = dir.filePath(document);
-        QFile file(documentFile.path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        QString error;
-        ASSERT_TRUE(settings.loadDataRepresentation(file.readAll(), &error)) << error.toStdString();
-        const QString modelPath = resolveModelPath(
-            settings.theDictionary()->text(QStringLiteral("modelPath")), documentFile.path);
-        ModelTreeBuild build = buildModelTree(modelPath);
-        ASSERT_TRUE(build.built());
-        tree = std::move(build.tree);
-    }
-
-    void makeControl() {
-        results = std::make_unique<RunResults>([this] { return settings.theDictionary(); },
-                                               [this] { return tree.topLevelNodes(); }, alerts);
-        control = std::make_unique<RunControl>(documentFile, view, *results, alerts);
-        control->setEngineLocator([this]() -> std::optional<QString> { return engine; });
-    }
-
-    bool runToEnd() {
-        control->runSimulation();
-        QDeadlineTimer deadline(20000);
-        while ((control->isRunning() || view.animating) && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return !control->isRunning() && !view.animating;
-    }
-
-    void expectCompleteResults() {
-        const auto& independent = results->independentVariables();
-        ASSERT_TRUE(independent.has_value());
-        EXPECT_GT(results->nRowsOfData(), 0u);
-        EXPECT_EQ(independent->variables.back().name(), QStringLiteral("day"));
-        EXPECT_FALSE(results->dependentVariables().empty());
-        EXPECT_FALSE(results->responseVariableLabels().isEmpty());
-        const auto& data = results->simulationData();
-        ASSERT_TRUE(data.has_value());
-        EXPECT_EQ(data->nRowsOfData, results->nRowsOfData());
-        EXPECT_EQ(data->nColumns, results->dependentVariables().size());
-        EXPECT_TRUE(data->isComplete());
-        EXPECT_EQ(data->yMax.size(), data->nColumns);
-    }
-
-    QTemporaryDir dir;
-    QString engine = enginePath();
-    SimulationSettings settings;
-    ModelTree tree;
-    FakeRunDocument documentFile;
+    QString engine;
+    FakeRunDocument document;
     FakeRunView view;
     AnsweringAlerts alerts;
     std::unique_ptr<RunResults> results;
     std::unique_ptr<RunControl> control;
 };
 
-TEST_F(RealEngineRunTest, RunBuildsIndependentDependentAndDataInOrder) {
-    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
-    makeControl();
-    QSignalSpy built(control.get(), &RunControl::resultsBuilt);
-    ASSERT_TRUE(runToEnd());
-    EXPECT_TRUE(view.status.endsWith(RunControl::processingOutputText()))
-        << view.status.toStdString();
-    EXPECT_TRUE(alerts.requests.isEmpty());
-    EXPECT_EQ(built.count(), 1);
-    expectCompleteResults();
-    EXPECT_FALSE(view.buttonOn);
+class RealEngineRunTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QFile::exists(enginePath())) << "build the Tarnel target first";
+        const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
+        for (const QString& name :
+             {QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"),
+              QStringLiteral("crop-sweep.sorvane"), QStringLiteral("crop-model.xml")})
+            ASSERT_TRUE(QFile::copy(examples.filePath(name), dir.filePath(name)));
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // The pump example with another run length (30 in the example) written to its file.
+    void setRunLength(const QString& document, int days) {
+        QFile file(document);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        text.replace(QByteArrayLiteral("<RunLength>30</RunLength>"),
+                     QByteArrayLiteral("<RunLength>") + QByteArray::number(days) +
+                         QByteArrayLiteral("</RunLength>"));
+        ASSERT_TRUE(writeTestFile(document, text));
+    }
+
+    // A script standing in for the engine; `body` may call the real one as "$REAL".
+    QString script(const QString& name, const QString& body) {
+        const QString file = path(name);
+        EXPECT_TRUE(writeTestFile(file, "#!/bin/sh\nREAL='" + enginePath().toUtf8() + "'\n" +
+                                            body.toUtf8() + "\n"));
+        QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return file;
+    }
+
+    // The run directories in the private directory.
+    QStringList runDirectories() const {
+        const auto privateDirectory = PrivateDirectory::path();
+        if (!privateDirectory)
+            return {};
+        return QDir(*privateDirectory).entryList({QStringLiteral("run-*")}, QDir::Dirs);
+    }
+
+    QTemporaryDir dir;
+};
+
+// Each scenario starts from a finished run of the pump example (90 rows: 3 rates × 30 days), so
+// that what a later run leaves of those results shows.
+TEST_F(RealEngineRunTest, RunScenarios) {
+    struct Expect {
+        RunControl::Outcome outcome;
+        QString closing;   // the closing line, as a pattern
+        uint32_t rows;     // the rows of the results on show afterwards
+        QString lastDay;   // the day variable's last value
+        QString alert;     // the one alert expected, or none
+        bool previousNote; // the results are labelled as the previous run's
+    };
+    struct Scenario {
+        const char* name;
+        std::function<void(RealEngineRunTest&, Window&)> act;
+        Expect expect;
+    };
+    const QString finished = QStringLiteral("Finished in \\d+\\.\\d s: ");
+    const QString failed = QStringLiteral("Failed after \\d+\\.\\d s: ");
+    const QString stopped = QStringLiteral("Stopped after \\d+\\.\\d s");
+    const Scenario scenarios[] = {
+        {"Don't Save with the run length edited runs and reads the file as saved",
+         [](RealEngineRunTest&, Window& w) {
+             w.document.edited = true; // run length 45 in the window, 30 on disk
+             w.alerts.answers = {2};
+             w.control->runSimulation();
+             ASSERT_TRUE(w.runEnds());
+             EXPECT_TRUE(w.view.status.contains(RunControl::lastSavedNote()));
+         },
+         {RunControl::Outcome::Finished, finished + "90 rows, 2 outputs", 90, "30", {}, false}},
+        {"a save during the run does not change what its results are read with",
+         [](RealEngineRunTest& t, Window& w) {
+             w.engine = t.script(QStringLiteral("held-engine"),
+                                 QStringLiteral("\"$REAL\" \"$@\"; status=$?; touch \"$0.done\"; "
+                                                "while [ ! -e \"$0.go\" ]; do sleep 0.02; done; "
+                                                "exit $status"));
+             w.control->runSimulation();
+             ASSERT_TRUE(spinUntil([&] { return QFile::exists(w.engine + ".done"); }));
+             t.setRunLength(w.document.path, 45); // saved while the engine still runs
+             ASSERT_TRUE(writeTestFile(w.engine + ".go", {}));
+             ASSERT_TRUE(w.runEnds());
+         },
+         {RunControl::Outcome::Finished, finished + "90 rows, 2 outputs", 90, "30", {}, false}},
+        {"a run replaced by a new one ends stopped, quietly, and the new one finishes",
+         [](RealEngineRunTest& t, Window& w) {
+             const QString real = w.engine;
+             w.engine = t.script(QStringLiteral("slow-engine"),
+                                 QStringLiteral("echo working; exec sleep 30"));
+             w.control->runSimulation();
+             ASSERT_TRUE(spinUntil([&] { return w.view.status.contains("working"); }));
+             QString endOfOld;
+             const auto connection = QObject::connect(w.control.get(), &RunControl::runEnded,
+                                                      [&] { endOfOld = w.view.status; });
+             w.engine = real;
+             t.setRunLength(w.document.path, 20);
+             w.control->runSimulation();
+             QObject::disconnect(connection);
+             EXPECT_TRUE(matches(endOfOld, "working\nStopped after \\d+\\.\\d s\n"))
+                 << endOfOld.toStdString();
+             ASSERT_TRUE(w.runEnds());
+         },
+         {RunControl::Outcome::Finished, finished + "60 rows, 2 outputs", 60, "20", {}, false}},
+        {"the engine failing keeps the previous results, labelled, and says why",
+         [](RealEngineRunTest& t, Window& w) {
+             QFile::remove(t.path(QStringLiteral("pump-model.xml")));
+             w.control->runSimulation();
+             ASSERT_TRUE(w.runEnds());
+             ASSERT_EQ(w.alerts.requests.size(), 1);
+             EXPECT_TRUE(w.alerts.requests.first().informativeText.contains(
+                 QStringLiteral("cannot read the model document")))
+                 << w.alerts.requests.first().informativeText.toStdString();
+         },
+         {RunControl::Outcome::Failed, failed + "cannot read the model document .*pump-model.xml.*",
+          90, "30", RunControl::runFailedMessage(), true}},
+        {"a document that is not XML fails in plain words",
+         [](RealEngineRunTest&, Window& w) {
+             ASSERT_TRUE(writeTestFile(w.document.path, "not a document"));
+             w.control->runSimulation();
+             ASSERT_TRUE(w.runEnds());
+         },
+         {RunControl::Outcome::Failed, failed + ".+", 90, "30", RunControl::runFailedMessage(),
+          true}},
+        {"a stopped run reads nothing and keeps the previous results, labelled",
+         [](RealEngineRunTest& t, Window& w) {
+             t.setRunLength(w.document.path, 3000000);
+             w.control->runSimulation();
+             ASSERT_TRUE(spinUntil([&] { return w.view.status.contains("Run 1 of 3"); }));
+             w.control->runOrStop();
+         },
+         {RunControl::Outcome::Stopped, stopped, 90, "30", {}, true}},
+        {"no results file after a good exit gives File Not Found",
+         [](RealEngineRunTest& t, Window& w) {
+             w.engine = t.script(QStringLiteral("forgetful-engine"), QStringLiteral("echo done"));
+             w.control->runSimulation();
+             ASSERT_TRUE(w.runEnds());
+         },
+         {RunControl::Outcome::Failed, failed + "the results file .*Tarnel.txt was not found", 90,
+          "30", QStringLiteral("File Not Found"), true}},
+    };
+    for (const Scenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        QFile::remove(path(QStringLiteral("pump.sorvane")));
+        QFile::remove(path(QStringLiteral("pump-model.xml")));
+        const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
+        for (const QString& name :
+             {QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml")})
+            ASSERT_TRUE(QFile::copy(examples.filePath(name), path(name)));
+
+        Window window(path(QStringLiteral("pump.sorvane")), enginePath());
+        window.control->runSimulation();
+        ASSERT_TRUE(window.runEnds());
+        ASSERT_EQ(window.rows(), 90u);
+        const QString firstResults = window.results->resultsPath();
+        ASSERT_TRUE(QFile::exists(firstResults));
+
+        scenario.act(*this, window);
+        if (HasFatalFailure())
+            return;
+        const Expect& e = scenario.expect;
+        EXPECT_EQ(window.control->lastOutcome(), e.outcome);
+        EXPECT_TRUE(matches(window.control->closingLine(), e.closing))
+            << window.control->closingLine().toStdString();
+        EXPECT_TRUE(window.view.status.endsWith(window.control->closingLine() + "\n"));
+        // The three controls show one state: idle, Run.
+        EXPECT_EQ(window.control->state(), RunState::Idle);
+        EXPECT_EQ(window.view.buttonText(), QStringLiteral("Run"));
+        EXPECT_EQ(window.rows(), e.rows);
+        EXPECT_EQ(window.lastDay(), e.lastDay);
+        ASSERT_TRUE(window.results->simulationData().has_value());
+        EXPECT_EQ(window.results->simulationData()->nRowsOfData, e.rows);
+        EXPECT_TRUE(window.results->simulationData()->isComplete());
+        EXPECT_EQ(window.view.resultsNote,
+                  e.previousNote ? RunControl::previousResultsNote() : QString());
+        if (e.alert.isEmpty()) {
+            EXPECT_TRUE(window.alerts.requests.isEmpty() ||
+                        window.alerts.requests.first().messageText ==
+                            RunControl::unsavedChangesMessage());
+        } else {
+            ASSERT_FALSE(window.alerts.requests.isEmpty());
+            EXPECT_EQ(window.alerts.requests.last().messageText, e.alert);
+        }
+        // Which files exist: the results on show, in the one run directory left; a run that
+        // did not finish took its directory with it.
+        EXPECT_TRUE(QFile::exists(window.results->resultsPath()));
+        EXPECT_EQ(runDirectories().size(), 1) << runDirectories().join(", ").toStdString();
+        if (e.outcome == RunControl::Outcome::Finished)
+            EXPECT_FALSE(QFile::exists(firstResults)); // the previous run's directory went
+        else
+            EXPECT_EQ(window.results->resultsPath(), firstResults);
+    }
+    // Closing the document lets the last run's directory go: nothing is left behind.
+    EXPECT_TRUE(runDirectories().isEmpty()) << runDirectories().join(", ").toStdString();
+}
+
+TEST_F(RealEngineRunTest, TwoDocumentsRunningAtOnceKeepToTheirOwnFiles) {
+    Window pump(path(QStringLiteral("pump.sorvane")), enginePath());
+    Window crop(path(QStringLiteral("crop-sweep.sorvane")), enginePath());
+    pump.control->runSimulation();
+    crop.control->runSimulation();
+    ASSERT_TRUE(pump.runEnds());
+    ASSERT_TRUE(crop.runEnds());
+    EXPECT_EQ(pump.control->lastOutcome(), RunControl::Outcome::Finished);
+    EXPECT_EQ(crop.control->lastOutcome(), RunControl::Outcome::Finished);
+    EXPECT_NE(pump.results->resultsPath(), crop.results->resultsPath());
+    EXPECT_EQ(pump.rows(), 90u);
+    EXPECT_NE(crop.rows(), 90u);
+
+    // Stopping a run of one leaves the other's results and files alone.
+    const QString pumpResults = pump.results->resultsPath();
+    crop.control->runSimulation();
+    crop.control->abortSimulation();
+    EXPECT_TRUE(QFile::exists(pumpResults));
+    EXPECT_EQ(pump.rows(), 90u);
 }
 
 TEST_F(RealEngineRunTest, SweptStepperGivesOneRowPerCombination) {
-    openExample(QStringLiteral("crop-sweep.sorvane"), QStringLiteral("crop-model.xml"));
-    makeControl();
-    ASSERT_TRUE(runToEnd());
-    expectCompleteResults();
+    Window crop(path(QStringLiteral("crop-sweep.sorvane")), enginePath());
+    crop.control->runSimulation();
+    ASSERT_TRUE(crop.runEnds());
+    const auto& independent = crop.results->independentVariables();
+    ASSERT_TRUE(independent.has_value());
     uint32_t product = 1;
-    for (const IndependentVariable& variable : results->independentVariables()->variables)
+    for (const IndependentVariable& variable : independent->variables)
         product *= variable.stridesPerCycle();
-    EXPECT_GT(results->independentVariables()->variables.size(), 1u);
-    EXPECT_EQ(results->nRowsOfData(), product);
+    EXPECT_GT(independent->variables.size(), 1u);
+    EXPECT_EQ(crop.rows(), product);
+    EXPECT_FALSE(crop.results->dependentVariables().empty());
+    EXPECT_EQ(crop.results->simulationData()->nColumns, crop.results->dependentVariables().size());
 }
 
-TEST_F(RealEngineRunTest, AbortKeepsThePreviousResultsButNotTheirIndependentVariables) {
-    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
-    makeControl();
-    ASSERT_TRUE(runToEnd());
-    const uint32_t previousRows = results->simulationData()->nRowsOfData;
-
-    engine = dir.filePath(QStringLiteral("slow-engine"));
-    QFile script(engine);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho working\nexec sleep 30\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-    view.buttonOn = true;
-    control->simulationStartOrAbort();
-    EXPECT_FALSE(results->independentVariables().has_value()); // withdrawn at launch
-    view.buttonOn = false;
-    control->simulationStartOrAbort();
-    EXPECT_TRUE(view.status.endsWith(RunControl::abortedText()));
-    EXPECT_FALSE(results->independentVariables().has_value());
-    ASSERT_TRUE(results->simulationData().has_value());
-    EXPECT_EQ(results->simulationData()->nRowsOfData, previousRows);
+TEST_F(RealEngineRunTest, LongRunTellsItsProgressAFewTimesNotOncePerChunk) {
+    setRunLength(path(QStringLiteral("pump.sorvane")), 3000000);
+    Window pump(path(QStringLiteral("pump.sorvane")), enginePath());
+    pump.control->runSimulation();
+    ASSERT_TRUE(spinUntil([&] { return pump.view.progressUpdates > 0; }, 60000));
+    EXPECT_GT(pump.view.progress, 0.0);
+    EXPECT_LT(pump.view.progress, 1.0);
+    EXPECT_TRUE(pump.view.progressText.contains(QStringLiteral("elapsed")));
+    pump.control->abortSimulation();
+    // Each run is announced once, however many chunks its lines are written in.
+    EXPECT_EQ(pump.view.status.count(QStringLiteral("Run 1 of 3")), 1);
 }
 
-TEST_F(RealEngineRunTest, MissingResultsFileAfterAGoodRunWithdrawsEverything) {
-    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
-    makeControl();
-    ASSERT_TRUE(runToEnd());
-    expectCompleteResults();
-
-    // An engine that never writes the results file.
-    engine = dir.filePath(QStringLiteral("forgetful-engine"));
-    QFile script(engine);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho done\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-    const QString missing = dir.filePath(QStringLiteral("no-such-folder/Tarnel.txt"));
-    results->setResultsPath(missing);
-    LogCapture log;
-    ASSERT_TRUE(runToEnd());
-
-    ASSERT_EQ(alerts.requests.size(), 1);
-    EXPECT_EQ(alerts.requests.first().messageText, QStringLiteral("File Not Found"));
-    EXPECT_EQ(alerts.requests.first().modality, AlertModality::Application);
-    EXPECT_TRUE(view.status.startsWith(
-        QStringLiteral("done\n") + RunControl::processingOutputText() + "\nNo results were read:"));
-    EXPECT_FALSE(view.buttonOn);
-    EXPECT_FALSE(view.animating);
-    // No half of this run paired with the other half of the previous one.
-    EXPECT_FALSE(results->independentVariables().has_value());
-    EXPECT_TRUE(results->dependentVariables().empty());
-    EXPECT_TRUE(results->responseVariableLabels().isEmpty());
-    EXPECT_FALSE(results->simulationData().has_value());
+TEST_F(RealEngineRunTest, ResultsInADirectoryOpenToOthersAreRefused) {
+    Window pump(path(QStringLiteral("pump.sorvane")), enginePath());
+    pump.engine = script(QStringLiteral("opening-engine"),
+                         QStringLiteral("\"$REAL\" \"$@\" && chmod 755 \"$TMPDIR\""));
+    pump.control->runSimulation();
+    ASSERT_TRUE(pump.runEnds());
+    EXPECT_EQ(pump.control->lastOutcome(), RunControl::Outcome::Failed);
+    EXPECT_TRUE(pump.control->closingLine().contains(QStringLiteral("open to other users")))
+        << pump.control->closingLine().toStdString();
+    EXPECT_FALSE(pump.results->hasResults());
 }
 
 // The engine as a job of four processes started by mpirun, as the launch preference asks.
@@ -192,12 +349,12 @@ protected:
             qunsetenv(name);
     }
 
-    void launchWithFourProcesses() {
+    static void launchWithFourProcesses(Window& window) {
         EngineLaunch launch;
         launch.where = EngineLaunch::Where::LaunchCommand;
         launch.launchCommand = QStringLiteral("mpirun --oversubscribe --bind-to none");
         launch.processes = 4;
-        control->setEngineLaunch([launch] { return launch; });
+        window.control->setEngineLaunch([launch] { return launch; });
     }
 
     // The processes whose command line names `argument`.
@@ -214,52 +371,54 @@ protected:
 };
 
 TEST_F(MpiRunTest, AJobOfFourProcessesGivesTheResultsOfOneProcess) {
-    openExample(QStringLiteral("crop-sweep.sorvane"), QStringLiteral("crop-model.xml"));
-    makeControl();
-    ASSERT_TRUE(runToEnd());
-    expectCompleteResults();
-    const auto alone = results->simulationData();
-    const QString aloneStatus = view.status;
+    Window crop(path(QStringLiteral("crop-sweep.sorvane")), enginePath());
+    crop.control->runSimulation();
+    ASSERT_TRUE(crop.runEnds());
+    ASSERT_EQ(crop.control->lastOutcome(), RunControl::Outcome::Finished)
+        << crop.view.status.toStdString();
+    const auto alone = crop.results->simulationData();
 
-    launchWithFourProcesses();
-    ASSERT_TRUE(runToEnd());
-    EXPECT_TRUE(alerts.requests.isEmpty());
-    EXPECT_TRUE(view.status.contains(QStringLiteral("in 4 processes")))
-        << view.status.toStdString();
-    EXPECT_TRUE(view.status.endsWith(RunControl::processingOutputText()));
-    expectCompleteResults();
+    launchWithFourProcesses(crop);
+    crop.control->runSimulation();
+    ASSERT_TRUE(crop.runEnds());
+    EXPECT_TRUE(crop.alerts.requests.isEmpty());
+    EXPECT_TRUE(crop.view.status.contains(QStringLiteral("in 4 processes")))
+        << crop.view.status.toStdString();
+    EXPECT_EQ(crop.control->lastOutcome(), RunControl::Outcome::Finished)
+        << crop.view.status.toStdString();
     ASSERT_TRUE(alone.has_value());
-    EXPECT_EQ(results->simulationData()->values, alone->values);
+    ASSERT_TRUE(crop.results->simulationData().has_value());
+    EXPECT_TRUE(crop.results->simulationData()->isComplete());
+    EXPECT_EQ(crop.results->simulationData()->values, alone->values);
 }
 
 TEST_F(MpiRunTest, StoppingAJobMidwayLeavesNoProcessAndNoResults) {
-    openExample(QStringLiteral("crop-sweep.sorvane"), QStringLiteral("crop-model.xml"));
-    QFile file(documentFile.path);
+    const QString document = path(QStringLiteral("crop-sweep.sorvane"));
+    QFile file(document);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QByteArray text = file.readAll();
     file.close();
     text.replace("<RunLength>120</RunLength>", "<RunLength>2000000</RunLength>");
-    ASSERT_TRUE(writeTestFile(documentFile.path, text));
-    makeControl();
-    launchWithFourProcesses();
+    ASSERT_TRUE(writeTestFile(document, text));
+    Window crop(document, enginePath());
+    launchWithFourProcesses(crop);
 
-    view.buttonOn = true;
-    control->simulationStartOrAbort();
-    QDeadlineTimer deadline(60000);
-    while (!view.status.contains(QStringLiteral("Run 1 of 12")) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(view.status.contains(QStringLiteral("Run 1 of 12"))) << view.status.toStdString();
+    crop.control->runOrStop();
+    ASSERT_TRUE(
+        spinUntil([&] { return crop.view.status.contains(QStringLiteral("Run 1 of 12")); }, 60000))
+        << crop.view.status.toStdString();
     // The launcher and its four engines.
-    EXPECT_EQ(processesNaming(documentFile.path), 5);
+    EXPECT_EQ(processesNaming(document), 5);
 
-    view.buttonOn = false;
-    control->simulationStartOrAbort();
-    EXPECT_TRUE(view.status.endsWith(RunControl::abortedText()));
-    for (int i = 0; i < 100 && processesNaming(documentFile.path) > 0; ++i)
+    crop.control->runOrStop(); // Stop
+    EXPECT_EQ(crop.control->lastOutcome(), RunControl::Outcome::Stopped);
+    EXPECT_TRUE(crop.view.status.endsWith(crop.control->closingLine() + "\n"));
+    for (int i = 0; i < 100 && processesNaming(document) > 0; ++i)
         QThread::msleep(100);
-    EXPECT_EQ(processesNaming(documentFile.path), 0);
-    EXPECT_FALSE(QFile::exists(PrivateDirectory::resultsPath().value_or(QString())));
-    EXPECT_FALSE(control->isRunning());
+    EXPECT_EQ(processesNaming(document), 0);
+    EXPECT_FALSE(crop.results->hasResults());
+    EXPECT_TRUE(runDirectories().isEmpty()) << runDirectories().join(", ").toStdString();
+    EXPECT_FALSE(crop.control->isRunning());
 }
 
 } // namespace

@@ -8,13 +8,16 @@
 #include "document/window/MyDocument.h"
 #include "document/window/ScriptedAlertPresenter.h"
 #include "run/CommandAvailability.h"
+#include "run/LaunchedRun.h"
 #include "run/OstraClient.h"
 #include "run/OstraLauncher.h"
+#include "run/RunFolder.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -69,7 +73,9 @@ Row outputRow(const QString& outputPath) {
 
 TEST(RunToolbarTest, AvailabilityTable) {
     QTemporaryDir dir;
-    const QString results = dir.filePath(QStringLiteral("Tarnel.txt"));
+    QTemporaryDir folder;
+    const QString results = PrivateDirectory::resultsPathUnder(folder.path());
+    QDir().mkpath(QFileInfo(results).path());
     const QString a = touch(dir.filePath(QStringLiteral("a.txt")));
     const QString b = touch(dir.filePath(QStringLiteral("b.txt")));
     const QString gone = dir.filePath(QStringLiteral("gone.txt"));
@@ -111,7 +117,11 @@ TEST(RunToolbarTest, AvailabilityTable) {
             touch(results);
 
         RunToolbar commands([record] { return record; });
-        commands.setResultsPathSource([results] { return results; });
+        // The results on show are those of a run with the same settings.
+        auto run = std::make_shared<LaunchedRun>();
+        run->record = record;
+        run->folder = RunFolder::existing(folder.path());
+        commands.setResultsSource([run] { return run; });
         QPushButton button;
         commands.setStartStopButton(&button);
         EXPECT_EQ(commands.validateTag(RunSimulationTag), c.run);
@@ -209,11 +219,11 @@ TEST_F(RunWindowTest, ToolbarAndMenuShareTheCommands) {
 
 TEST_F(RunWindowTest, EachChangeRefreshesTheCommandsOnce) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
-    // Every refresh asks once per command where the results file is.
+    // Every refresh asks once which run's results are on show.
     int asked = 0;
-    commands().setResultsPathSource([&asked] {
+    commands().setResultsSource([&asked] {
         ++asked;
-        return PrivateDirectory::resultsPath().value_or(QString());
+        return std::shared_ptr<const LaunchedRun>();
     });
     commands().refresh();
     const int perRefresh = asked;
@@ -246,15 +256,19 @@ TEST_F(RunWindowTest, RunFromTheWindowShowsOutputAndBuildsResults) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
     QAction* run = document->toolbar()->actions()[0];
     ASSERT_TRUE(run->isEnabled());
+    // A document that never ran has nothing to send.
+    EXPECT_FALSE(document->toolbar()->actions()[1]->isEnabled());
     run->trigger();
     QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
-    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(button->text(), QStringLiteral("Stop"));
     ASSERT_TRUE(runEnds());
     document->run().view().flush();
     EXPECT_TRUE(windowPart<QPlainTextEdit>(*document, "statusView")
                     ->toPlainText()
-                    .endsWith(QStringLiteral("Processing output\u2026")));
-    EXPECT_FALSE(button->isChecked());
+                    .contains(QRegularExpression(
+                        QStringLiteral("\nFinished in \\d+\\.\\d s: 90 rows, 2 outputs\n$"))))
+        << windowPart<QPlainTextEdit>(*document, "statusView")->toPlainText().toStdString();
+    EXPECT_EQ(button->text(), QStringLiteral("Run"));
     EXPECT_EQ(windowPart<QProgressBar>(*document, "progressIndicator")->maximum(), 1); // stopped
     EXPECT_TRUE(document->run().results().simulationData().has_value());
     EXPECT_TRUE(alerts.requests().isEmpty());
@@ -272,13 +286,29 @@ TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
     script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
     document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
     QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
+    QAction* run = document->toolbar()->actions()[0];
+    QAction* send = document->toolbar()->actions()[1];
+    QAction* menuRun = commands().menu()->actions()[0];
+    const auto showRun = [&](const QString& label, bool sendable) {
+        EXPECT_EQ(button->text(), label);
+        EXPECT_EQ(run->text(), label);
+        EXPECT_EQ(menuRun->text(), label);
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_TRUE(run->isEnabled());
+        EXPECT_TRUE(commands().validateMenuItem(menuRun));
+        EXPECT_EQ(send->isEnabled(), sendable);
+    };
+    showRun(QStringLiteral("Run"), false);
     button->click();
-    EXPECT_TRUE(button->isChecked());
+    // While it runs, Run is Stop in the toolbar, the menu and the button alike.
+    showRun(QStringLiteral("Stop"), false);
     ASSERT_TRUE(spinUntil([&] { return document->run().view().statusText().contains("started"); }));
-    button->click();
+    run->trigger(); // the toolbar's Stop
     EXPECT_FALSE(document->run().control().isRunning());
-    EXPECT_EQ(document->run().view().statusText(), QStringLiteral("started\nAborted"));
-    EXPECT_FALSE(button->isChecked());
+    EXPECT_TRUE(
+        document->run().view().statusText().startsWith(QStringLiteral("started\nStopped after ")));
+    EXPECT_TRUE(alerts.requests().isEmpty());
+    showRun(QStringLiteral("Run"), false);
 }
 
 TEST_F(RunWindowTest, ChattyEngineKeepsTheWholeLogScrollable) {
@@ -297,8 +327,9 @@ TEST_F(RunWindowTest, ChattyEngineKeepsTheWholeLogScrollable) {
     QPlainTextEdit* status = windowPart<QPlainTextEdit>(*document, "statusView");
     const QString text = status->toPlainText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("line 0\nline 1\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\nline 19999\nProcessing output\u2026")));
-    EXPECT_EQ(text.count(QLatin1Char('\n')), 20000);
+    // The script writes no results file: the run ends as failed, after the whole log.
+    EXPECT_TRUE(text.contains(QStringLiteral("\nline 19999\nFailed after ")));
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 20001);
     EXPECT_GE(status->blockCount(), 20001);
     EXPECT_GT(status->verticalScrollBar()->maximum(), 0);
 }
@@ -349,48 +380,52 @@ private:
     bool ok_ = false;
 };
 
-TEST_F(RunWindowTest, SendToOstraHandsTheExpectedPaths) {
-    document->initWithType();
-    document->makeWindowControllers();
+TEST_F(RunWindowTest, SendToOstraHandsTheFilesOfTheRunOnShow) {
     const auto server = OstraClient::serverPath();
     ASSERT_TRUE(server.has_value());
     struct Case {
         const char* name;
-        QString dimensions;
-        QStringList outputPaths;
-        QStringList expected;
+        QString document;
+        QString model;
+        bool resultsFile; // { 1, 1 }: the results file; otherwise the output files
     };
-    const QString results = PrivateDirectory::resultsPath().value();
-    // The command is only available when every file it would name exists.
-    touch(results);
-    const QString a = touch(dir.filePath(QStringLiteral("first output.txt")));
-    const QString b = touch(dir.filePath(QStringLiteral("second.txt")));
     const QList<Case> cases = {
-        {"{ 1, 1 }: the results file", "{ 1, 1 }", {a, b}, {results}},
-        {"other pair: the outputs in order", "{ 2, 1 }", {b, a}, {b, a}},
+        {"{ 1, 1 }: the run's results file", "pump.sorvane", "pump-model.xml", true},
+        {"a grid: its output files, relative ones taken against the document's folder",
+         "field-grid.sorvane", "field-model.xml", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        document->theDictionary()->setValue(QStringLiteral("dimensions"), c.dimensions);
-        RowList rows;
-        for (const QString& path : c.outputPaths)
-            rows.append(outputRow(path));
-        document->theDictionary()->setValue(QStringLiteral("outputs"), rows);
+        document = std::make_unique<MyDocument>();
+        openExample(c.document, c.model);
+        QAction* send = document->toolbar()->actions()[1];
+        EXPECT_FALSE(send->isEnabled()); // never ran
+        document->runSimulation();
+        ASSERT_TRUE(runEnds());
+        ASSERT_TRUE(send->isEnabled());
+        const QStringList expected =
+            c.resultsFile ? QStringList{document->run().results().resultsPath()}
+                          : QStringList{dir.filePath(QStringLiteral("field-yield.txt"))};
+        for (const QString& path : expected)
+            EXPECT_TRUE(QFileInfo(path).isAbsolute() && QFile::exists(path)) << path.toStdString();
+        // Changing the settings afterwards does not change what the run's results are.
+        document->theDictionary()->setValue(QStringLiteral("dimensions"),
+                                            QStringLiteral("{ 3, 3 }"));
         OstraStandIn ostra(*server);
         ASSERT_TRUE(ostra.listening());
-        QAction* send = document->toolbar()->actions()[1];
         ASSERT_TRUE(send->isEnabled());
         send->trigger();
         ostra.wait();
         EXPECT_EQ(ostra.operation, QStringLiteral("importWaves"));
-        EXPECT_EQ(ostra.paths, c.expected);
+        EXPECT_EQ(ostra.paths, expected);
     }
     EXPECT_TRUE(alerts.requests().isEmpty());
 }
 
 TEST_F(RunWindowTest, SendToOstraWithoutOstraGivesTheSheet) {
-    document->initWithType();
-    document->makeWindowControllers();
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    document->runSimulation();
+    ASSERT_TRUE(runEnds());
     QLocalServer::removeServer(OstraClient::serverPath().value());
     document->saveToOstra();
     ASSERT_EQ(alerts.requests().size(), 1);
@@ -437,8 +472,7 @@ TEST_F(RunWindowTest, StartOstraOnTheSheetStartsTheRealOstraAndSends) {
     // The window stays live while Ostra starts: events are processed here.
     ASSERT_TRUE(spinUntil([&] { return finished.has_value(); }, 90000));
     EXPECT_EQ(finished->status, OstraSendStatus::Sent) << finished->error.toStdString();
-    ASSERT_EQ(finished->paths.size(), 1);
-    EXPECT_TRUE(finished->paths[0].endsWith(QStringLiteral("/Tarnel.txt")));
+    EXPECT_EQ(finished->paths, QStringList{document->run().results().resultsPath()});
     EXPECT_EQ(alerts.requests().size(), 1);
 
     // Now that Ostra runs, the command reaches it straight away.

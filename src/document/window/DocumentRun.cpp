@@ -8,17 +8,20 @@
 #include "ui_MyDocument.h"
 
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolBar>
 
 namespace sorvane {
 
-DocumentRun::DocumentRun(RunDocument& document, RunToolbar::RecordSource record,
-                         RunResults::TopLevelNodes topLevelNodes)
-    : record_(record), results_(record, std::move(topLevelNodes), alerts_),
-      control_(document, view_, results_, alerts_), commands_(record), launcher_(alerts_) {
+DocumentRun::DocumentRun(RunDocument& document, RunToolbar::RecordSource record)
+    : results_(alerts_), control_(document, view_, results_, alerts_), commands_(record),
+      launcher_(alerts_) {
     // The window's runs follow the "Run the engine with" preference as it is at each run.
     control_.setEngineLaunch(&EngineLaunchSettings::load);
-    connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runSimulation);
+    commands_.setResultsSource([this] { return results_.run(); });
+    // The one run state drives Run/Stop in the toolbar, the menu and the button.
+    connect(&control_, &RunControl::stateChanged, &commands_, &RunToolbar::showRunState);
+    connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runOrStop);
     connect(&commands_, &RunToolbar::saveToOstraTriggered, this, &DocumentRun::saveToOstra);
     // A run's end can change what the commands' availability reads (the results file).
     connect(&control_, &RunControl::runEnded, &commands_, &RunToolbar::refresh);
@@ -34,18 +37,34 @@ void DocumentRun::attachWindow(DocumentWindow& window, QToolBar& toolbar) {
         if (plot)
             plot->update();
     });
+    view_.setResultsNoteSink([this, tabs = QPointer<QTabWidget>(ui.tabView),
+                              plot = QPointer<QWidget>(ui.plotTab)](const QString& note) {
+        if (!tabs || !plot)
+            return;
+        const int index = tabs->indexOf(plot);
+        if (index < 0)
+            return;
+        if (plotTabTitle_.isEmpty())
+            plotTabTitle_ = tabs->tabText(index);
+        tabs->setTabText(index, note.isEmpty()
+                                    ? plotTabTitle_
+                                    : QStringLiteral("%1 (%2)").arg(plotTabTitle_, note));
+    });
     commands_.install(toolbar, window.menuBar(), &window);
     commands_.setStartStopButton(ui.startStopButton);
-    connect(ui.startStopButton, &QPushButton::clicked, &control_,
-            &RunControl::simulationStartOrAbort);
+    connect(ui.startStopButton, &QPushButton::clicked, &control_, &RunControl::runOrStop);
 }
 
 void DocumentRun::saveToOstra() {
-    const SettingsRecordPtr record = record_();
-    if (!record)
+    // The files of the run whose results are on show, with relative paths taken against its
+    // document's folder.
+    const std::shared_ptr<const LaunchedRun> run = results_.run();
+    if (!run || !run->record || control_.state() != RunState::Idle)
         return;
     const auto ostra = OstraLauncher::executable();
-    const OstraSendResult result = OstraClient().saveToOstra(*record, alerts_, ostra.has_value());
+    const OstraSendResult result = OstraClient().handOver(
+        OstraClient::importWavesPaths(*run->record, run->resultsPath(), run->documentPath), alerts_,
+        ostra.has_value());
     if (result.startOstraChosen && ostra)
         launcher_.startAndSend(*ostra, result.paths, window_);
 }

@@ -21,12 +21,11 @@ class DocumentWindow;
 
 // Everything of one document's runs: the run control, the results of the latest run, the
 // window's run controls and the two commands' toolbar and menu. It knows of its document only
-// what a run asks (edited, save, path), the record and the model's top-level nodes.
+// what a run asks (edited, save, path) and the record.
 class DocumentRun : public QObject {
     Q_OBJECT
 public:
-    DocumentRun(RunDocument& document, RunToolbar::RecordSource record,
-                RunResults::TopLevelNodes topLevelNodes);
+    DocumentRun(RunDocument& document, RunToolbar::RecordSource record);
     ~DocumentRun() override;
 
     // Once the window exists: fills the toolbar, adds the menu and takes the run's controls.
@@ -38,19 +37,23 @@ public:
     RunWindowView& view() { return view_; }
     OstraLauncher& ostraLauncher() { return launcher_; }
 
+    // Whether a run is going on (or its results are being read); stop() ends it as stopped.
+    bool isRunning() const { return control_.state() != RunState::Idle; }
+    void stop() { control_.abortSimulation(); }
+
     // The Send To Ostra command, with its alerts as sheets on the window. When nothing answers
     // and Ostra is installed beside the application, the sheet offers to start it.
     void saveToOstra();
     bool validateTag(int32_t tag) const { return commands_.validateTag(tag); }
 
 private:
-    RunToolbar::RecordSource record_;
     QPointer<DocumentWindow> window_;
     AlertService::CurrentPresenter alerts_;
     RunWindowView view_;
     RunResults results_;
     RunControl control_;
     RunToolbar commands_;
+    QString plotTabTitle_;
     OstraLauncher launcher_;
 };
 

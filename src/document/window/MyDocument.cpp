@@ -32,9 +32,7 @@ MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     outlineModel_ = std::make_unique<OutlineModel>();
     tables_ = std::make_unique<SetupTablesController>(settings_, editor_, undoStack_, documentId_);
     connect(&undoStack_, &QUndoStack::cleanChanged, this, &MyDocument::refreshEdited);
-    run_ = std::make_unique<DocumentRun>(
-        *this, [this] { return theDictionary(); },
-        [this] { return outlineModel_->content().topLevelNodes(); });
+    run_ = std::make_unique<DocumentRun>(*this, [this] { return theDictionary(); });
     // What the commands' availability reads: the record, which changes by undo steps alone or is
     // replaced whole.
     connect(&settings_, &SimulationSettings::dictionaryReplaced, &run_->commands(),

@@ -1,0 +1,35 @@
+#include "run/LaunchedRun.h"
+
+#include "document/ModelPaths.h"
+#include "document/ModelTreeBuilder.h"
+#include "document/SimulationFile.h"
+
+#include <QFileInfo>
+
+namespace sorvane {
+
+LaunchedRun LaunchedRun::ofSavedDocument(const QString& path, QString* problem) {
+    LaunchedRun run;
+    run.documentPath = QFileInfo(path).absoluteFilePath();
+    QString why;
+    run.record = SimulationFile::readFile(run.documentPath, &why);
+    if (!run.record) {
+        if (problem)
+            *problem = why;
+        return run;
+    }
+    const QString modelPath =
+        resolveModelPath(run.record->text(QStringLiteral("modelPath")).trimmed(), run.documentPath);
+    ModelTreeBuild build = buildModelTree(modelPath);
+    if (build.built())
+        run.tree = std::make_shared<const ModelTree>(std::move(build.tree));
+    else if (problem)
+        *problem = build.failure;
+    return run;
+}
+
+std::vector<ModelNode*> LaunchedRun::topLevelNodes() const {
+    return tree ? tree->topLevelNodes() : std::vector<ModelNode*>{};
+}
+
+} // namespace sorvane

@@ -1,0 +1,111 @@
+#include "run/RunFolder.h"
+
+#include "common/Log.h"
+#include "common/PrivateDirectory.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace sorvane {
+namespace {
+
+bool fail(QString* error, const QString& why) {
+    if (error)
+        *error = why;
+    return false;
+}
+
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+std::unique_ptr<RunFolder> RunFolder::existing(const QString& path) {
+    auto folder = std::unique_ptr<RunFolder>(new RunFolder(path));
+    folder->published_ = true;
+    return folder;
+}
+
+std::unique_ptr<RunFolder> RunFolder::create(QString* error) {
+    const std::optional<QString> privateDirectory = PrivateDirectory::path(error);
+    if (!privateDirectory)
+        return nullptr;
+    QByteArray pattern = QFile::encodeName(*privateDirectory + QStringLiteral("/run-XXXXXX"));
+    // mkdtemp makes the directory with mode 0700 under a name nobody else can have taken.
+    if (!::mkdtemp(pattern.data())) {
+        fail(error, QStringLiteral("Cannot make a run directory in %1: %2")
+                        .arg(*privateDirectory, systemError()));
+        return nullptr;
+    }
+    return std::unique_ptr<RunFolder>(new RunFolder(QFile::decodeName(pattern)));
+}
+
+RunFolder::~RunFolder() {
+    if (published_ || path_.isEmpty())
+        return;
+    if (!QDir(path_).removeRecursively())
+        logLine(QStringLiteral("Could not remove the run directory %1.").arg(path_));
+}
+
+QString RunFolder::resultsPath() const {
+    return PrivateDirectory::resultsPathUnder(path_);
+}
+
+bool RunFolder::checkResultsDirectory(QString* error) const {
+    // Every directory from the private one down to the results file must be the user's own.
+    if (!PrivateDirectory::path(error))
+        return false;
+    const QString parent = QFileInfo(path_).absolutePath();
+    return PrivateDirectory::checkIfPresent(parent, error) &&
+           PrivateDirectory::checkIfPresent(path_, error) &&
+           PrivateDirectory::checkIfPresent(PrivateDirectory::nominalPathUnder(path_), error);
+}
+
+std::optional<QString> RunFolder::lastRunPath(const QString& documentPath, QString* error) {
+    const std::optional<QString> privateDirectory = PrivateDirectory::path(error);
+    if (!privateDirectory)
+        return std::nullopt;
+    const QByteArray digest =
+        QCryptographicHash::hash(QFile::encodeName(documentPath), QCryptographicHash::Sha1);
+    return *privateDirectory + QStringLiteral("/last-run/") + QString::fromLatin1(digest.toHex());
+}
+
+bool RunFolder::publishAs(const QString& destination, QString* error) {
+    const QString parent = QFileInfo(destination).absolutePath();
+    if (!PrivateDirectory::ensure(parent, error))
+        return false;
+    const QByteArray target = QFile::encodeName(destination);
+    // The old run is moved aside first, so that the place is never half old and half new; a
+    // reader sees the old run or the new one.
+    QString aside;
+    struct stat info {};
+    if (::lstat(target.constData(), &info) == 0) {
+        aside = destination + QStringLiteral(".old-") +
+                QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (::rename(target.constData(), QFile::encodeName(aside).constData()) != 0)
+            return fail(error, QStringLiteral("Cannot replace the last run at %1: %2")
+                                   .arg(destination, systemError()));
+    }
+    if (::rename(QFile::encodeName(path_).constData(), target.constData()) != 0) {
+        const QString why = systemError();
+        if (!aside.isEmpty())
+            ::rename(QFile::encodeName(aside).constData(), target.constData());
+        return fail(error, QStringLiteral("Cannot keep the run at %1: %2").arg(destination, why));
+    }
+    if (!aside.isEmpty())
+        QDir(aside).removeRecursively();
+    path_ = destination;
+    published_ = true;
+    return true;
+}
+
+} // namespace sorvane
