@@ -1,6 +1,7 @@
 #include "render/OverlayTexture.h"
 
 #include "render/GLHeaders.h"
+#include "render/RectangleTexture.h"
 #include "render/ReportGLError.h"
 
 namespace sorvane {
@@ -23,20 +24,7 @@ void OverlayTexture::setImage(const QImage& image) {
         return;
     const QImage bitmap = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     size_ = bitmap.size();
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bitmap.bytesPerLine() / 4));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glGenTextures(1, &name_);
-    glBindTexture(GL_TEXTURE_RECTANGLE, name_);
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, bitmap.width(), bitmap.height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, bitmap.constBits());
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
-    reportGLError();
+    name_ = uploadRectangleTexture(bitmap, GL_UNSIGNED_BYTE);
 }
 
 void OverlayTexture::bind(int vw, int vh, bool opaque) const {

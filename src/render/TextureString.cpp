@@ -1,6 +1,7 @@
 #include "render/TextureString.h"
 
 #include "render/GLHeaders.h"
+#include "render/RectangleTexture.h"
 #include "render/ReportGLError.h"
 
 #include <QFontMetricsF>
@@ -52,22 +53,7 @@ uint32_t TextureString::downloadImageAsTexture(const QImage& image) {
     const QImage bitmap = image.convertToFormat(QImage::Format_RGBA8888);
     texSize_ = QSizeF(bitmap.size());
     glEnable(GL_TEXTURE_RECTANGLE);
-    // Rows are the image's own line stride apart, which may exceed the width.
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bitmap.bytesPerLine() / 4));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_RECTANGLE, name);
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, bitmap.width(), bitmap.height(), 0, GL_RGBA,
-                 GL_UNSIGNED_INT_8_8_8_8_REV, bitmap.constBits());
-    // Later uploads by others expect the default unpacking.
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+    const GLuint name = uploadRectangleTexture(bitmap, GL_UNSIGNED_INT_8_8_8_8_REV);
     glDisable(GL_TEXTURE_RECTANGLE);
     reportGLError();
     return name;
