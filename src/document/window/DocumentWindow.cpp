@@ -11,6 +11,8 @@ DocumentWindow::DocumentWindow(QWidget* parent)
     ui_->setupUi(this);
     ui_->mainSplitter->setStretchFactor(1, 1);
     ui_->statusSplitter->setStretchFactor(0, 1);
+    // The log is read in passing; the set-up and the plot are worked in, so they get the room.
+    ui_->statusSplitter->setSizes({560, 150});
     ui_->progressIndicator->setVisible(false);
 }
 
