@@ -46,8 +46,10 @@ TEST(TarnelResults, TwoStepperSweepHasItsHeaderAndRowsInTheApplicationsOrder) {
         EXPECT_EQ(field(line, 4), float(10.0 * a + b));
         EXPECT_EQ(field(line, 5), day);
     }
-    // One line when the documents are read, one per run, one at the end.
-    const QStringList out = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // One line when the documents are read, one per run, one at the end; progress lines come by
+    // the clock (a slow machine prints some), so they are not counted.
+    QStringList out = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    out.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Progress: ")); });
     ASSERT_EQ(out.size(), 1 + 6 + 1);
     EXPECT_TRUE(out[1].startsWith("Run 1 of 6: /World/Calc/a = 1, /World/Calc/b = 0"));
     EXPECT_TRUE(out.back().contains("24 rows and 6 columns")) << out.back().toStdString();
