@@ -8,6 +8,7 @@
 #include "document/window/AlertService.h"
 #include "document/window/MyDocument.h"
 #include "document/window/ScriptedAlertPresenter.h"
+#include "e2e/PumpDocument.h"
 #include "render/PngFile.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
@@ -38,30 +39,6 @@ struct DiskFullCase {
 
 std::ostream& operator<<(std::ostream& out, const DiskFullCase& c) {
     return out << c.name;
-}
-
-// The pump example, run for `days` days, with `extraRows` more elements before its end.
-QByteArray pumpDocument(int days, const QByteArray& extraRows = {}) {
-    QByteArray xml = R"(<?xml version="1.0" encoding="macintosh"?>
-<Simulation>
-  <ModelPath>pump-model.xml</ModelPath>
-  <StepsPerDay>10</StepsPerDay>
-  <StartDay>2001-01-01 00:00:00 +0000</StartDay>
-  <RunLength>DAYS</RunLength>
-  <ReportStep>10</ReportStep>
-  <Dimensions>{ 1, 1 }</Dimensions>
-  <GCD>0</GCD>
-  <Steppers>
-    <PortPath>/World/Pump/rate</PortPath>
-    <Start>1</Start>
-    <Step>1</Step>
-    <Stop>3</Stop>
-  </Steppers>
-EXTRA</Simulation>
-)";
-    xml.replace("DAYS", QByteArray::number(days));
-    xml.replace("EXTRA", extraRows);
-    return xml;
 }
 
 QByteArray outputRow(const QString& path) {
@@ -143,7 +120,7 @@ TEST_P(DiskFullTest, FailsWithTheReasonAndLeavesTheOldFile) {
     // The plot's writers draw the results of a run made before the disk is full.
     const bool plots = c.writer == Writer::Svg || c.writer == Writer::SliceCsv;
     const QString plotted =
-        examples.write(QStringLiteral("plotted.sorvane"), pumpDocument(c.large ? 4800 : 30));
+        examples.write(QStringLiteral("plotted.sorvane"), pumpDocument(c.large ? 4800 : 30, 10));
     if (plots) {
         const BatchRun run = runBatch({QStringLiteral("run"), plotted});
         ASSERT_EQ(run.exitCode, 0) << describe(run);
@@ -160,7 +137,8 @@ TEST_P(DiskFullTest, FailsWithTheReasonAndLeavesTheOldFile) {
         QByteArray extra;
         for (int i = 0; c.large && i < 600; ++i)
             extra += outputRow(QStringLiteral("/nowhere/out-%1.txt").arg(i));
-        const QString in = examples.write(QStringLiteral("in.sorvane"), pumpDocument(30, extra));
+        const QString in =
+            examples.write(QStringLiteral("in.sorvane"), pumpDocument(30, 10, extra));
         const BatchRun run = runBatch({QStringLiteral("resave"), in, target});
         succeeded = run.exitCode == 0 && !run.crashed;
         message = run.err;
@@ -168,7 +146,7 @@ TEST_P(DiskFullTest, FailsWithTheReasonAndLeavesTheOldFile) {
     }
     case Writer::Csv: {
         const QString doc =
-            examples.write(QStringLiteral("run.sorvane"), pumpDocument(c.large ? 480 : 30));
+            examples.write(QStringLiteral("run.sorvane"), pumpDocument(c.large ? 480 : 30, 10));
         const BatchRun run = runBatch({QStringLiteral("export"), doc, QStringLiteral("--run"),
                                        QStringLiteral("--csv"), target});
         succeeded = run.exitCode == 0 && !run.crashed;
@@ -177,10 +155,10 @@ TEST_P(DiskFullTest, FailsWithTheReasonAndLeavesTheOldFile) {
     }
     case Writer::EngineResults:
     case Writer::EngineOutputFile: {
-        const QString doc =
-            examples.write(QStringLiteral("run.sorvane"),
-                           engineResults ? pumpDocument(c.large ? 480 : 30)
-                                         : pumpDocument(c.large ? 4800 : 30, outputRow(target)));
+        const QString doc = examples.write(
+            QStringLiteral("run.sorvane"),
+            engineResults ? pumpDocument(c.large ? 480 : 30, 10)
+                          : pumpDocument(c.large ? 4800 : 30, 10, outputRow(target)));
         const QStringList environment =
             engineResults ? environmentWithTemp(disk.root())
                           : QProcessEnvironment::systemEnvironment().toStringList();
@@ -286,7 +264,7 @@ TEST(DiskWithRoomTest, TheSameWritesSucceed) {
     if (!disk.mounted())
         GTEST_SKIP() << disk.problem().toStdString();
     ExampleCopy examples;
-    const QString in = examples.write(QStringLiteral("in.sorvane"), pumpDocument(30));
+    const QString in = examples.write(QStringLiteral("in.sorvane"), pumpDocument(30, 10));
     const BatchRun resave = runBatch({QStringLiteral("resave"), in, disk.path("doc.sorvane")});
     EXPECT_EQ(resave.exitCode, 0) << describe(resave);
     QString reason;

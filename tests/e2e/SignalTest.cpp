@@ -7,6 +7,7 @@
 #include "document/window/DocumentRun.h"
 #include "document/window/MyDocument.h"
 #include "document/window/ScriptedAlertPresenter.h"
+#include "e2e/PumpDocument.h"
 #include "run/RunControl.h"
 #include "run/TaskWrapper.h"
 #include "run/TerminationSignals.h"
@@ -37,23 +38,7 @@ const char* const childVariable = "SORVANE_SIGNAL_TEST_CHILD";
 
 // The pump example run for so many days that the engine is still busy when it is signalled.
 QByteArray longPumpDocument() {
-    return R"(<?xml version="1.0" encoding="macintosh"?>
-<Simulation>
-  <ModelPath>pump-model.xml</ModelPath>
-  <StepsPerDay>10</StepsPerDay>
-  <StartDay>2001-01-01 00:00:00 +0000</StartDay>
-  <RunLength>20000000</RunLength>
-  <ReportStep>100000</ReportStep>
-  <Dimensions>{ 1, 1 }</Dimensions>
-  <GCD>0</GCD>
-  <Steppers>
-    <PortPath>/World/Pump/rate</PortPath>
-    <Start>1</Start>
-    <Step>1</Step>
-    <Stop>3</Stop>
-  </Steppers>
-</Simulation>
-)";
+    return pumpDocument(20000000, 100000);
 }
 
 // The fields of /proc/PID/stat after the command name: state, parent, ...
