@@ -125,8 +125,12 @@ void RunHandOver::writeInOrder(std::unique_lock<std::mutex>& lock) {
             break;
         busy_ = true;
     }
-    if (head_ >= runs_ || head_ >= failedRun_)
+    if (head_ >= runs_ || head_ >= failedRun_) {
+        // Whatever the others are on is not wanted: they stop while `wait` wakes up.
+        abandon = true;
+        turn_.notify_all();
         ended_.notify_all();
+    }
 }
 
 void RunHandOver::fail(uint32_t run, const QString& message) {
