@@ -255,8 +255,8 @@ TEST(PlotAnnotation, TwoDimensionalAxesReadTheVariablesAndTheValues) {
 
 TEST(PlotAnnotation, ThreeDimensionalAxesAndASingleOutputNameTheValueAxis) {
     Results run;
-    run.independent[0].setFunction(2);
-    run.independent[1].setFunction(1);
+    run.independent[0].setFunction(1);
+    run.independent[1].setFunction(2);
     run.dependent[1].included = true;
     const PlotSetup setup = computePlotSetup(run.input());
     ASSERT_FALSE(setup.clearPlot);
