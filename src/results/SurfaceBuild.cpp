@@ -56,9 +56,10 @@ private:
         explicit Scratch(uint32_t quads) : near(quads + 1), far(quads + 1) {}
     };
 
-    // Quads written between two requests for the values of the next grid line: a few at a time,
-    // because a processor holds only some ten reads from memory in flight, and a request beyond
-    // those waits for one of them.
+    // Quads written between two requests for the values of a later grid line: a few at a time,
+    // because a processor holds only some ten reads from memory in flight and a request beyond
+    // those waits for one of them; a whole grid line asked for at once held up the writing as
+    // long as reading it would have.
     static constexpr uint32_t quadsPerPrefetch = 8;
 
     // Quad rows first ... end - 1, numbered through every surface in turn.
