@@ -66,7 +66,8 @@ VertexBuildResult checkPlan(const char* method, const PlotGrid& grid, const Plot
         logInternalFailure(method, "Index beyond end of array.");
         return VertexBuildResult::Inconsistent;
     }
-    // The set is ascending, so its last position read holds the largest row read.
+    // The last position read is the slice's far corner (every axis at its last value), which
+    // holds the largest row read.
     const uint32_t largestRow = indices[plan.positionsRead - 1];
     const uint64_t available = rowsAvailable(source);
     if (largestRow >= available) {
