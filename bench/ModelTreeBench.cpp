@@ -1,8 +1,9 @@
 // Reading a model document of 100,000 objects and building its tree, against libxml2 parsing the
 // same file with the same safe options and nothing else; and a model of levels nested 50,000
 // deep against the same levels side by side. Each side's result (the tree, the parsed
-// document) is released outside the measured time; the document the reading parses and releases
-// on its way is measured.
+// document) is released outside the measured time; whatever the reading makes and releases on
+// its way is measured. Both sides get the same warm-up, the same repetitions and the median, and
+// every repetition starts from the same heap (see mergeFreedBlocks).
 #include "document/ModelTreeBuilder.h"
 
 #include <QFile>
@@ -12,9 +13,11 @@
 #include <libxml/parser.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <limits>
 
 using namespace sorvane;
 
@@ -141,6 +144,44 @@ const Fixture& chainFixture(bool deep) {
     return deep ? chain : flat;
 }
 
+// Every repetition of either side starts from the same warm heap. glibc's own policies would make
+// one side pay for what the other, or the previous repetition, left behind:
+// - it hands the top of the heap back to the system once a free leaves more than its trim
+//   threshold there, a threshold it raises as it sees large blocks freed; so whether a
+//   repetition page-faults its memory in again depends on what ran before it (libxml2's parse
+//   ran at 205 ms with no faults or at 290 ms with 50,000, depending on the tree builder's code
+//   run before it). Fixed thresholds keep freed memory in the heap for the whole run.
+// - it keeps small freed blocks on fast lists and merges them all at the next large request: the
+//   merge of the million blocks a repetition released in its pause landed in whichever timed run
+//   asked first (libxml2's parse took 220 ms on some repetitions and 460 ms on others, and its
+//   median flipped between the two). Merging them after every release, outside the timing,
+//   removes that. Setting the fast-list limit to its default changes nothing else: glibc merges
+//   the lists whenever the limit is set.
+void keepHeapWarm() {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest glibc accepts
+#endif
+}
+
+void mergeFreedBlocks() {
+#ifdef __GLIBC__
+    mallopt(M_MXFAST, 64 * sizeof(size_t) / 4);
+#endif
+}
+
+xmlDocPtr parseWithLibxml(const QByteArray& path) {
+    // From a descriptor, so the parse does not depend on the entity loader the project sets.
+    const int fd = open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return nullptr;
+    xmlDocPtr doc =
+        xmlReadFd(fd, nullptr, nullptr,
+                  XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_COMPACT);
+    close(fd);
+    return doc;
+}
+
 double parseSeconds = 0;
 double buildSeconds = 0;
 double flatSeconds = 0;
@@ -149,14 +190,7 @@ double deepSeconds = 0;
 void BM_LibxmlParse(benchmark::State& state) {
     const QByteArray path = QFile::encodeName(fixture().path);
     for (auto _ : state) {
-        // From a descriptor, so the parse does not depend on the entity loader the project sets.
-        const int fd = open(path.constData(), O_RDONLY);
-        xmlDocPtr doc = fd < 0 ? nullptr
-                               : xmlReadFd(fd, nullptr, nullptr,
-                                           XML_PARSE_NONET | XML_PARSE_NOWARNING |
-                                               XML_PARSE_NOERROR | XML_PARSE_COMPACT);
-        if (fd >= 0)
-            close(fd);
+        xmlDocPtr doc = parseWithLibxml(path);
         if (!doc) {
             state.SkipWithError("parse failed");
             break;
@@ -164,6 +198,7 @@ void BM_LibxmlParse(benchmark::State& state) {
         benchmark::DoNotOptimize(doc);
         state.PauseTiming();
         xmlFreeDoc(doc);
+        mergeFreedBlocks();
         state.ResumeTiming();
     }
 }
@@ -178,6 +213,7 @@ void BM_ReadAndBuildTree(benchmark::State& state) {
         benchmark::DoNotOptimize(build.tree.rootNode());
         state.PauseTiming();
         build = ModelTreeBuild();
+        mergeFreedBlocks();
         state.ResumeTiming();
     }
 }
@@ -192,6 +228,10 @@ void BM_LevelsTree(benchmark::State& state) {
             break;
         }
         benchmark::DoNotOptimize(build.tree.rootNode());
+        build = ModelTreeBuild();
+        state.PauseTiming();
+        mergeFreedBlocks();
+        state.ResumeTiming();
     }
 }
 
@@ -229,18 +269,22 @@ BENCHMARK(BM_LevelsTree)
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    keepHeapWarm();
     xmlInitParser();
     fixture();
     chainFixture(false);
     chainFixture(true);
-    // One build first, so neither measurement pays for growing the heap from nothing.
+    // One run of each side first, so neither measurement pays for growing the heap from nothing.
+    xmlFreeDoc(parseWithLibxml(QFile::encodeName(fixture().path)));
     { ModelTreeBuild warm = buildModelTree(fixture().path); }
+    mergeFreedBlocks();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (parseSeconds > 0 && buildSeconds > 0) {
         std::printf("model of %d objects (%.1f MB): read and build tree / libxml2 parse: %.2f "
-                    "(target: at most 2)\n",
-                    kObjects, fixture().bytes / 1e6, buildSeconds / parseSeconds);
+                    "(%.0f ms / %.0f ms; target: at most 2)\n",
+                    kObjects, fixture().bytes / 1e6, buildSeconds / parseSeconds,
+                    buildSeconds * 1e3, parseSeconds * 1e3);
     }
     if (flatSeconds > 0 && deepSeconds > 0) {
         std::printf("%d levels nested one in the next / the same levels side by side: %.2f "

@@ -56,8 +56,8 @@ int plotCommand(const QStringList& arguments) {
     const QCommandLineOption axis(QStringLiteral("axis"),
                                   QStringLiteral("An independent variable to plot along an axis: "
                                                  "once for curves, twice for surfaces (the "
-                                                 "earlier variable in the document runs "
-                                                 "horizontally)."),
+                                                 "first runs horizontally, the second in "
+                                                 "depth)."),
                                   QStringLiteral("NAME"));
     const QCommandLineOption hold(QStringLiteral("hold"),
                                   QStringLiteral("Holds an independent variable that is not an "

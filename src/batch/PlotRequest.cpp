@@ -62,7 +62,8 @@ bool chooseAxes(const QStringList& axes, PlotSelection& selection, QString* erro
                             QStringLiteral("%1 is given as an axis twice").arg(names[index]));
         chosen.push_back(index);
     }
-    // As in the window's function choosers: the first choice takes slot 1, the second slot 2.
+    // As in the window's function choosers: the first choice is the horizontal axis, the second
+    // the depth axis.
     uint32_t code = FirstAxisFunction;
     for (qsizetype index : chosen)
         selection.chooseFunction(static_cast<size_t>(index), code++);

@@ -1,43 +1,15 @@
 #include "common/XmlDocument.h"
 
-#include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "common/XmlSafeInput.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 
 #include <limits>
-#include <mutex>
 
 namespace sorvane {
 namespace {
-
-xmlParserInputPtr refuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
-    return nullptr;
-}
-
-void silentErrors(void*, const char*, ...) {}
-
-void initialiseLibxml() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        xmlInitParser();
-        // Nothing outside the document is ever read, whatever it declares.
-        xmlSetExternalEntityLoader(refuseExternalEntity);
-    });
-}
-
-// COMPACT keeps short texts inside their nodes: fewer allocations for documents of many small
-// values.
-constexpr int kSafeOptions =
-    XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_COMPACT;
 
 const xmlChar* xml(const QByteArray& utf8) {
     return reinterpret_cast<const xmlChar*>(utf8.constData());
@@ -71,20 +43,6 @@ bool isElementNamed(xmlNodePtr node, const QByteArray& name) {
            (name.isEmpty() || xmlStrcmp(node->name, xml(name)) == 0);
 }
 
-// Every parse starts from a clean error state, with libxml2's own messages kept off stderr.
-void prepareToParse() {
-    initialiseLibxml();
-    xmlResetLastError();
-    xmlSetGenericErrorFunc(nullptr, silentErrors);
-}
-
-QString lastErrorText() {
-    const xmlError* e = xmlGetLastError();
-    if (!e || !e->message)
-        return QStringLiteral("not a well-formed XML document");
-    return QStringLiteral("line %1: %2").arg(e->line).arg(QString::fromUtf8(e->message).trimmed());
-}
-
 } // namespace
 
 XmlDocument XmlDocument::adopt(_xmlDoc* parsed, QString* error) {
@@ -92,7 +50,7 @@ XmlDocument XmlDocument::adopt(_xmlDoc* parsed, QString* error) {
     result.doc_.reset(parsed);
     if (!result.doc_) {
         if (error)
-            *error = lastErrorText();
+            *error = lastXmlParseError();
     } else if (!xmlDocGetRootElement(result.doc_.get())) {
         result.doc_.reset();
         if (error)
@@ -116,48 +74,24 @@ XmlDocument XmlDocument::parse(const QByteArray& bytes, QString* error) {
             *error = QStringLiteral("the document is too large");
         return {};
     }
-    prepareToParse();
+    prepareSafeXmlParse();
     return adopt(xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                               kSafeOptions),
+                               safeXmlParseOptions()),
                  error);
 }
 
 XmlDocument XmlDocument::parseFile(const QString& path, QString* error) {
-    // Opened without waiting and refused unless it is a regular file: opening a FIFO for reading
-    // would block until some writer came, and a device or a directory is never a document.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (error)
-            *error = qt_error_string(errno);
+    XmlInputFile file;
+    if (!file.open(path, error))
         return {};
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        if (error)
-            *error = file.errorString();
-        return {};
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (error)
-            *error = QStringLiteral("not a file");
-        return {};
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (file.size() == 0) {
-        if (error)
-            *error = QStringLiteral("the file is empty");
-        return {};
-    }
     // Parse straight from the descriptor, in the parser's own chunks: model documents can be tens
     // of megabytes, and one large copy of them costs as much as a good part of the parse.
-    prepareToParse();
-    return adopt(xmlReadFd(file.handle(), nullptr, nullptr, kSafeOptions), error);
+    prepareSafeXmlParse();
+    return adopt(xmlReadFd(file.descriptor(), nullptr, nullptr, safeXmlParseOptions()), error);
 }
 
 XmlDocument XmlDocument::withRoot(const QString& rootName) {
-    initialiseLibxml();
+    prepareSafeXmlParse();
     XmlDocument result;
     result.doc_.reset(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
     xmlNodePtr root = xmlNewDocNode(result.doc_.get(), nullptr, xml(rootName.toUtf8()), nullptr);

@@ -62,47 +62,11 @@ template <typename Visit> void forEachChild(xmlNodePtr object, const char* name,
     }
 }
 
-QStringList splitIds(const QString& ids) {
-    // Most relationships name one object; that list can share the text itself.
-    return ids.contains(QLatin1Char(' ')) ? ids.split(QLatin1Char(' ')) : QStringList{ids};
-}
-
-QStringList targetsOf(const QVariantMap& relationships, const QString& name) {
-    const auto it = relationships.constFind(name);
-    return it == relationships.cend() ? QStringList() : it->toMap().value(kTargets).toStringList();
-}
-
 } // namespace
 
-ObjectLinks ObjectLinks::fromRelationships(const QVariantMap& relationships) {
-    return {targetsOf(relationships, QStringLiteral("parent")),
-            targetsOf(relationships, QStringLiteral("children")),
-            targetsOf(relationships, QStringLiteral("inputs")),
-            targetsOf(relationships, QStringLiteral("outputs"))};
-}
-
-ObjectLinks ModelObjectReader::links(XmlDocument::Node object) {
-    ObjectLinks links;
-    forEachChild(object, "relationship", [&](xmlNodePtr element) {
-        xmlAttrPtr name = findAttribute(element, "name");
-        if (!name)
-            return;
-        const char* text = simpleText(name);
-        const QString nameText = text ? QString() : attributeText(name);
-        auto is = [&](const char* wanted) {
-            return text ? std::strcmp(text, wanted) == 0 : nameText == QLatin1String(wanted);
-        };
-        QStringList* list = is("parent")     ? &links.parent
-                            : is("children") ? &links.children
-                            : is("inputs")   ? &links.inputs
-                            : is("outputs")  ? &links.outputs
-                                             : nullptr;
-        if (!list)
-            return;
-        xmlAttrPtr idrefs = findAttribute(element, "idrefs");
-        *list = idrefs ? splitIds(attributeText(idrefs)) : QStringList(); // a later one wins
-    });
-    return links;
+QStringList splitIdrefs(const QString& ids) {
+    // Most relationships name one object; that list can share the text itself.
+    return ids.contains(QLatin1Char(' ')) ? ids.split(QLatin1Char(' ')) : QStringList{ids};
 }
 
 const QString& ModelObjectReader::shared(const char* utf8) {
@@ -143,11 +107,29 @@ QVariantMap ModelObjectReader::attributeEntry(XmlDocument::Node element) {
     return entry;
 }
 
-void ModelObjectReader::flattenAttributes(XmlDocument::Node object, QVariantMap& into) {
-    forEachChild(object, "attribute", [&](xmlNodePtr element) {
-        if (xmlAttrPtr name = findAttribute(element, "name"))
-            into.insert(sharedText(name), elementText(element));
-    });
+void ModelObjectReader::readPieces(XmlDocument::Node object, ModelObjectPieces& into) {
+    into.type = className(object);
+    into.id = id(object);
+    into.attributes.clear();
+    into.relationships.clear();
+    for (xmlNodePtr child = object->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const bool attribute = named(child, "attribute");
+        if (!attribute && !named(child, "relationship"))
+            continue;
+        xmlAttrPtr name = findAttribute(child, "name");
+        if (!name)
+            continue;
+        if (attribute) {
+            into.attributes.push_back({sharedText(name), elementText(child)});
+            continue;
+        }
+        xmlAttrPtr type = findAttribute(child, "type");
+        xmlAttrPtr idrefs = findAttribute(child, "idrefs");
+        into.relationships.push_back({sharedText(name), type ? sharedText(type) : QString(),
+                                      idrefs ? attributeText(idrefs) : QString()});
+    }
 }
 
 // An element without a "name" is left out: nothing could look it up.
@@ -159,7 +141,7 @@ void ModelObjectReader::addRelationship(QVariantMap& relationships, XmlDocument:
     if (xmlAttrPtr type = findAttribute(element, "type"))
         entry.insert(kType, sharedText(type));
     if (xmlAttrPtr idrefs = findAttribute(element, "idrefs"))
-        entry.insert(kTargets, splitIds(attributeText(idrefs)));
+        entry.insert(kTargets, splitIdrefs(attributeText(idrefs)));
     relationships.insert(sharedText(nameAttribute), entry);
 }
 

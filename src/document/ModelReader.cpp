@@ -15,12 +15,16 @@ ObjectDictionaries dictionariesFromXml(const XmlDocument& document) {
     return objects;
 }
 
+void logUnreadableModelDocument(const QString& path) {
+    logLine(QStringLiteral("Error opening XML document %1").arg(path));
+}
+
 XmlDocument openModelDocument(const QString& path) {
     if (path.isEmpty())
         return {};
     XmlDocument document = XmlDocument::parseFile(path);
     if (!document)
-        logLine(QStringLiteral("Error opening XML document %1").arg(path));
+        logUnreadableModelDocument(path);
     return document;
 }
 

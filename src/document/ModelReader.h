@@ -34,6 +34,9 @@ std::optional<ObjectDictionaries> dictionariesFromModelDocument(const QString& p
 // "Error opening XML document <path>".
 XmlDocument openModelDocument(const QString& path);
 
+// Logs that the model document at `path` cannot be read: "Error opening XML document <path>".
+void logUnreadableModelDocument(const QString& path);
+
 // The objects of an already parsed model document; empty when it holds none.
 ObjectDictionaries dictionariesFromXml(const XmlDocument& document);
 

@@ -1,11 +1,14 @@
 #include "document/ModelTreeBuilder.h"
 
 #include "common/Log.h"
+#include "document/ModelDocumentStream.h"
 #include "document/ModelObjectReader.h"
 #include "document/ModelPaths.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 
 namespace sorvane {
@@ -15,6 +18,8 @@ const QString kClass = QStringLiteral("class");
 const QString kId = QStringLiteral("id");
 const QString kName = QStringLiteral("name");
 const QString kVarid = QStringLiteral("varid");
+const QString kType = QStringLiteral("type");
+const QString kTargets = QStringLiteral("targets");
 const QString kRelationships = QStringLiteral("relationships");
 const QString kInputs = QStringLiteral("inputs");
 const QString kOutputs = QStringLiteral("outputs");
@@ -28,6 +33,21 @@ const std::array<QString, 12> kModelClasses = {
     QStringLiteral("QXINPUTSPLITTER"), QStringLiteral("QXWEATHER"), QStringLiteral("QXRANDOM"),
 };
 constexpr int kLevelIndex = 4;
+constexpr int kInputIndex = 5;
+constexpr int kOutputIndex = 6;
+
+bool isPortClassIndex(int classIndex) {
+    return classIndex == kInputIndex || classIndex == kOutputIndex;
+}
+
+// A guess at how many objects a model document of this size holds, so that the build's tables
+// are not grown again and again as a large model streams in: an object with its attributes and
+// links takes a few hundred bytes of XML.
+size_t expectedObjects(const QString& path) {
+    constexpr qint64 kBytesPerObject = 250;
+    constexpr qint64 kMostExpected = qint64(1) << 22;
+    return static_cast<size_t>(std::min(QFileInfo(path).size() / kBytesPerObject, kMostExpected));
+}
 
 // Index into kModelClasses of the class `classText` names; -1 for none.
 int modelClassIndex(const QString& classText) {
@@ -36,11 +56,6 @@ int modelClassIndex(const QString& classText) {
             return static_cast<int>(i);
     }
     return -1;
-}
-
-void defaultName(QVariantMap& object) {
-    if (!object.contains(kName))
-        object.insert(kName, object.value(kClass));
 }
 
 // Outputs without a "varid" go after every output that has one.
@@ -64,58 +79,79 @@ public:
     Build(const Build&) = delete;
     Build& operator=(const Build&) = delete;
     ~Build() {
+        if (handedOver_)
+            return;
         // Parentless nodes first: deleting one deletes the nodes under it.
         std::vector<ModelNode*> unparented;
-        for (const Made& made : made_) {
-            if (!made.node->parentNode())
-                unparented.push_back(made.node);
+        for (ModelNode* node : tree_.nodes_) {
+            if (!node->parentNode())
+                unparented.push_back(node);
         }
         for (ModelNode* node : unparented)
             delete node;
     }
 
-    enum class Admission { Skip, Take, Fail };
-
-    // First pass, one object at a time: templates are skipped, unknown classes end the build.
-    Admission admit(const QString& classText, int& classIndex) {
-        if (classText == QLatin1String("QXTEMPLATE"))
-            return Admission::Skip;
-        classIndex = modelClassIndex(classText);
-        if (classIndex >= 0)
-            return Admission::Take;
-        failure_ = QStringLiteral("Couldn't find class for %1").arg(classText);
-        return Admission::Fail;
-    }
-
     void reserve(size_t objects) {
-        made_.reserve(objects);
-        byId_.reserve(static_cast<qsizetype>(objects));
-        indexById_.reserve(static_cast<qsizetype>(objects));
+        tree_.nodes_.reserve(objects);
+        tree_.ids_.reserve(objects);
+        tree_.indexById_.reserve(static_cast<qsizetype>(objects));
+        links_.reserve(objects);
         setParent_.reserve(objects);
         setTop_.reserve(objects);
     }
 
-    // `portRelationships` is kept only by a port's node.
-    void add(int classIndex, const QString& id, QVariantMap object, ObjectLinks links,
-             QVariantMap portRelationships) {
-        const bool rootLike = classIndex == kLevelIndex && links.parent.isEmpty();
-        const int index = static_cast<int>(made_.size());
-        made_.push_back(
-            {new ModelNode(std::move(object)), std::move(links), std::move(portRelationships)});
+    // First pass, one object at a time: templates are skipped, an unknown class ends the build
+    // (false, and the build takes no more objects).
+    bool add(const ModelObjectPieces& pieces) {
+        if (failed_)
+            return false;
+        if (pieces.type == QLatin1String("QXTEMPLATE"))
+            return true;
+        const int classIndex = modelClassIndex(pieces.type);
+        if (classIndex < 0) {
+            failure_ = QStringLiteral("Couldn't find class for %1").arg(pieces.type);
+            failed_ = true;
+            return false;
+        }
+        QVariantMap object;
+        object.insert(kClass, pieces.type);
+        if (!pieces.id.isNull())
+            object.insert(kId, pieces.id);
+        for (const ModelObjectPieces::Attribute& attribute : pieces.attributes)
+            object.insert(attribute.name, attribute.text); // a later one wins
+        if (!object.contains(kName))
+            object.insert(kName, pieces.type);
+
+        Links links;
+        links.classIndex = classIndex;
+        if (isPortClassIndex(classIndex))
+            object.insert(kRelationships, portRelationships(pieces));
+        else
+            componentLinks(pieces, links);
+        const bool rootLike = classIndex == kLevelIndex && links.parent.isNull();
+
+        const int index = static_cast<int>(tree_.nodes_.size());
+        ModelNode* node = new ModelNode(std::move(object));
+        tree_.nodes_.push_back(node);
+        tree_.ids_.push_back(pieces.id);
+        tree_.indexById_.insert(ModelIdKey{tree_.ids_.back()}, index); // a later one wins
+        links_.push_back(std::move(links));
         setParent_.push_back(index);
         setTop_.push_back(index);
-        ModelNode* node = made_.back().node;
-        byId_.insert(id, node);
-        indexById_.insert(id, index);
         if (rootLike) {
             haveRoot_ = true;
-            rootId_ = id;
-            root_ = node;
+            rootId_ = pieces.id;
+            tree_.root_ = node;
         }
+        return true;
     }
+
+    bool failed() const { return failed_; }
 
     // Second pass, once every object is made.
     ModelTreeBuild complete() {
+        if (failed_)
+            return failure();
         if (!haveRoot_) {
             failure_ = QStringLiteral("No root");
             return failure();
@@ -125,47 +161,91 @@ public:
         return finish();
     }
 
-    ModelTreeBuild failure() {
-        ModelTreeBuild result;
-        result.outcome = ModelTreeBuild::Outcome::Failed;
-        result.failure = failure_;
-        result.warnings = std::move(warnings_);
-        return result;
-    }
-
 private:
-    struct Made {
-        ModelNode* node;
-        ObjectLinks links;
-        QVariantMap portRelationships;
+    // What linking needs of a made node: its class and, for a component, the "idrefs" texts of
+    // the relationships the tree follows (null when it has no such relationship, or one without
+    // "idrefs").
+    struct Links {
+        int classIndex = -1;
+        QString parent;
+        QString children;
+        QString inputs;
+        QString outputs;
     };
 
+    static void componentLinks(const ModelObjectPieces& pieces, Links& links) {
+        for (const ModelObjectPieces::Relationship& r : pieces.relationships) {
+            QString* text = r.name == QLatin1String("parent")     ? &links.parent
+                            : r.name == QLatin1String("children") ? &links.children
+                            : r.name == QLatin1String("inputs")   ? &links.inputs
+                            : r.name == QLatin1String("outputs")  ? &links.outputs
+                                                                  : nullptr;
+            if (text)
+                *text = r.idrefs; // a later one wins
+        }
+    }
+
+    // A port keeps its relationships, for the engine's wiring.
+    static QVariantMap portRelationships(const ModelObjectPieces& pieces) {
+        QVariantMap relationships;
+        for (const ModelObjectPieces::Relationship& r : pieces.relationships) {
+            QVariantMap entry;
+            if (!r.type.isNull())
+                entry.insert(kType, r.type);
+            if (!r.idrefs.isNull())
+                entry.insert(kTargets, splitIdrefs(r.idrefs));
+            relationships.insert(r.name, entry); // a later one wins
+        }
+        return relationships;
+    }
+
+    // Calls `visit` with each id of an "idrefs" text, as splitIdrefs splits it, until it returns
+    // false; false then.
+    template <typename Visit> static bool forEachId(const QString& idrefs, Visit visit) {
+        if (idrefs.isNull())
+            return true;
+        QStringView rest(idrefs);
+        for (;;) {
+            const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+            if (!visit(blank < 0 ? rest : rest.left(blank)))
+                return false;
+            if (blank < 0)
+                return true;
+            rest = rest.mid(blank + 1);
+        }
+    }
+
+    static int idCount(const QString& idrefs) {
+        return idrefs.isNull() ? 0 : static_cast<int>(idrefs.count(QLatin1Char(' '))) + 1;
+    }
+
+    static QStringView firstId(const QString& idrefs) {
+        const qsizetype blank = idrefs.indexOf(QLatin1Char(' '));
+        return blank < 0 ? QStringView(idrefs) : QStringView(idrefs).left(blank);
+    }
+
     bool linkNodes() {
-        for (size_t m = 0; m < made_.size(); ++m) {
-            Made& made = made_[m];
-            ModelNode& node = *made.node;
-            if (node.isPort()) {
-                node.representedObject().insert(kRelationships, made.portRelationships);
+        for (size_t m = 0; m < tree_.nodes_.size(); ++m) {
+            ModelNode& node = *tree_.nodes_[m];
+            const Links& links = links_[m];
+            if (isPortClassIndex(links.classIndex))
                 continue;
-            }
-            const QStringList& parents = made.links.parent;
-            if (!parents.isEmpty() && parents.front() == rootId_)
+            if (!links.parent.isNull() && firstId(links.parent) == rootId_)
                 topLevel_.push_back(&node);
-            const bool level = node.className() == QLatin1String("QXLEVEL");
-            const QStringList children = level ? made.links.children : QStringList();
-            const QStringList& inputIds = made.links.inputs;
-            const QStringList& outputIds = made.links.outputs;
-            node.reserveChildren(static_cast<int>(children.size()) + 2);
+            const bool level = links.classIndex == kLevelIndex;
+            const QString children = level ? links.children : QString();
+            node.reserveChildren(idCount(children) + 2);
             const int owner = static_cast<int>(m);
             if (!attach(node, owner, children))
                 return false;
             ModelNode* inputs = node.appendChild(groupNode(kInputs));
             ModelNode* outputs = node.appendChild(groupNode(kOutputs));
-            inputs->reserveChildren(static_cast<int>(inputIds.size()));
-            outputs->reserveChildren(static_cast<int>(outputIds.size()));
-            if (!attach(*inputs, owner, inputIds) || !attach(*outputs, owner, outputIds))
+            inputs->reserveChildren(idCount(links.inputs));
+            outputs->reserveChildren(idCount(links.outputs));
+            if (!attach(*inputs, owner, links.inputs) || !attach(*outputs, owner, links.outputs))
                 return false;
-            outputs->sortChildren(byVarid);
+            if (outputs->childCount() > 1)
+                outputs->sortChildren(byVarid);
         }
         return true;
     }
@@ -195,66 +275,87 @@ private:
     }
 
     // `owner` is the made index of `parent`, or of the component whose group `parent` is.
-    bool attach(ModelNode& parent, int owner, const QStringList& ids) {
-        for (const QString& id : ids) {
-            const int childIndex = indexById_.value(id, -1);
+    bool attach(ModelNode& parent, int owner, const QString& idrefs) {
+        return forEachId(idrefs, [&](QStringView id) {
+            const int childIndex = tree_.indexById_.value(ModelIdKey{id}, -1);
             if (childIndex < 0) {
                 failure_ = QStringLiteral("Failure to find child node");
                 return false;
             }
-            ModelNode* child = made_[static_cast<size_t>(childIndex)].node;
+            ModelNode* child = tree_.nodes_[static_cast<size_t>(childIndex)];
             if (child->parentNode()) {
                 warnings_.append(QStringLiteral("Model object %1 is listed under more than one "
                                                 "parent; it stays under %2")
-                                     .arg(id, pathForNode(*child->parentNode())));
-                continue;
+                                     .arg(id.toString(), pathForNode(*child->parentNode())));
+                return true;
             }
             const int parentSet = setOf(owner);
             if (setTop_[static_cast<size_t>(parentSet)] == childIndex) {
                 warnings_.append(QStringLiteral("Model object %1 cannot be listed under itself "
                                                 "or one of its own parts; the link is ignored")
-                                     .arg(id));
-                continue;
+                                     .arg(id.toString()));
+                return true;
             }
             setParent_[static_cast<size_t>(setOf(childIndex))] = parentSet;
             parent.appendChild(std::unique_ptr<ModelNode>(child));
-        }
-        return true;
+            return true;
+        });
+    }
+
+    ModelTreeBuild failure() {
+        ModelTreeBuild result;
+        result.outcome = ModelTreeBuild::Outcome::Failed;
+        result.failure = failure_;
+        result.warnings = std::move(warnings_);
+        return result;
     }
 
     ModelTreeBuild finish() {
         ModelTreeBuild result;
         result.outcome = ModelTreeBuild::Outcome::Built;
         result.warnings = std::move(warnings_);
-        ModelTree& tree = result.tree;
-        tree.unparented_.reserve(made_.size());
-        for (const Made& made : made_) {
-            if (!made.node->parentNode())
-                tree.unparented_.emplace_back(made.node);
+        tree_.unparented_.reserve(tree_.nodes_.size());
+        for (ModelNode* node : tree_.nodes_) {
+            if (!node->parentNode())
+                tree_.unparented_.emplace_back(node);
         }
-        made_.clear(); // the tree owns them now
-        tree.topLevel_ = std::move(topLevel_);
-        tree.byId_ = std::move(byId_);
-        tree.root_ = root_;
+        tree_.topLevel_ = std::move(topLevel_);
+        result.tree = std::move(tree_);
+        handedOver_ = true; // the tree owns every node now
         return result;
     }
 
-    std::vector<Made> made_;
-    QHash<QString, ModelNode*> byId_;
-    QHash<QString, int> indexById_;
+    ModelTree tree_;             // filled as the objects come; owns its nodes only once handed over
+    std::vector<Links> links_;   // by made index
     std::vector<int> setParent_; // union-find links between made indices
     std::vector<int> setTop_;    // for a set's representative: the made index of its tree's top
     std::vector<ModelNode*> topLevel_;
-    ModelNode* root_ = nullptr;
     bool haveRoot_ = false;
+    bool failed_ = false;
+    bool handedOver_ = false;
     QString rootId_;
     QString failure_;
     QStringList warnings_;
 };
 
 ModelTreeBuild ModelTreeBuilder::fromModelDocument(const QString& path) {
-    // The document is released only after the build: freeing its many small pieces first would
-    // make the build's few large allocations sweep them all up.
+    if (path.isEmpty())
+        return {};
+    {
+        // The objects are built as the parser meets them: no document is held, nor freed piece by
+        // piece afterwards.
+        Build build;
+        build.reserve(expectedObjects(path));
+        switch (streamModelObjects(
+            path, [&](const ModelObjectPieces& pieces) { return build.add(pieces); })) {
+        case XmlStreamOutcome::Read:
+            return build.complete();
+        case XmlStreamOutcome::Unreadable:
+            return {};
+        case XmlStreamOutcome::NeedsDocument:
+            break;
+        }
+    }
     const XmlDocument document = openModelDocument(path);
     if (!document)
         return {};
@@ -264,34 +365,13 @@ ModelTreeBuild ModelTreeBuilder::fromModelDocument(const QString& path) {
 ModelTreeBuild ModelTreeBuilder::fromXml(const XmlDocument& document) {
     const auto objects = document.query(QStringLiteral("database/object"));
     ModelObjectReader reader;
+    ModelObjectPieces pieces;
     Build build;
     build.reserve(objects.size());
     for (XmlDocument::Node element : objects) {
-        int classIndex = -1;
-        const QString classText = reader.className(element);
-        switch (build.admit(classText, classIndex)) {
-        case Build::Admission::Skip:
-            continue;
-        case Build::Admission::Fail:
-            return build.failure();
-        case Build::Admission::Take:
+        reader.readPieces(element, pieces);
+        if (!build.add(pieces))
             break;
-        }
-        const QString id = reader.id(element);
-        QVariantMap object;
-        object.insert(kClass, classText);
-        if (!id.isNull())
-            object.insert(kId, id);
-        reader.flattenAttributes(element, object);
-        defaultName(object);
-        if (ModelNode::isPortClass(classText)) {
-            QVariantMap relationships = reader.relationships(element);
-            ObjectLinks links = ObjectLinks::fromRelationships(relationships);
-            build.add(classIndex, id, std::move(object), std::move(links),
-                      std::move(relationships));
-        } else {
-            build.add(classIndex, id, std::move(object), reader.links(element), QVariantMap());
-        }
     }
     return build.complete();
 }

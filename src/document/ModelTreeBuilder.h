@@ -39,11 +39,15 @@ struct ModelTreeBuild {
 // equal texts keep their listed order; outputs without "varid" come last). A node listed under
 // a second parent stays with the first (one log line); a link that would make a node its own
 // ancestor is refused the same way (both reported in `warnings`). The build takes time linear
-// in objects and links however deep the levels nest. Never throws and logs nothing.
+// in objects and links however deep the levels nest. Never throws; logs nothing but a file it
+// cannot read.
 class ModelTreeBuilder {
 public:
     // Reads the model document at `path` and builds its tree; an empty path or an unreadable
-    // file gives GivenNothing.
+    // file gives GivenNothing (the file's failure logged as openModelDocument logs it). The
+    // objects are built as the parser streams them, so no parsed document is held or freed; a
+    // document with a DOCTYPE is parsed whole instead. Either way the tree is the one fromXml
+    // gives for the parsed file.
     static ModelTreeBuild fromModelDocument(const QString& path);
     // The same for a model document already parsed.
     static ModelTreeBuild fromXml(const XmlDocument& document);

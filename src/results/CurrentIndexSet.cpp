@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sorvane {
 
@@ -93,6 +94,46 @@ IndexSet makeCurrentIndexSet(std::span<const IndependentVariable> variables) {
         slice.push_back(sliceVariable(variable));
     }
     return makeCurrentIndexSet(slice);
+}
+
+SliceAxes sliceAxes(std::span<const IndependentVariable> variables) {
+    SliceAxes axes;
+    std::ptrdiff_t found[2] = {-1, -1};
+    for (size_t p = 0; p < variables.size(); ++p) {
+        if (!isAxisFunction(variables[p].function()))
+            continue;
+        if (found[1] >= 0) {
+            axes.tooMany = true;
+            break;
+        }
+        found[found[0] < 0 ? 0 : 1] = static_cast<std::ptrdiff_t>(p);
+    }
+    axes.horizontal = found[0];
+    axes.depth = found[1];
+    const auto code = [&](std::ptrdiff_t p) { return variables[size_t(p)].function(); };
+    if (axes.depth >= 0 && code(axes.horizontal) == SecondAxisFunction &&
+        code(axes.depth) == FirstAxisFunction)
+        std::swap(axes.horizontal, axes.depth);
+    return axes;
+}
+
+IndexSet makeSliceIndexSet(std::span<const IndependentVariable> variables) {
+    IndexSet rows = makeCurrentIndexSet(variables);
+    const SliceAxes axes = sliceAxes(variables);
+    if (axes.tooMany || !axes.transposed())
+        return rows;
+    // Ascending, the rows run over the depth variable (earlier in the list) first and the
+    // horizontal one within it; plot order wants the reverse.
+    const size_t across = variables[size_t(axes.horizontal)].stridesPerCycle();
+    const size_t deep = variables[size_t(axes.depth)].stridesPerCycle();
+    if (rows.size() != across * deep)
+        return rows; // not a grid (overlapping strides): nothing to turn
+    IndexSet turned(rows.size());
+    for (size_t i = 0; i < across; ++i) {
+        for (size_t k = 0; k < deep; ++k)
+            turned[i * deep + k] = rows[k * across + i];
+    }
+    return turned;
 }
 
 } // namespace sorvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -8,7 +9,7 @@ namespace sorvane {
 
 class IndependentVariable;
 
-// Ascending data row numbers without repeats.
+// Data row numbers without repeats; ascending, except in a slice turned into plot order.
 using IndexSet = std::vector<uint32_t>;
 
 // Function codes of an independent variable: held at one value, or one of the two axis slots.
@@ -39,6 +40,28 @@ uint32_t heldIndex(float start, float step, float constant, uint32_t stridesPerC
 // axis variable's i-th value and the later one's k-th value.
 IndexSet makeCurrentIndexSet(std::span<const SliceVariable> variables);
 IndexSet makeCurrentIndexSet(std::span<const IndependentVariable> variables);
+
+// Which axis variables lie along the plot's horizontal and depth axes, as positions in the list
+// (-1 for none). The variable chosen as the horizontal axis (code 1) is the horizontal one and the
+// one chosen as the depth axis (code 2) the depth one, wherever they stand in the list; a single
+// axis variable is the horizontal one whatever its code, and two with the same code follow list
+// order. More than two axis variables: `tooMany`.
+struct SliceAxes {
+    std::ptrdiff_t horizontal = -1;
+    std::ptrdiff_t depth = -1;
+    bool tooMany = false;
+
+    // The horizontal axis variable comes after the depth one in the list, so it varies faster
+    // along the rows than the depth one does.
+    bool transposed() const { return depth >= 0 && horizontal > depth; }
+};
+SliceAxes sliceAxes(std::span<const IndependentVariable> variables);
+
+// The slice's rows in plot order: position i * count(depth) + k is the row of the horizontal axis
+// variable's i-th value and the depth axis variable's k-th. The same set as makeCurrentIndexSet,
+// which it is when the horizontal axis variable comes first in the list; otherwise the last
+// position still holds the largest row (both axes at their last value).
+IndexSet makeSliceIndexSet(std::span<const IndependentVariable> variables);
 
 SliceVariable sliceVariable(const IndependentVariable& variable);
 

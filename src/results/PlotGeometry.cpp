@@ -2,6 +2,7 @@
 
 #include "common/Log.h"
 #include "results/SimulationData.h"
+#include "results/SurfaceBuild.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +66,8 @@ VertexBuildResult checkPlan(const char* method, const PlotGrid& grid, const Plot
         logInternalFailure(method, "Index beyond end of array.");
         return VertexBuildResult::Inconsistent;
     }
-    // The set is ascending, so its last position read holds the largest row read.
+    // The last position read is the slice's far corner (every axis at its last value), which
+    // holds the largest row read.
     const uint32_t largestRow = indices[plan.positionsRead - 1];
     const uint64_t available = rowsAvailable(source);
     if (largestRow >= available) {
@@ -98,33 +100,6 @@ VertexBuildResult prepareBuffer(const char* method, const PlotGrid& grid, const 
             QStringLiteral("Plot too large: no memory for %1 floats of vertex data.").arg(count));
         return VertexBuildResult::TooLarge;
     }
-}
-
-struct Point {
-    float x, y, z;
-};
-
-inline Point minus(const Point& a, const Point& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-// The unit normal (a - b) x (b - c) of the triangle a, b, c.
-inline Point unitNormal(const Point& a, const Point& b, const Point& c) {
-    const Point u = minus(a, b);
-    const Point v = minus(b, c);
-    const Point n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    return {n.x / length, n.y / length, n.z / length};
-}
-
-inline float* put(float* out, const Point& normal, const Point& position) {
-    out[0] = normal.x;
-    out[1] = normal.y;
-    out[2] = normal.z;
-    out[3] = position.x;
-    out[4] = position.y;
-    out[5] = position.z;
-    return out + 6;
 }
 
 } // namespace
@@ -191,52 +166,21 @@ VertexBuildResult make3DVertexData(const PlotGrid& grid, const PlotSource& sourc
 
     const float m = plotMaximum(source);
     const bool scaled = usableMaximum(m);
-    const size_t width = source.columns.size();
-    const auto hx = static_cast<float>(grid.xQuads * 0.5);
-    const auto hz = static_cast<float>(grid.zQuads * 0.5);
-    std::vector<float> xs(xQuads + 1), zs(zQuads + 1);
-    for (uint32_t i = 0; i <= xQuads; ++i) {
-        xs[i] = static_cast<float>(i) / hx - 1.0f;
-    }
-    for (uint32_t k = 0; k <= zQuads; ++k) {
-        zs[k] = static_cast<float>(k) / hz - 1.0f;
-    }
-    // Heights along the depth axis at the quad row's two horizontal grid lines.
-    std::vector<float> near(zQuads + 1), far(zQuads + 1);
-    float* out = vertices.data();
-    for (size_t c = 0; c < width; ++c) {
-        if (!source.columns[c].included) {
-            continue;
-        }
-        const float f =
-            scaled ? static_cast<float>(double{source.columns[c].scale} * (1.0 / double{m})) : 0.0f;
-        const auto heightsAt = [&](uint32_t i, std::vector<float>& heights) {
-            const uint32_t* rows = indices.data() + i * zEdges;
-            for (uint32_t k = 0; k <= zQuads; ++k) {
-                heights[k] = scaled ? source.data[size_t{rows[k]} * width + c] * f : 0.0f;
+    try {
+        std::vector<SurfaceColumn> surfaces;
+        for (size_t c = 0; c < source.columns.size(); ++c) {
+            if (!source.columns[c].included) {
+                continue;
             }
-        };
-        heightsAt(0, near);
-        for (uint32_t i = 0; i < xQuads; ++i) {
-            heightsAt(i + 1, far);
-            const float x0 = xs[i];
-            const float x1 = xs[i + 1];
-            for (uint32_t k = 0; k < zQuads; ++k) {
-                const Point p00{x0, near[k], zs[k]};
-                const Point p01{x0, near[k + 1], zs[k + 1]};
-                const Point p11{x1, far[k + 1], zs[k + 1]};
-                const Point p10{x1, far[k], zs[k]};
-                const Point a = unitNormal(p00, p01, p11);
-                const Point b = unitNormal(p00, p11, p10);
-                out = put(out, a, p00);
-                out = put(out, a, p01);
-                out = put(out, a, p11);
-                out = put(out, b, p00);
-                out = put(out, b, p11);
-                out = put(out, b, p10);
-            }
-            near.swap(far);
+            const double scale = source.columns[c].scale;
+            surfaces.push_back(
+                {c, scaled ? static_cast<float>(scale * (1.0 / double{m})) : 0.0f, scaled});
         }
+        buildSurfaces(grid, source, indices, surfaces, vertices.data());
+    } catch (const std::bad_alloc&) {
+        vertices.clear();
+        logLine(QStringLiteral("Plot too large: no memory to build the surfaces."));
+        return VertexBuildResult::TooLarge;
     }
     return VertexBuildResult::Built;
 }

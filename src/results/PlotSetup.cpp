@@ -37,27 +37,30 @@ void clearWithNote(PlotSetup& setup, const QString& note = {}) {
     setup.note = note;
 }
 
-// Gives the axis variables their slots in list order; false when more than two claim one.
+// Gives the axis variables their slots: the one chosen as the horizontal axis takes it, the
+// other the depth axis. False when more than two are chosen.
 bool assignAxes(std::span<const IndependentVariable> variables, PlotSetup& setup,
                 const IndependentVariable*& singleValued,
                 std::array<const IndependentVariable*, 2>& axes) {
     singleValued = nullptr;
     axes = {nullptr, nullptr};
-    for (const IndependentVariable& v : variables) {
-        if (!isAxisFunction(v.function())) {
+    const SliceAxes chosen = sliceAxes(variables);
+    if (chosen.tooMany)
+        return false;
+    const std::ptrdiff_t positions[2] = {chosen.horizontal, chosen.depth};
+    for (const std::ptrdiff_t position : positions) {
+        if (position < 0)
             continue;
-        }
+        const IndependentVariable& v = variables[size_t(position)];
         const auto count = static_cast<int32_t>(v.stridesPerCycle());
         if (setup.dimensions == 0) {
             setup.grid.xEdges = count;
             setup.grid.xQuads = count - 1;
             setup.dimensions = 2;
-        } else if (setup.dimensions == 2) {
+        } else {
             setup.grid.zEdges = count;
             setup.grid.zQuads = count - 1;
             setup.dimensions = 3;
-        } else {
-            return false;
         }
         setup.labels.append(v.name());
         axes[setup.dimensions == 2 ? 0 : 1] = &v;
@@ -152,7 +155,7 @@ VertexBuildResult buildGeometry(const PlotSetupInput& input, const PlotResolutio
     setup.drawnGrid = setup.grid;
     setup.thinned = false;
     if (!needsThinning(setup.dimensions, setup.grid, resolution)) {
-        const IndexSet indices = makeCurrentIndexSet(input.independentVariables);
+        const IndexSet indices = makeSliceIndexSet(input.independentVariables);
         return makePlotForDimensions(setup.dimensions, setup.grid, source, indices, setup.geometry);
     }
     ThinnedSlice thinned;

@@ -15,36 +15,38 @@ uint32_t PlotResolution::surfaceEdges() const {
 
 SliceRows SliceRows::of(std::span<const IndependentVariable> variables, const PlotGrid& grid) {
     SliceRows rows;
-    const IndependentVariable* axes[2] = {nullptr, nullptr};
+    const SliceAxes chosen = sliceAxes(variables);
     uint64_t base = 0;
-    int found = 0;
     for (const IndependentVariable& v : variables) {
-        if (isAxisFunction(v.function()) && found < 2) {
-            axes[found++] = &v;
-        } else if (!isAxisFunction(v.function())) {
+        if (!isAxisFunction(v.function())) {
             base += uint64_t(v.stride()) *
                     heldIndex(v.start(), v.step(), v.constant(), v.stridesPerCycle());
         }
     }
-    const uint64_t xCount = axes[0] ? axes[0]->stridesPerCycle() : 0;
-    const uint64_t zCount = axes[1] ? axes[1]->stridesPerCycle() : 1;
-    const uint64_t xStride = axes[0] ? axes[0]->stride() : 0;
-    const uint64_t zStride = axes[1] ? axes[1]->stride() : 0;
-    // The index set is this grid, ascending and without repeats, exactly when the depth axis
-    // runs within one step of the horizontal one and no row leaves 32 bits.
-    const bool grows = xCount < 2 || xStride > 0;
-    const bool nested = zCount < 2 || (zStride > 0 && zStride * (zCount - 1) < xStride);
+    const auto at = [&](std::ptrdiff_t p) { return p >= 0 ? &variables[size_t(p)] : nullptr; };
+    const IndependentVariable* horizontal = chosen.tooMany ? nullptr : at(chosen.horizontal);
+    const IndependentVariable* depth = at(chosen.depth);
+    const uint64_t xCount = horizontal ? horizontal->stridesPerCycle() : 0;
+    const uint64_t zCount = depth ? depth->stridesPerCycle() : 1;
+    const uint64_t xStride = horizontal ? horizontal->stride() : 0;
+    const uint64_t zStride = depth ? depth->stride() : 0;
+    // The rows are this grid, without repeats, exactly when one axis runs within one step of the
+    // other and no row leaves 32 bits.
+    const bool grows = (xCount < 2 || xStride > 0) && (zCount < 2 || zStride > 0);
+    const bool nested =
+        zCount < 2 || xCount < 2 ||
+        (chosen.transposed() ? xStride * (xCount - 1) < zStride : zStride * (zCount - 1) < xStride);
     const uint64_t last = base + (xCount > 0 ? (xCount - 1) * xStride : 0) +
                           (zCount > 0 ? (zCount - 1) * zStride : 0);
-    if (axes[0] && grows && nested && last <= UINT32_MAX && xCount == uint64_t(grid.xEdges)) {
+    if (horizontal && grows && nested && last <= UINT32_MAX && xCount == uint64_t(grid.xEdges)) {
         rows.arithmetic_ = true;
         rows.base_ = base;
         rows.xStride_ = xStride;
         rows.zStride_ = zStride;
         return rows;
     }
-    rows.indices_ = makeCurrentIndexSet(variables);
-    rows.zEdges_ = axes[1] ? uint64_t(std::max(grid.zEdges, 1)) : 1;
+    rows.indices_ = makeSliceIndexSet(variables);
+    rows.zEdges_ = depth ? uint64_t(std::max(grid.zEdges, 1)) : 1;
     return rows;
 }
 
@@ -124,8 +126,8 @@ public:
         thinned_.grid.zQuads = thinned_.grid.zEdges - 1;
         if (!allocate(uint64_t(xs.size()) * zs.size(), false))
             return VertexBuildResult::TooLarge;
-        // The kept rows in grid order; they ascend as the slice's own rows do, and the builder
-        // checks them against the data.
+        // The kept rows in grid order, as the slice's own rows are; the last is the largest, and
+        // the builder checks it against the data.
         uint32_t* out = thinned_.indices.data();
         for (const uint64_t i : xs) {
             for (const uint64_t k : zs)

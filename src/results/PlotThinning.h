@@ -60,7 +60,7 @@ private:
 // different rows for different columns), with the results' maxima, so heights keep their scale.
 struct ThinnedSlice {
     PlotGrid grid;
-    IndexSet indices;          // one row per grid point, ascending
+    IndexSet indices;          // one row per grid point, in plot order
     std::vector<float> values; // a curve's points × the source's columns, row-major
     PlotSource source;
 };

@@ -151,12 +151,10 @@ void runAll(std::vector<std::function<void()>>& work) {
 
 } // namespace
 
-bool ResultsDataReader::read(uint64_t dataStart, SimulationData& data, QString* error) {
-    const uint32_t rows = data.nRowsOfData;
-    const uint32_t columns = data.nColumns;
-    std::vector<Chunk> chunks;
-    planChunks(dataStart, columns, chunks);
-
+// Counts the rows of every stretch on its own thread, then gives each its true start and its
+// first row's number, in file order. False on a read error.
+bool ResultsDataReader::placeRows(uint64_t dataStart, uint32_t rows,
+                                  std::vector<Chunk>& chunks) const {
     {
         std::vector<std::function<void()>> work;
         for (auto& chunk : chunks)
@@ -194,11 +192,26 @@ bool ResultsDataReader::read(uint64_t dataStart, SimulationData& data, QString* 
         rowOffset += chunk.rows;
         position = std::max(chunk.next, chunk.end);
     }
-    if (failed) {
+    return !failed;
+}
+
+bool ResultsDataReader::read(uint64_t dataStart, SimulationData& data, QString* error) {
+    const uint32_t rows = data.nRowsOfData;
+    const uint32_t columns = data.nColumns;
+    std::vector<Chunk> chunks;
+    planChunks(dataStart, columns, chunks);
+
+    // One stretch is read whole, to the end of the file or to the last row wanted: counting its
+    // rows first would only read the file twice.
+    if (chunks.size() == 1 && columns > 0) {
+        chunks.front().start = chunks.front().begin;
+        chunks.front().rowsToParse = rows;
+    } else if (!placeRows(dataStart, rows, chunks)) {
         if (error)
             *error = QStringLiteral("The data file could not be read.");
         return false;
     }
+    bool failed = false;
 
     if (columns > 0) {
         std::vector<std::function<void()>> work;

@@ -25,6 +25,7 @@ private:
     struct Chunk;
     void planChunks(uint64_t dataStart, uint32_t columns, std::vector<Chunk>& chunks) const;
     void countRows(Chunk& chunk, uint64_t start) const;
+    bool placeRows(uint64_t dataStart, uint32_t rows, std::vector<Chunk>& chunks) const;
     void parseChunk(Chunk& chunk, bool first, uint32_t columns, float* values) const;
 
     const ReadOnlyFile& file_;

@@ -8,14 +8,13 @@
 #include "results/FileNotFoundException.h"
 #include "results/ReadOnlyFile.h"
 #include "results/ResultsDataReader.h"
+#include "results/ValueMemory.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 #include <thread>
-#include <unistd.h>
 
 namespace sorvane {
 namespace {
@@ -27,16 +26,6 @@ QString nominalResultsPath() {
 void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
-}
-
-// A large data array is zeroed page by page, and on small pages the faults alone can cost more
-// than reading the whole file; large pages make them few.
-void adviseLargePages(const float* data, std::size_t bytes) {
-    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
-    if (bytes >= (std::size_t(8) << 20) && end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -132,12 +121,16 @@ std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t lead
         return std::nullopt;
     }
 
+    unsigned threads = options.threads;
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
     SimulationData data;
     data.nRowsOfData = rows;
     data.nColumns = columns;
     try {
         data.values.reserve(static_cast<std::size_t>(count));
-        adviseLargePages(data.values.data(), static_cast<std::size_t>(count) * sizeof(float));
+        prepareValueMemory(data.values.data(), static_cast<std::size_t>(count) * sizeof(float),
+                           threads);
         data.values.resize(static_cast<std::size_t>(count));
         data.yMax.assign(columns, SimulationData::noMaximum);
     } catch (const std::bad_alloc&) {
@@ -150,9 +143,6 @@ std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t lead
     if (rows == 0)
         return data;
 
-    unsigned threads = options.threads;
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
     ResultsDataReader reader(file, leadingFields, threads, options.blockSize,
                              options.parallelThreshold);
     bool read = false;

@@ -5,9 +5,11 @@
 
 #include "ModelTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -255,3 +257,172 @@ TEST(ModelTree, DeepChainsBuildAndFree) {
         build = ModelTreeBuild();
     }
 }
+
+namespace {
+
+// Everything a build gives: its outcome, failure and warnings, the subtrees of the root and of
+// the top level, and for each id the node the tree finds, where it hangs and what is below it.
+QStringList describeBuild(const ModelTreeBuild& build, const QStringList& ids) {
+    QStringList lines{QString::number(static_cast<int>(build.outcome)), build.failure};
+    lines += build.warnings;
+    if (const ModelNode* root = build.tree.rootNode())
+        test::describeNodes(*root, 0, lines);
+    for (const ModelNode* top : build.tree.topLevelNodes())
+        test::describeNodes(*top, 1, lines);
+    for (const QString& id : ids) {
+        const ModelNode* node = build.tree.nodeWithId(id);
+        lines << QStringLiteral("id %1: %2").arg(id, node ? QString::number(node->row()) : "none");
+        if (!node)
+            continue;
+        lines << (node->parentNode() ? test::describe(node->parentNode()->representedObject())
+                                     : QStringLiteral("no parent"));
+        test::describeNodes(*node, 2, lines);
+    }
+    return lines;
+}
+
+struct StreamCase {
+    const char* label;
+    QByteArray xml;
+    ModelTreeBuild::Outcome outcome;
+
+    friend void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.label; }
+};
+
+class StreamedAndParsed : public ::testing::TestWithParam<StreamCase> {};
+
+const QByteArray kUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+} // namespace
+
+// A model document read from its path is streamed, not parsed into a document; the tree must be
+// the one the parsed document gives, down to every text, whatever the file holds.
+TEST_P(StreamedAndParsed, GiveTheSameTree) {
+    const StreamCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("model.xml");
+    ASSERT_TRUE(test::writeTestFile(path, c.xml));
+    LogCapture log;
+    const ModelTreeBuild streamed = ModelTreeBuilder::fromModelDocument(path);
+    ASSERT_EQ(streamed.outcome, c.outcome) << streamed.failure.toStdString();
+    const XmlDocument document = XmlDocument::parseFile(path);
+    if (c.outcome == ModelTreeBuild::Outcome::GivenNothing) {
+        EXPECT_FALSE(document);
+        EXPECT_EQ(log.lines(), QStringList{"Error opening XML document " + path});
+        return;
+    }
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(log.lines().isEmpty());
+    QStringList ids;
+    for (const ObjectDictionary& object : dictionariesFromXml(document))
+        ids << object.value("id").toString();
+    ids << QString();
+    EXPECT_EQ(describeBuild(streamed, ids),
+              describeBuild(ModelTreeBuilder::fromXml(document), ids));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, StreamedAndParsed,
+    ::testing::Values(
+        // Text and CDATA at any depth, comments and instructions between them, empty texts,
+        // byte-order marks starting a text node, ampersands, later and nameless parts.
+        StreamCase{"Texts",
+                   kUtf8 + "<database>\n"
+                           "<object type=\"QXLEVEL\" id=\"w\"><attribute name=\"name\">World"
+                           "</attribute><relationship name=\"children\" idrefs=\"c\"/></object>\n"
+                           "<object type=\"QXEXPRESSION\" id=\"c\">\n"
+                           "  <attribute name=\"name\">A<![CDATA[<B>]]><i>C<![CDATA[]]></i>"
+                           "<!--x-->D<?pi?>E</attribute>\n"
+                           "  <attribute name=\"bom\">a<![CDATA[\xEF\xBB\xBF"
+                           "b]]>\xEF\xBB\xBF"
+                           "c<![CDATA[\xEF\xBB\xBF]]><![CDATA[\xEF\xBB\xBF"
+                           "d]]></attribute>\n"
+                           "  <attribute name=\"empty\"/><attribute name=\"cdata\"><![CDATA[]]>"
+                           "</attribute><attribute name=\"blank\">  </attribute>\n"
+                           "  <attribute>nameless</attribute><attribute name=\"note\">first"
+                           "</attribute><attribute name=\"note\">second</attribute>\n"
+                           "  <attribute name=\"amp\" other=\"x&amp;y&#38;z&lt;&#x41;\">"
+                           "p&amp;q&#x42;</attribute>\n"
+                           "  <relationship name=\"parent\" idrefs=\"w\"/>\n"
+                           "  <relationship name=\"outputs\" idrefs=\"o&amp;1 o2\"/>\n"
+                           "  <relationship idrefs=\"nameless\"/>\n"
+                           "</object>\n"
+                           "<object type=\"QXOUTPUT\" id=\"o&amp;1\"><attribute name=\"name\">"
+                           "first</attribute><attribute name=\"varid\">2</attribute>"
+                           "<relationship name=\"parent\" type=\"1/1\" idrefs=\"c\"/>"
+                           "<relationship name=\"source\" type=\"0/0\"/>"
+                           "<relationship name=\"source\" idrefs=\"a  b\"/>"
+                           "<relationship name=\"empty\" type=\"\" idrefs=\"\"/></object>\n"
+                           "<object type=\"QXOUTPUT\" id=\"o2\"><attribute name=\"varid\">10"
+                           "</attribute><relationship name=\"parent\" idrefs=\"c\"/></object>\n"
+                           "</database>\n",
+                   ModelTreeBuild::Outcome::Built},
+        // Parts are found by their local name in any namespace; objects only in none.
+        StreamCase{"Namespaces",
+                   kUtf8 + "<database xmlns:x=\"urn:x\">\n"
+                           "<object type=\"QXLEVEL\" id=\"w\"><x:attribute name=\"name\">World"
+                           "</x:attribute><p:attribute name=\"undeclared\">p</p:attribute>"
+                           "<relationship name=\"children\" idrefs=\"a\"/></object>\n"
+                           "<object type=\"QXEXPRESSION\" x:id=\"a\"><attribute x:name=\"name\">"
+                           "A</attribute><attribute p:name=\"lost\">L</attribute>"
+                           "<x:relationship name=\"parent\" idrefs=\"w\"/></object>\n"
+                           "<x:object type=\"QXWIDGET\" id=\"prefixed\"/>\n"
+                           "<p:object type=\"QXWIDGET\" id=\"undeclared\"/>\n"
+                           "<object xmlns=\"urn:d\" type=\"QXWIDGET\" id=\"defaulted\"/>\n"
+                           "<x><object type=\"QXWIDGET\" id=\"deeper\"/></x>\n"
+                           "</database>\n",
+                   ModelTreeBuild::Outcome::Built},
+        StreamCase{"NamespacedDatabase",
+                   kUtf8 + "<database xmlns=\"urn:x\"><object type=\"QXLEVEL\" id=\"w\"/>"
+                           "</database>\n",
+                   ModelTreeBuild::Outcome::Failed},
+        // Entities need the document: the stream hands such a file back to the parse.
+        StreamCase{"DoctypeEntities",
+                   kUtf8 + "<!DOCTYPE database [<!ENTITY e \"E\">]>\n"
+                           "<database><object type=\"QXLEVEL\" id=\"w\"><attribute name=\"name\">"
+                           "W&e;x</attribute><relationship name=\"children\" idrefs=\"a\"/>"
+                           "</object><object type=\"QXEXPRESSION\" id=\"a\"><attribute "
+                           "name=\"name\" extra=\"&e;\">A&e;</attribute><relationship "
+                           "name=\"parent\" idrefs=\"w&e;\"/></object></database>\n",
+                   ModelTreeBuild::Outcome::Built},
+        // A text too long for the stream goes through the parse, whose limits decide.
+        StreamCase{"LongText",
+                   kUtf8 + "<database><object type=\"QXLEVEL\" id=\"w\"><attribute name=\"name\">" +
+                       QByteArray(1200000, 'x') +
+                       "</attribute><relationship name=\"children\" idrefs=\"a\"/></object>"
+                       "<object type=\"QXEXPRESSION\" id=\"a\"><relationship name=\"parent\" "
+                       "idrefs=\"w\"/></object></database>\n",
+                   ModelTreeBuild::Outcome::Built},
+        // Repeated ids (the later one is found), a missing id, a blank the parser turns into a
+        // space, a second parent, and a template that shares an id.
+        StreamCase{"Ids",
+                   kUtf8 + "<database>\n"
+                           "<object type=\"QXLEVEL\" id=\"w\"><relationship name=\"children\" "
+                           "idrefs=\"c\td\"/></object>\n"
+                           "<object type=\"QXEXPRESSION\" id=\"c\"><attribute name=\"name\">1"
+                           "</attribute><relationship name=\"parent\" idrefs=\"w\"/></object>\n"
+                           "<object type=\"QXEXPRESSION\" id=\"c\"><attribute name=\"name\">2"
+                           "</attribute></object>\n"
+                           "<object type=\"QXEXPRESSION\" id=\"d\"><relationship name=\"parent\" "
+                           "idrefs=\"w x\"/></object>\n"
+                           "<object type=\"QXEXPRESSION\"><attribute name=\"name\">no id"
+                           "</attribute></object>\n"
+                           "<object type=\"QXLEVEL\" id=\"e\"><relationship name=\"parent\" "
+                           "idrefs=\"w\"/><relationship name=\"children\" idrefs=\"d\"/></object>\n"
+                           "<object type=\"QXTEMPLATE\" id=\"d\"/>\n"
+                           "</database>\n",
+                   ModelTreeBuild::Outcome::Built},
+        StreamCase{"DeclaredEncoding",
+                   "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<database><object "
+                   "type=\"QXLEVEL\" id=\"w\"><attribute name=\"name\">Caf\xe9</attribute>"
+                   "</object></database>\n",
+                   ModelTreeBuild::Outcome::Built},
+        StreamCase{"UnknownClass",
+                   kUtf8 + "<database><object type=\"QXLEVEL\" id=\"w\"/><object "
+                           "type=\"QXWIDGET\" id=\"x\"/><object type=\"QXLEVEL\"/></database>\n",
+                   ModelTreeBuild::Outcome::Failed},
+        // However early the build fails, only a well-formed file counts.
+        StreamCase{"UnknownClassInABrokenFile",
+                   kUtf8 + "<database><object type=\"QXWIDGET\" id=\"x\"/><object>",
+                   ModelTreeBuild::Outcome::GivenNothing}),
+    [](const auto& info) { return std::string(info.param.label); });

@@ -184,12 +184,14 @@ TEST_F(PlotRunTest, RunThenSurfaceThenCurvesThenExport) {
     EXPECT_FALSE(panel().independentItem(Rate)->valueSlider()->isEnabled());
     EXPECT_TRUE(panel().independentItem(Capacity)->valueSlider()->isEnabled());
 
-    // Two axes: a surface over the rate (listed first, so horizontal) and the day.
+    // Two axes: a surface over the day, chosen as the horizontal axis, and the rate in depth,
+    // although the rate comes first in the list.
     ASSERT_EQ(view()->dimensions(), 3u);
     ASSERT_TRUE(view()->ranges().has_value());
     ASSERT_EQ(view()->ranges()->size(), 1u);
     EXPECT_EQ(selection().setup().labels,
-              (QStringList{QStringLiteral("/World/Crop/rate"), QStringLiteral("day")}));
+              (QStringList{QStringLiteral("day"), QStringLiteral("/World/Crop/rate")}));
+    EXPECT_EQ(selection().setup().annotation.horizontal.title, QStringLiteral("day"));
     const PlotColor colour = selection().dependentVariables()[0].color;
     const QImage surface = frame();
     const int surfacePixels = pixelsOfColour(surface, colour);

@@ -1,6 +1,7 @@
-// A model document gives the same tree and warnings whether it is read from its path (the window,
-// the batch tool) or from a parse already made (the engine), and that tree has a node of the
-// same class for every object the engine's dictionaries hold.
+// A model document gives the same tree and warnings whether it is streamed from its path (the
+// window, the batch tool) or built from a parse already made (the engine), down to every text of
+// every node, and that tree has a node of the same class for every object the engine's
+// dictionaries hold.
 #include "FuzzSupport.h"
 #include "common/XmlDocument.h"
 #include "document/ModelReader.h"
@@ -12,10 +13,23 @@ using namespace sorvane;
 
 namespace {
 
+// A represented object's value, telling a null text from an empty one.
+QString describe(const QVariant& value) {
+    if (value.typeId() == QMetaType::QVariantMap) {
+        QStringList entries;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            entries << it.key() + QLatin1Char('=') + describe(it.value());
+        return QLatin1Char('{') + entries.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+    if (value.typeId() == QMetaType::QStringList)
+        return QLatin1Char('[') + value.toStringList().join(QLatin1Char(',')) + QLatin1Char(']');
+    const QString text = value.toString();
+    return text.isNull() ? QStringLiteral("null") : QLatin1Char('"') + text + QLatin1Char('"');
+}
+
 void outline(const ModelNode* node, int depth, QStringList& lines) {
-    lines << QStringLiteral("%1%2|%3|%4")
-                 .arg(QString(depth, QLatin1Char(' ')), node->name(), node->className(),
-                      node->id());
+    lines << QString(depth, QLatin1Char(' ')) + describe(node->representedObject());
     for (int i = 0; i < node->childCount(); ++i)
         outline(node->child(i), depth + 1, lines);
 }
@@ -45,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const ModelTreeBuild engine = ModelTreeBuilder::fromXml(document);
     fuzz::require(outline(window) == outline(engine));
+    fuzz::require(window.outcome == engine.outcome && window.failure == engine.failure);
     fuzz::require(window.warnings == engine.warnings);
     if (!engine.built())
         return 0;
@@ -59,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         const ModelNode* node = engine.tree.nodeWithId(id);
         fuzz::require(node && node->className() == className);
+        const ModelNode* streamed = window.tree.nodeWithId(id);
+        fuzz::require(streamed &&
+                      describe(streamed->representedObject()) ==
+                          describe(node->representedObject()) &&
+                      streamed->row() == node->row());
     }
     return 0;
 }

@@ -248,6 +248,80 @@ TEST(Make3DVertexData, ExcludedColumnStillAdvancesTheColumn) {
     EXPECT_FLOAT_EQ(vertex3D(v, 6).y, 1.0f); // third column, value 3 of m 3
 }
 
+// Corner order, positions and normals of a surface worked out the plain way: per quad P00 P01 P11
+// and P00 P11 P10, each vertex the unit normal (a - b) x (b - c) of its triangle, then its
+// position.
+std::vector<float> plainSurfaces(const PlotGrid& grid, const PlotSource& source,
+                                 const IndexSet& indices) {
+    float m = -2147483648.0f;
+    for (size_t c = 0; c < source.columns.size(); ++c) {
+        if (source.columns[c].included)
+            m = std::max(m, source.yMax[c]);
+    }
+    std::vector<float> v;
+    const auto hx = static_cast<float>(grid.xQuads * 0.5);
+    const auto hz = static_cast<float>(grid.zQuads * 0.5);
+    for (size_t c = 0; c < source.columns.size(); ++c) {
+        if (!source.columns[c].included)
+            continue;
+        const auto f = static_cast<float>(double{source.columns[c].scale} * (1.0 / double{m}));
+        const auto corner = [&](int32_t i, int32_t k) {
+            const uint32_t row = indices[size_t(i) * grid.zEdges + k];
+            return std::array<float, 3>{float(i) / hx - 1.0f,
+                                        source.data[row * source.columns.size() + c] * f,
+                                        float(k) / hz - 1.0f};
+        };
+        const auto triangle = [&](const std::array<float, 3>& a, const std::array<float, 3>& b,
+                                  const std::array<float, 3>& p) {
+            const float u[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+            const float w[3] = {b[0] - p[0], b[1] - p[1], b[2] - p[2]};
+            const float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                                u[0] * w[1] - u[1] * w[0]};
+            const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            for (const auto& vertex : {a, b, p}) {
+                v.insert(v.end(), {n[0] / length, n[1] / length, n[2] / length});
+                v.insert(v.end(), vertex.begin(), vertex.end());
+            }
+        };
+        for (int32_t i = 0; i < grid.xQuads; ++i) {
+            for (int32_t k = 0; k < grid.zQuads; ++k) {
+                triangle(corner(i, k), corner(i, k + 1), corner(i + 1, k + 1));
+                triangle(corner(i, k), corner(i + 1, k + 1), corner(i + 1, k));
+            }
+        }
+    }
+    return v;
+}
+
+TEST(Make3DVertexData, LargeSurfacesMatchThePlainBuildEverywhere) {
+    // Enough quads that the build is shared out in pieces, which end inside a quad row's surface
+    // and across the change from one surface to the next; a depth count that is no multiple of
+    // four; rows of the index set that skip some of the data.
+    const PlotGrid grid = grid3D(2, 151, 303);
+    const uint32_t points = 151 * 303;
+    IndexSet rows(points);
+    for (uint32_t p = 0; p < points; ++p)
+        rows[p] = 2 * p + p % 2;
+    const Data data(2 * points, {in, out, {true, 0.5f}},
+                    [](uint32_t r, size_t c) { return float((r * 7 + c * 3) % 13); });
+    std::vector<float> v;
+    ASSERT_EQ(make3DVertexData(grid, data.source(), rows, v), VertexBuildResult::Built);
+    const std::vector<float> expected = plainSurfaces(grid, data.source(), rows);
+    ASSERT_EQ(v.size(), expected.size());
+    size_t wrong = 0, first = v.size();
+    for (size_t n = 0; n < v.size(); ++n) {
+        // Positions are copied exactly; normals may differ in the last place.
+        const bool normal = n % 6 < 3;
+        if (normal ? std::fabs(v[n] - expected[n]) > 1e-6f : v[n] != expected[n]) {
+            first = std::min(first, n);
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "first at float " << first << " (quad " << first / 36
+                         << "): " << (first < v.size() ? v[first] : 0.0f) << " for "
+                         << (first < v.size() ? expected[first] : 0.0f);
+}
+
 struct RangeCase {
     const char* name;
     uint32_t dimensions;

@@ -87,28 +87,62 @@ TEST(PlotSetup, DayAloneGivesATwoDimensionalPlot) {
     EXPECT_EQ(setup.colors, (std::vector<PlotColor>{{0, 0.5f, 1, 0.9f}}));
 }
 
-TEST(PlotSetup, EarlierAxisIsHorizontalWhateverItsCode) {
+// The variable chosen as the horizontal axis runs horizontally wherever it stands in the list;
+// with the day chosen horizontal, the rows are read across S's cycles.
+struct AxisChoiceCase {
+    const char* name;
+    uint32_t rateCode;
+    uint32_t dayCode;
+    const char* horizontal;
+    const char* depth;
+    int32_t xEdges;
+    int32_t zEdges;
+    float p01Row; // the first quad's corner at horizontal value 0, depth value 1
+    float p10Row; // ... at horizontal value 1, depth value 0
+};
+
+class PlotSetupAxisChoice : public ::testing::TestWithParam<AxisChoiceCase> {};
+
+TEST_P(PlotSetupAxisChoice, TheChosenAxisRunsHorizontally) {
+    const AxisChoiceCase& c = GetParam();
     Results run;
-    run.independent[0].setFunction(2);
-    run.independent[1].setFunction(1);
+    run.independent[0].setFunction(c.rateCode);
+    run.independent[1].setFunction(c.dayCode);
     run.dependent[0].included = true;
     run.dependent[1].included = true;
     const PlotSetup setup = computePlotSetup(run.input());
     ASSERT_FALSE(setup.clearPlot);
     EXPECT_EQ(setup.dimensions, 3u);
     EXPECT_EQ(setup.labels,
-              (QStringList{QStringLiteral("/World/Pump/rate"), QStringLiteral("day")}));
-    EXPECT_EQ(setup.grid.xEdges, 3);
-    EXPECT_EQ(setup.grid.xQuads, 2);
-    EXPECT_EQ(setup.grid.zEdges, 4);
-    EXPECT_EQ(setup.grid.zQuads, 3);
+              (QStringList{QString::fromLatin1(c.horizontal), QString::fromLatin1(c.depth)}));
+    EXPECT_EQ(setup.annotation.horizontal.title, QString::fromLatin1(c.horizontal));
+    EXPECT_EQ(setup.annotation.depth.title, QString::fromLatin1(c.depth));
+    EXPECT_EQ(setup.grid.xEdges, c.xEdges);
+    EXPECT_EQ(setup.grid.xQuads, c.xEdges - 1);
+    EXPECT_EQ(setup.grid.zEdges, c.zEdges);
+    EXPECT_EQ(setup.grid.zQuads, c.zEdges - 1);
     EXPECT_FALSE(setup.resetCamera);
-    EXPECT_EQ(setup.geometry.ranges, (std::vector<SurfaceRange>{{0, 36}, {36, 36}}));
-    EXPECT_EQ(setup.geometry.vertices.size(), 2u * 36 * 6);
-    // The first quad's far corner P11 is S's value 1 and the day's value 1: row 5.
-    EXPECT_FLOAT_EQ(setup.geometry.vertices[2 * 6 + 4], 5.0f / 111.0f);
+    const uint32_t quads = uint32_t(c.xEdges - 1) * uint32_t(c.zEdges - 1) * 6;
+    EXPECT_EQ(setup.geometry.ranges, (std::vector<SurfaceRange>{{0, quads}, {quads, quads}}));
+    EXPECT_EQ(setup.geometry.vertices.size(), 2u * quads * 6);
+    // Vertices 1 and 5 of the first quad, then the far corner of the second surface's last quad
+    // (both axes at their last value: row 11).
+    EXPECT_FLOAT_EQ(setup.geometry.vertices[1 * 6 + 4], c.p01Row / 111.0f);
+    EXPECT_FLOAT_EQ(setup.geometry.vertices[5 * 6 + 4], c.p10Row / 111.0f);
+    EXPECT_FLOAT_EQ(setup.geometry.vertices[(2 * quads - 4) * 6 + 4], 111.0f / 111.0f);
     EXPECT_EQ(setup.colors, (std::vector<PlotColor>{{1, 0, 0, 0.9f}, {0, 0.5f, 1, 0.9f}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PlotSetupAxisChoice,
+    ::testing::Values(
+        // S (stride 4) horizontal, the day in depth: the list's own order.
+        AxisChoiceCase{"RateAcrossDayDeep", 1, 2, "/World/Pump/rate", "day", 3, 4, 1, 4},
+        // The day horizontal, S in depth: position (i, k) is row 4k + i.
+        AxisChoiceCase{"DayAcrossRateDeep", 2, 1, "day", "/World/Pump/rate", 4, 3, 4, 1},
+        // Both given the same code (only a hand-made list can do that): list order.
+        AxisChoiceCase{"SameCodeKeepsListOrder", 2, 2, "/World/Pump/rate", "day", 3, 4, 1, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlotSetup, ColoursBelongToIncludedVariablesOnly) {
     Results run;
@@ -221,8 +255,8 @@ TEST(PlotAnnotation, TwoDimensionalAxesReadTheVariablesAndTheValues) {
 
 TEST(PlotAnnotation, ThreeDimensionalAxesAndASingleOutputNameTheValueAxis) {
     Results run;
-    run.independent[0].setFunction(2);
-    run.independent[1].setFunction(1);
+    run.independent[0].setFunction(1);
+    run.independent[1].setFunction(2);
     run.dependent[1].included = true;
     const PlotSetup setup = computePlotSetup(run.input());
     ASSERT_FALSE(setup.clearPlot);

@@ -138,6 +138,33 @@ TEST(PlotThinning, ASurfaceKeepsEvenlySpacedGridLinesWithItsCornersAndHeights) {
         ASSERT_TRUE(std::binary_search(all.begin(), all.end(), y)) << y;
 }
 
+// With the day chosen as the horizontal axis the thinned surface still has the full one's corners
+// and heights, along the axes chosen.
+TEST(PlotThinning, AThinnedSurfaceFollowsTheChosenAxes) {
+    Sweep sweep(300, 400, wave);
+    sweep.independent[0].setFunction(2);
+    sweep.independent[1].setFunction(1);
+    const PlotSetup thin = sweep.setup({200, 100});
+    const PlotSetup full = sweep.setup({});
+    ASSERT_TRUE(thin.thinned);
+    EXPECT_EQ(thin.labels, (QStringList{QStringLiteral("day"), QStringLiteral("/W/rate")}));
+    EXPECT_EQ(full.grid.xEdges, 400);
+    EXPECT_EQ(full.grid.zEdges, 300);
+    const auto corner = [](const PlotSetup& setup, size_t vertex) {
+        const float* p = &setup.geometry.vertices[vertex * floatsPer3DVertex + 3];
+        return std::vector<float>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(corner(thin, 0), corner(full, 0));
+    EXPECT_EQ(corner(thin, 99 * 99 * 6 - 2), corner(full, 399 * 299 * 6 - 2));
+    // The full build's second vertex lies one depth step in: rate 1 on day 1, row 400.
+    const float top = std::max(sweep.data.yMax[0], sweep.data.yMax[1]);
+    EXPECT_FLOAT_EQ(full.geometry.vertices[1 * floatsPer3DVertex + 4], wave(400, 0) * (1.0f / top));
+    std::vector<float> all = heights(full, 0, floatsPer3DVertex, 4);
+    std::sort(all.begin(), all.end());
+    for (const float y : heights(thin, 0, floatsPer3DVertex, 4))
+        ASSERT_TRUE(std::binary_search(all.begin(), all.end(), y)) << y;
+}
+
 TEST(PlotThinning, OnlyTheAxisWithTooManyPointsIsThinned) {
     Sweep sweep(50, 3000, wave);
     sweep.independent[0].setFunction(1);
@@ -172,7 +199,9 @@ TEST(PlotThinning, SliceRowsFromTheStridesMatchTheIndexSet) {
         {"day alone", {0, 0, 1}, {2, 1, 0}},
         {"first stepper alone", {1, 0, 0}, {0, 3, 5}},
         {"steppers as a surface", {1, 2, 0}, {0, 0, 4}},
-        {"stepper and day", {0, 2, 1}, {3, 0, 0}},
+        {"stepper and day", {0, 1, 2}, {3, 0, 0}},
+        {"the day across, a stepper in depth", {0, 2, 1}, {3, 0, 0}},
+        {"the later stepper across", {2, 1, 0}, {0, 0, 4}},
         {"held value beyond the range", {0, 1, 0}, {99, 0, 2}},
     };
     for (const Case& c : cases) {
@@ -180,16 +209,14 @@ TEST(PlotThinning, SliceRowsFromTheStridesMatchTheIndexSet) {
                                               variable("t", 6, 7, c.codes[1], c.held[1]),
                                               variable("day", 7, 1, c.codes[2], c.held[2])};
         PlotGrid grid;
-        uint32_t axis = 0;
-        for (const IndependentVariable& v : vars) {
-            if (!isAxisFunction(v.function()))
-                continue;
-            (axis++ == 0 ? grid.xEdges : grid.zEdges) = int32_t(v.stridesPerCycle());
-        }
+        const SliceAxes axes = sliceAxes(vars);
+        grid.xEdges = int32_t(vars[size_t(axes.horizontal)].stridesPerCycle());
+        if (axes.depth >= 0)
+            grid.zEdges = int32_t(vars[size_t(axes.depth)].stridesPerCycle());
         const SliceRows rows = SliceRows::of(vars, grid);
         EXPECT_TRUE(rows.isArithmetic()) << c.what;
-        const IndexSet set = makeCurrentIndexSet(vars);
-        const uint64_t depth = axis == 2 ? uint64_t(grid.zEdges) : 1;
+        const IndexSet set = makeSliceIndexSet(vars);
+        const uint64_t depth = axes.depth >= 0 ? uint64_t(grid.zEdges) : 1;
         ASSERT_EQ(set.size(), uint64_t(grid.xEdges) * depth) << c.what;
         for (uint64_t p = 0; p < set.size(); ++p)
             ASSERT_EQ(rows.at(p / depth, p % depth), set[p]) << c.what << " position " << p;

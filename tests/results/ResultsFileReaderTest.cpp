@@ -274,6 +274,49 @@ TEST(ResultsData, ReadsFieldsAsTheFormatDescribes) {
     }
 }
 
+TEST(ResultsData, DecimalsAtTheEdgesOfTheShortFormReadCorrectlyRounded) {
+    // Short decimals are read apart from other numbers; at and past the edges of that form (eight
+    // digits, 2^24, a point or an exponent after the digits) each field must still read as the
+    // nearest float, as the compiler reads the same text, and the field after it must start
+    // where the number ends.
+    struct Case {
+        const char* field;
+        std::vector<float> values; // the field's, then those after it
+    };
+    const std::vector<Case> cases = {
+        {"16777216", {16777216.0f, 7}},
+        {"16777217", {16777217.0f, 7}},
+        {"16777219", {16777219.0f, 7}},
+        {"99999999", {99999999.0f, 7}},
+        {"1677721.7", {1677721.7f, 7}},
+        {"9999999.9", {9999999.9f, 7}},
+        {".12345678", {.12345678f, 7}},
+        {"1234.5678", {1234.5678f, 7}},
+        {"-0.0000001", {-0.0000001f, 7}},
+        {"0.00000001", {0.00000001f, 7}},
+        {"00000000001.5", {1.5f, 7}},
+        {"123456789012345678901234567890", {123456789012345678901234567890.0f, 7}},
+        {"5.", {5, 7}},
+        {"-.5", {-0.5f, 7}},
+        {"1.2.3", {1.2f, 0.3f, 7}},
+        {"2.5e3", {2500, 7}},
+        {"2.5E-3", {2.5e-3f, 7}},
+        {"1.5e", {1.5f, 7}},
+        {"-0", {-0.0f, 7}},
+    };
+    for (const auto& c : cases) {
+        const auto columns = static_cast<uint32_t>(c.values.size());
+        const SimulationData data =
+            readData(QByteArray("header\n1 1\t") + c.field + "\t7\n", 2, 1, columns);
+        ASSERT_EQ(data.values.size(), c.values.size()) << c.field;
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            EXPECT_EQ(data.values[i], c.values[i]) << c.field << " at " << i;
+            EXPECT_EQ(std::signbit(data.values[i]), std::signbit(c.values[i]))
+                << c.field << " at " << i;
+        }
+    }
+}
+
 TEST(ResultsData, NoRowsReadsNothing) {
     const SimulationData data = readData("h\n1 1\t5\n", 2, 0, 3);
     EXPECT_TRUE(data.values.empty());

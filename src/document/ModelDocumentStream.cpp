@@ -1,0 +1,151 @@
+#include "document/ModelDocumentStream.h"
+
+#include "document/ModelReader.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace sorvane {
+namespace {
+
+// A present text: empty, not null, when it holds nothing, as the document tree gives it.
+QString presentText(std::string_view utf8) {
+    if (utf8.empty())
+        return QString(QLatin1String(""));
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+const XmlStreamHandler::Attribute* find(std::span<const XmlStreamHandler::Attribute> attributes,
+                                        std::string_view name) {
+    for (const XmlStreamHandler::Attribute& a : attributes) {
+        if (a.name == name)
+            return &a;
+    }
+    return nullptr;
+}
+
+// Depths below the document: 1 the root, 2 an object, 3 an object's attribute or relationship.
+class ModelObjectStream : public XmlStreamHandler {
+public:
+    explicit ModelObjectStream(const std::function<bool(const ModelObjectPieces&)>& take)
+        : take_(take) {}
+
+    void startElement(std::string_view name, bool inNoNamespace,
+                      std::span<const Attribute> attributes) override {
+        ++depth_;
+        if (depth_ == 1) {
+            inDatabase_ = name == "database" && inNoNamespace;
+        } else if (depth_ == 2) {
+            inObject_ = inDatabase_ && taking_ && name == "object" && inNoNamespace;
+            if (inObject_)
+                beginObject(attributes);
+        } else if (depth_ == 3 && inObject_) {
+            beginPart(name, attributes);
+        }
+    }
+
+    void endElement() override {
+        if (depth_ == 3 && collecting_) {
+            endNode();
+            pieces_.attributes.back().text = text_;
+            collecting_ = false;
+        } else if (depth_ == 2 && inObject_) {
+            taking_ = take_(pieces_);
+            inObject_ = false;
+        }
+        --depth_;
+    }
+
+    // An attribute's text is what the document tree's text nodes under it give, each converted
+    // on its own (a conversion drops a byte-order mark at its start).
+    void text(std::string_view utf8, bool startsNode) override {
+        if (!collecting_)
+            return;
+        if (startsNode)
+            endNode();
+        node_.append(utf8);
+        nodeOpen_ = true;
+    }
+
+private:
+    void beginObject(std::span<const Attribute> attributes) {
+        const Attribute* type = find(attributes, "type");
+        const Attribute* id = find(attributes, "id");
+        pieces_.type = type ? shared(type->value) : QString();
+        pieces_.id = id ? presentText(id->value) : QString();
+        pieces_.attributes.clear();
+        pieces_.relationships.clear();
+    }
+
+    void beginPart(std::string_view name, std::span<const Attribute> attributes) {
+        const bool attribute = name == "attribute";
+        if (!attribute && name != "relationship")
+            return;
+        const Attribute* partName = find(attributes, "name");
+        if (!partName)
+            return;
+        if (attribute) {
+            pieces_.attributes.push_back({shared(partName->value), QString()});
+            text_ = QString();
+            node_.clear();
+            nodeOpen_ = false;
+            collecting_ = true;
+            return;
+        }
+        const Attribute* type = find(attributes, "type");
+        const Attribute* idrefs = find(attributes, "idrefs");
+        pieces_.relationships.push_back({shared(partName->value),
+                                         type ? shared(type->value) : QString(),
+                                         idrefs ? presentText(idrefs->value) : QString()});
+    }
+
+    void endNode() {
+        if (!nodeOpen_)
+            return;
+        text_ += QString::fromUtf8(node_.data(), static_cast<qsizetype>(node_.size()));
+        node_.clear();
+        nodeOpen_ = false;
+    }
+
+    // The few texts a model repeats on every object (classes, attribute and relationship names)
+    // are made once and shared.
+    QString shared(std::string_view utf8) {
+        auto it = texts_.find(utf8);
+        if (it == texts_.end())
+            it = texts_.emplace(utf8, presentText(utf8)).first;
+        return it->second;
+    }
+
+    // Looked up by view, without making a string for each look-up.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
+    const std::function<bool(const ModelObjectPieces&)>& take_;
+    ModelObjectPieces pieces_;
+    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> texts_;
+    QString text_;     // the text of the attribute being read, from the nodes ended so far
+    std::string node_; // the bytes of its text node being read
+    int depth_ = 0;
+    bool inDatabase_ = false;
+    bool inObject_ = false;
+    bool taking_ = true;
+    bool collecting_ = false; // inside an attribute with a name, gathering its text
+    bool nodeOpen_ = false;
+};
+
+} // namespace
+
+XmlStreamOutcome streamModelObjects(const QString& path,
+                                    const std::function<bool(const ModelObjectPieces&)>& take) {
+    ModelObjectStream stream(take);
+    const XmlStreamOutcome outcome = streamXmlFile(path, stream);
+    if (outcome == XmlStreamOutcome::Unreadable)
+        logUnreadableModelDocument(path);
+    return outcome;
+}
+
+} // namespace sorvane

@@ -1,0 +1,122 @@
+#include "results/SurfaceBuild.h"
+
+#include "common/ParallelChunks.h"
+#include "results/SurfaceQuadRow.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace sorvane {
+
+namespace {
+
+// The quad rows of every surface, shared out in chunks among threads: a thinned plot still has
+// a few hundred thousand quads, whose 36 floats each are written faster by several cores than by
+// one.
+class SurfaceBuild {
+public:
+    SurfaceBuild(const PlotGrid& grid, const PlotSource& source, const IndexSet& indices,
+                 std::span<const SurfaceColumn> surfaces)
+        : source_(source), indices_(indices), surfaces_(surfaces), width_(source.columns.size()),
+          xQuads_(uint32_t(grid.xQuads)), zQuads_(uint32_t(grid.zQuads)),
+          zEdges_(uint64_t(grid.zEdges)), xs_(xQuads_ + 1), zs_(zQuads_ + 1) {
+        const auto hx = static_cast<float>(grid.xQuads * 0.5);
+        const auto hz = static_cast<float>(grid.zQuads * 0.5);
+        for (uint32_t i = 0; i <= xQuads_; ++i)
+            xs_[i] = static_cast<float>(i) / hx - 1.0f;
+        for (uint32_t k = 0; k <= zQuads_; ++k)
+            zs_[k] = static_cast<float>(k) / hz - 1.0f;
+    }
+
+    void run(float* vertices) {
+        const uint64_t rows = uint64_t{xQuads_} * surfaces_.size();
+        const uint64_t rowsPerChunk = std::max<uint64_t>(1, quadsPerChunk / zQuads_);
+        const size_t chunks = size_t((rows + rowsPerChunk - 1) / rowsPerChunk);
+        const size_t workers = chunkWorkers(chunks);
+        std::vector<Scratch> scratch;
+        scratch.reserve(workers);
+        for (size_t w = 0; w < workers; ++w)
+            scratch.emplace_back(zQuads_);
+        runChunks(chunks, workers, [&](size_t chunk, size_t worker) {
+            const uint64_t first = chunk * rowsPerChunk;
+            buildRows(first, std::min(rows, first + rowsPerChunk), scratch[worker], vertices);
+        });
+    }
+
+private:
+    static constexpr uint64_t floatsPerQuad = 6 * floatsPer3DVertex;
+
+    // Enough quads that handing a chunk to a thread costs little beside building it.
+    static constexpr uint64_t quadsPerChunk = 16384;
+
+    // Heights along the depth axis at a quad row's two horizontal grid lines.
+    struct Scratch {
+        std::vector<float> near, far;
+        explicit Scratch(uint32_t quads) : near(quads + 1), far(quads + 1) {}
+    };
+
+    // Quads written between two requests for the values of a later grid line: a few at a time,
+    // because a processor holds only some ten reads from memory in flight and a request beyond
+    // those waits for one of them; a whole grid line asked for at once held up the writing as
+    // long as reading it would have.
+    static constexpr uint32_t quadsPerPrefetch = 8;
+
+    // Quad rows first ... end - 1, numbered through every surface in turn.
+    void buildRows(uint64_t first, uint64_t end, Scratch& s, float* vertices) const {
+        for (uint64_t r = first; r < end; ++r) {
+            const SurfaceColumn& surface = surfaces_[r / xQuads_];
+            const auto i = uint32_t(r % xQuads_);
+            if (r == first || i == 0)
+                heightsAt(surface, i, s.near);
+            heightsAt(surface, i + 1, s.far);
+            const bool prefetch = i + 2 <= xQuads_ && r + 1 < end;
+            float* out = vertices + r * zQuads_ * floatsPerQuad;
+            for (uint32_t k = 0; k < zQuads_; k += quadsPerPrefetch) {
+                const uint32_t quads = std::min(quadsPerPrefetch, zQuads_ - k);
+                if (prefetch)
+                    prefetchRow(surface, i + 2, k, k + quads == zQuads_ ? quads + 1 : quads);
+                const QuadRow row{xs_[i],           xs_[i + 1], zs_.data() + k, s.near.data() + k,
+                                  s.far.data() + k, quads};
+                out = writeQuadRow(row, out);
+            }
+            s.near.swap(s.far);
+        }
+    }
+
+    void heightsAt(const SurfaceColumn& surface, uint32_t i, std::vector<float>& heights) const {
+        const uint32_t* rows = indices_.data() + i * zEdges_;
+        for (uint32_t k = 0; k <= zQuads_; ++k) {
+            heights[k] = surface.scaled ? source_.data[size_t{rows[k]} * width_ + surface.column] *
+                                              surface.factor
+                                        : 0.0f;
+        }
+    }
+
+    // The rows of a thinned slice lie far apart in the results, each read a wait for memory:
+    // asking for the values of a later grid line while this one is written lets them arrive in
+    // the meantime. Depth positions k ... k + count - 1 of grid line i.
+    void prefetchRow(const SurfaceColumn& surface, uint32_t i, uint32_t k, uint32_t count) const {
+        const uint32_t* rows = indices_.data() + i * zEdges_ + k;
+        const float* data = source_.data.data() + surface.column;
+        for (uint32_t n = 0; n < count; ++n)
+            __builtin_prefetch(data + size_t{rows[n]} * width_);
+    }
+
+    const PlotSource& source_;
+    const IndexSet& indices_;
+    std::span<const SurfaceColumn> surfaces_;
+    size_t width_;
+    uint32_t xQuads_, zQuads_;
+    uint64_t zEdges_;
+    std::vector<float> xs_, zs_;
+};
+
+} // namespace
+
+void buildSurfaces(const PlotGrid& grid, const PlotSource& source, const IndexSet& indices,
+                   std::span<const SurfaceColumn> surfaces, float* vertices) {
+    SurfaceBuild(grid, source, indices, surfaces).run(vertices);
+}
+
+} // namespace sorvane
