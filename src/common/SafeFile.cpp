@@ -67,7 +67,7 @@ bool SafeFile::writeOut() {
     QString reason;
     const bool written = writeAll(file_.handle(), pending_, &reason);
     // Keeps the room: given back, the buffer was asked of the system again for every stretch
-    // written, and the engine's workers, which share the memory, were stopped to forget it.
+    // written, a page fault for each of its pages.
     pending_.resize(0);
     if (!written)
         fail(reason);

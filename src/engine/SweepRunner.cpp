@@ -139,10 +139,9 @@ void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
                          {writeChunk, runWritten});
 
     // Every worker but the first makes its own instance on its own thread, as its first task:
-    // the instances are made side by side while the threads start, and each worker's memory
-    // comes from its own thread's heap, apart from what the other workers write at every step.
-    // Each worker frees its instance as it runs out of runs, too, not the writer after the
-    // sweep.
+    // the instances are made side by side while the threads start, with no round of threads
+    // of their own before the sweep, and each from the heap of the thread that steps it. Each
+    // worker frees its instance, too, as it runs out of runs.
     auto work = [&](uint32_t worker) {
         std::unique_ptr<ModelInstance> instance;
         try {
