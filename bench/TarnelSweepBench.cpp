@@ -4,7 +4,9 @@
 // one process of as many threads (large enough that starting the job's processes is not most of
 // it), with the bytes the other processes sent the writer for each run. "Every core" is every
 // core this process may use: run it under `taskset -c 0,1` for the two-core figure. The one-core
-// speed is also set against the same model written as plain C++ (the distance to native code).
+// speed is also set against the same model written as plain C++ (the distance to native code),
+// and the all-cores time is split into what a sweep of next to no steps costs (the part the
+// cores cannot share) and the rest.
 //
 // The documents and the results go to memory (a folder in /dev/shm) where the machine has it:
 // the engine waits at the end of every sweep until its results file is on disk, and on a busy
@@ -51,9 +53,10 @@ double nativeSeconds = 0;
 
 QString mpiDocument;
 QString launchDocument; // 16 runs: what starting a job costs, with next to no sweep
+QString fixedDocument;  // 16 runs of one day: what a sweep costs besides its steps
 constexpr double mpiRuns = 2048;
 
-QString sweepDocument(const QString& name, int eggValues) {
+QString sweepDocument(const QString& name, int eggValues, int runLength = 365) {
     const QString path = scratch->filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -61,13 +64,14 @@ QString sweepDocument(const QString& name, int eggValues) {
     // Egg numbers × 16 mortalities, runs of 365 days.
     file.write(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <Simulation><ModelPath>insect-model.xml</ModelPath><StepsPerDay>24</StepsPerDay>
-<StartDay>2001-01-01 00:00:00 +0000</StartDay><RunLength>365</RunLength><ReportStep>24</ReportStep>
+<StartDay>2001-01-01 00:00:00 +0000</StartDay><RunLength>%2</RunLength><ReportStep>24</ReportStep>
 <Dimensions>{ 1, 1 }</Dimensions><GCD>0</GCD>
 <Steppers><PortPath>/World/Population/eggs</PortPath><Start>10</Start><Step>10</Step><Stop>%1</Stop></Steppers>
 <Steppers><PortPath>/World/Population/mortalityPercent</PortPath><Start>0</Start><Step>1</Step><Stop>15</Stop></Steppers>
 </Simulation>
 )")
                    .arg(10 * eggValues)
+                   .arg(runLength)
                    .toUtf8());
     return path;
 }
@@ -79,13 +83,14 @@ void writeDocuments() {
     document = sweepDocument(QStringLiteral("sweep.sorvane"), 16);
     mpiDocument = sweepDocument(QStringLiteral("mpi-sweep.sorvane"), int(mpiRuns / 16));
     launchDocument = sweepDocument(QStringLiteral("launch.sorvane"), 1);
+    fixedDocument = sweepDocument(QStringLiteral("fixed.sorvane"), 1, 1);
 }
 
-double sweepSeconds(unsigned threads) {
+double sweepSeconds(unsigned threads, const QString& sweep = document) {
     qputenv("TARNEL_THREADS", QByteArray::number(threads));
     std::FILE* sink = std::fopen("/dev/null", "w");
     const auto start = std::chrono::steady_clock::now();
-    const int status = sorvane::TarnelCommand::run({document}, sink, stderr);
+    const int status = sorvane::TarnelCommand::run({sweep}, sink, stderr);
     const auto end = std::chrono::steady_clock::now();
     std::fclose(sink);
     if (status != 0)
@@ -321,6 +326,15 @@ int main(int argc, char** argv) {
     const double speedUp = oneCoreSeconds / allCoresSeconds;
     std::printf("engine sweep: %u cores %.2f x one core, %.2f x the target of 0.7 x cores\n",
                 cores(), speedUp, speedUp / (0.7 * cores()));
+    // What every core cannot share: reading the documents, building the model and the workers'
+    // instances, starting and ending the threads, putting the results in place.
+    double fixedSeconds = 1e30;
+    for (int i = 0; i < 20; ++i)
+        fixedSeconds = std::min(fixedSeconds, sweepSeconds(cores(), fixedDocument));
+    std::printf("engine sweep: %u cores %.2f ms: %.2f ms a sweep of 16 one-day runs takes, "
+                "%.2f ms the steps (one core's steps shared by %u: %.2f ms)\n",
+                cores(), allCoresSeconds * 1e3, fixedSeconds * 1e3,
+                (allCoresSeconds - fixedSeconds) * 1e3, cores(), oneCoreSeconds * 1e3 / cores());
     std::printf("engine sweep: one core %.3g steps x components a second (%.0f steps of %.0f "
                 "components in %.3f s)\n",
                 steps * components / oneCoreSeconds, steps, components, oneCoreSeconds);

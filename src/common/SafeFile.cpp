@@ -66,7 +66,9 @@ bool writeAll(int fd, QByteArrayView bytes, QString* reason) {
 bool SafeFile::writeOut() {
     QString reason;
     const bool written = writeAll(file_.handle(), pending_, &reason);
-    pending_.clear();
+    // Keeps the room: given back, the buffer was asked of the system again for every stretch
+    // written, a page fault for each of its pages.
+    pending_.resize(0);
     if (!written)
         fail(reason);
     return written;

@@ -119,12 +119,13 @@ void JobContributor::serve(const SweepRunner& sweep,
     std::atomic<bool> abandon{false};
 
     auto work = [&](uint32_t worker) {
+        RunText text;
         while (const std::optional<uint32_t> run = granted.next()) {
             try {
                 sweep.runWhole(
-                    *run, *instances[worker],
-                    [&](RunText&& text, bool last) {
-                        if (!outbox.put(JobTag::Chunk, JobLink::chunk(*run, last, text)))
+                    *run, *instances[worker], text,
+                    [&](RunText& chunk, bool last) {
+                        if (!outbox.put(JobTag::Chunk, JobLink::chunk(*run, last, chunk)))
                             throw RunAbandoned();
                     },
                     abandon);

@@ -90,7 +90,8 @@ void JobCoordinator::take(JobLink::Message&& message) {
         bool last = false;
         RunText text;
         JobLink::readChunk(message.bytes, run, last, text);
-        handOver_->deliver(run, std::move(text), last);
+        // A run a worker here did again and handed over first is dropped.
+        handOver_->deliver(run, text, last, RunHandOver::otherProcesses);
         if (last && partner.outstanding > 0)
             --partner.outstanding;
     } else if (message.tag == JobTag::RunFailed) {

@@ -27,7 +27,7 @@ public:
 
     ProgressReporter(const SimulationSetup& setup, Say say, int intervalMs);
 
-    // On the writing thread: rows [0, rowsInRun) of run `run` (from 0) are written.
+    // Rows [0, rowsInRun) of run `run` (from 0) are written; from one thread at a time.
     void rowsWritten(uint32_t run, uint32_t rowsInRun);
 
     // The line for that moment, whatever the interval.

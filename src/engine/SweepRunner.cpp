@@ -2,6 +2,7 @@
 
 #include "common/MemoryLimits.h"
 #include "engine/EngineError.h"
+#include "engine/FailureMessage.h"
 #include "engine/RunHandOver.h"
 #include "engine/SweepPartners.h"
 #include "engine/WorkerPool.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <optional>
 #include <tuple>
 
@@ -55,24 +55,29 @@ void SweepRunner::run(std::unique_ptr<ModelInstance> first, const InstanceMaker&
                       ResultsWriter& writer, const Announcer& announce, SweepPartners* partners) {
     if (setup_.rowsPerRun() == 0 || setup_.runCount() == 0)
         return;
-    std::vector<std::unique_ptr<ModelInstance>> instances =
-        makeInstances(std::move(first), makeInstance);
-    if (sharesCells_)
+    if (sharesCells_) {
+        std::vector<std::unique_ptr<ModelInstance>> instances =
+            makeInstances(std::move(first), makeInstance);
         cellsInParts(instances, writer, announce);
-    else
-        runsSideBySide(instances, writer, announce, partners);
+    } else {
+        runsSideBySide(std::move(first), makeInstance, writer, announce, partners);
+    }
+}
+
+void SweepRunner::fitWorkers(const ModelInstance& first) {
+    // Whole runs each hold the whole grid; shared-out cells hold it once between them.
+    const MemoryLimits limits = MemoryLimits::ofThisMachine();
+    if (const auto refusal = limits.refuseGridState(first.bytesPerCell(), setup_.cellCount()))
+        throw EngineError(*refusal);
+    const uint64_t gridBytes = uint64_t(first.bytesPerCell()) * setup_.cellCount();
+    if (!sharesCells_)
+        workers_ = uint32_t(std::min<uint64_t>(workers_, limits.copiesThatFit(gridBytes)));
 }
 
 std::vector<std::unique_ptr<ModelInstance>>
 SweepRunner::makeInstances(std::unique_ptr<ModelInstance> first,
                            const InstanceMaker& makeInstance) {
-    // Whole runs each hold the whole grid; shared-out cells hold it once between them.
-    const MemoryLimits limits = MemoryLimits::ofThisMachine();
-    if (const auto refusal = limits.refuseGridState(first->bytesPerCell(), setup_.cellCount()))
-        throw EngineError(*refusal);
-    const uint64_t gridBytes = uint64_t(first->bytesPerCell()) * setup_.cellCount();
-    if (!sharesCells_)
-        workers_ = uint32_t(std::min<uint64_t>(workers_, limits.copiesThatFit(gridBytes)));
+    fitWorkers(*first);
     // Made side by side, each on a thread of its own: one after the other they held up the
     // start of every sweep by a few milliseconds.
     std::vector<std::unique_ptr<ModelInstance>> instances(workers_);
@@ -83,12 +88,12 @@ SweepRunner::makeInstances(std::unique_ptr<ModelInstance> first,
     return instances;
 }
 
-void SweepRunner::runWhole(uint32_t run, ModelInstance& instance, const ChunkSink& sink,
-                           const std::atomic<bool>& abandon) const {
+void SweepRunner::runWhole(uint32_t run, ModelInstance& instance, RunText& text,
+                           const ChunkSink& sink, const std::atomic<bool>& abandon) const {
     const uint32_t rowsPerRun = setup_.rowsPerRun();
     const uint32_t outputFiles = formatter_.outputFileCount();
     std::vector<float> independent;
-    RunText text;
+    text.clear();
     text.outputs.resize(outputFiles);
     simulation_.run(
         run, instance,
@@ -98,47 +103,99 @@ void SweepRunner::runWhole(uint32_t run, ModelInstance& instance, const ChunkSin
             formatter_.appendRow(text, row, independent, state);
             text.rowsInRun = rowInRun + 1;
             if (text.size() >= chunkBytes) {
-                sink(std::move(text), false);
-                text = RunText();
+                sink(text, false);
+                text.clear();
                 text.outputs.resize(outputFiles);
             }
         },
         abandon);
     text.rowsInRun = rowsPerRun;
-    sink(std::move(text), true);
+    sink(text, true);
+    text.clear();
 }
 
-void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& instances,
-                                 ResultsWriter& writer, const Announcer& announce,
-                                 SweepPartners* partners) {
+void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
+                                 const InstanceMaker& makeInstance, ResultsWriter& writer,
+                                 const Announcer& announce, SweepPartners* partners) {
     const uint32_t runs = setup_.runCount();
+    const uint32_t rowsPerRun = setup_.rowsPerRun();
+    fitWorkers(*first);
+    const auto writeChunk = [&](uint32_t run, const RunText& chunk) {
+        writer.write(chunk);
+        // Chunks from other processes do not say how far their run has come; a run's end
+        // always does.
+        if (progress_ && chunk.rowsInRun > 0)
+            progress_(run, chunk.rowsInRun);
+    };
+    const auto runWritten = [&](uint32_t run) {
+        if (progress_)
+            progress_(run, rowsPerRun);
+        // Each run is announced once, as its lines start, however many chunks they come in.
+        if (run + 1 < runs)
+            announce(run + 1);
+    };
     // Wide enough that one slow run at the head seldom leaves the other workers waiting.
-    RunHandOver handOver(8 * (workers_ + (partners ? partners->workers() : 0)));
+    RunHandOver handOver(8 * (workers_ + (partners ? partners->workers() : 0)), runs,
+                         {writeChunk, runWritten});
 
+    // Every worker but the first makes its own instance on its own thread, as its first task:
+    // the instances are made side by side while the threads start, with no round of threads
+    // of their own before the sweep, and each from the heap of the thread that steps it. Each
+    // worker frees its instance, too, as it runs out of runs.
     auto work = [&](uint32_t worker) {
-        ModelInstance& instance = *instances[worker];
-        for (uint32_t run = handOver.claim(); run < runs; run = handOver.claim()) {
-            if (!handOver.waitForTurn(run))
-                return;
+        std::unique_ptr<ModelInstance> instance;
+        try {
+            instance = worker == 0 ? std::move(first) : makeInstance();
+        } catch (...) {
+            handOver.fail(0, failureMessage(std::current_exception()));
+            return;
+        }
+        RunText text;
+        // Does `run`; false once the sweep is given up.
+        const auto doRun = [&](uint32_t run) {
             try {
                 runWhole(
-                    run, instance,
-                    [&](RunText&& text, bool last) {
-                        handOver.deliver(run, std::move(text), last);
+                    run, *instance, text,
+                    [&](RunText& chunk, bool last) {
+                        if (!handOver.deliver(run, chunk, last, worker))
+                            throw RunAbandoned(); // another worker did it first
                     },
                     handOver.abandon);
             } catch (const RunAbandoned&) {
-                return;
-            } catch (const EngineError& e) {
-                handOver.fail(run, e.message());
-            } catch (const std::bad_alloc&) {
-                handOver.fail(run, QStringLiteral("out of memory"));
-            } catch (const std::exception& e) {
-                handOver.fail(run, QString::fromLocal8Bit(e.what()));
+                return !handOver.abandon;
+            } catch (...) {
+                handOver.fail(run, failureMessage(std::current_exception()));
             }
+            return true;
+        };
+        for (;;) {
+            const uint32_t run = handOver.claim();
+            if (run >= runs) {
+                // Every run is taken: do again one that another worker is slow with.
+                const std::optional<uint32_t> backup = handOver.claimBackup();
+                if (!backup || !doRun(*backup))
+                    break;
+                continue;
+            }
+            // While the window is full, do again the run that holds it up, if nobody does yet.
+            RunHandOver::Turn turn = handOver.turn(run);
+            while (turn == RunHandOver::Turn::Later) {
+                if (const std::optional<uint32_t> backup = handOver.claimBackup()) {
+                    if (!doRun(*backup))
+                        turn = RunHandOver::Turn::Never;
+                    else
+                        turn = handOver.turn(run);
+                } else {
+                    turn = handOver.waitForTurn(run) ? RunHandOver::Turn::Now
+                                                     : RunHandOver::Turn::Never;
+                }
+            }
+            if (turn == RunHandOver::Turn::Never || !doRun(run))
+                break;
         }
     };
 
+    announce(0);
     // Threads that end with their last run, so the end of a sweep waits for no parked thread.
     WorkerThreads threads(work);
     try {
@@ -149,44 +206,14 @@ void SweepRunner::runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& in
     }
     if (partners)
         partners->start(handOver, runs);
-    RunHandOver::Next outcome = RunHandOver::Next::Chunks;
-    try {
-        // Each run is announced once, as its lines start, however many chunks they come in.
-        announce(0);
-        for (uint32_t head = 0; head < runs;) {
-            std::deque<RunText> chunks;
-            bool finished = false;
-            outcome = handOver.take(head, chunks, finished);
-            if (outcome != RunHandOver::Next::Chunks)
-                break;
-            for (const RunText& chunk : chunks) {
-                writer.write(chunk);
-                // Chunks from other processes do not say how far their run has come; a run's
-                // end always does.
-                if (progress_ && chunk.rowsInRun > 0)
-                    progress_(head, chunk.rowsInRun);
-            }
-            if (finished && progress_)
-                progress_(head, setup_.rowsPerRun());
-            if (finished) {
-                handOver.advance(head);
-                if (++head < runs)
-                    announce(head);
-            }
-        }
-    } catch (...) {
-        handOver.giveUp();
-        if (partners)
-            partners->finish();
-        throw; // the threads end with `threads`
-    }
+    const RunHandOver::End end = handOver.wait();
     handOver.giveUp();
     if (partners)
         partners->finish();
     threads.join();
-    if (outcome == RunHandOver::Next::Stopped)
+    if (end == RunHandOver::End::Stopped)
         throw EngineError(QStringLiteral("stopped on request"));
-    if (outcome == RunHandOver::Next::Failed)
+    if (end == RunHandOver::End::Failed)
         throw EngineError(handOver.failure());
 }
 

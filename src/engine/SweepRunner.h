@@ -20,9 +20,10 @@ class SweepPartners;
 //
 // With more runs than workers, or a single cell, each worker takes whole runs in turn; the
 // lines of a run are handed over in chunks, and the run at the head of the file is written as
-// they come while later runs wait in a window of at most eight runs a worker, so memory stays
-// bounded however long the sweep. With a grid and fewer runs than workers, the runs go one
-// after the other and each worker steps its own share of the cells, row by row.
+// they come, by the worker that hands them over, while later runs wait in a window of at most
+// eight runs a worker, so memory stays bounded however long the sweep. With a grid and fewer runs
+// than workers, the runs go one after the other and each worker steps its own share of the cells,
+// row by row.
 //
 // Failures are reported as one worker alone would meet them: the first failing run, and within
 // a run the first failing step and cell.
@@ -30,17 +31,21 @@ class SweepRunner {
 public:
     using InstanceMaker = std::function<std::unique_ptr<ModelInstance>()>;
     using Announcer = std::function<void(uint32_t run)>;
-    // Rows [0, rowsInRun) of `run` are written; on the calling thread.
+    // Rows [0, rowsInRun) of `run` are written. Called from one thread at a time, in order, but
+    // with runs side by side not always the same thread, nor the calling one.
     using Progress = std::function<void(uint32_t run, uint32_t rowsInRun)>;
-    using ChunkSink = std::function<void(RunText&& text, bool last)>;
+    // Takes a chunk of a run's lines from `text`, the last one when `last`; may leave other
+    // room in `text`, which is emptied and filled again.
+    using ChunkSink = std::function<void(RunText& text, bool last)>;
 
     // `threads` is the most workers to use.
     SweepRunner(const SimulationSetup& setup, const SimulationRun& simulation,
                 const RowFormatter& formatter, uint32_t threads);
 
     // Runs the sweep. `first` is a worker's instance already made; `makeInstance` makes the
-    // others. `announce` is called on the calling thread as each run's lines start to be
-    // written. `partners`, when given, are workers in other processes that take whole runs
+    // others, on the workers' threads (so `makeInstance` must be safe to call from several
+    // threads at once). `announce` is called as each run's lines start to be written, as
+    // `Progress` is. `partners`, when given, are workers in other processes that take whole runs
     // too. Raises EngineError for the first failure, or when a stop was requested.
     void run(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance,
              ResultsWriter& writer, const Announcer& announce, SweepPartners* partners = nullptr);
@@ -52,8 +57,10 @@ public:
                                                               const InstanceMaker& makeInstance);
 
     // Runs combination `run` over the whole grid on `instance`, handing its lines to `sink` in
-    // chunks, the last one marked. Raises as SimulationRun::run does.
-    void runWhole(uint32_t run, ModelInstance& instance, const ChunkSink& sink,
+    // chunks, the last one marked. `text` is the worker's room for the lines, kept from run to
+    // run so that formatting them seldom allocates; it is left empty. Raises as
+    // SimulationRun::run does.
+    void runWhole(uint32_t run, ModelInstance& instance, RunText& text, const ChunkSink& sink,
                   const std::atomic<bool>& abandon) const;
 
     // Told after every stretch of rows written; nothing by default.
@@ -67,7 +74,10 @@ public:
     static constexpr std::size_t chunkBytes = std::size_t(1) << 18;
 
 private:
-    void runsSideBySide(std::vector<std::unique_ptr<ModelInstance>>& instances,
+    // Refuses a grid that does not fit in memory, and lowers the workers of whole runs to the
+    // copies of it that do.
+    void fitWorkers(const ModelInstance& first);
+    void runsSideBySide(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance,
                         ResultsWriter& writer, const Announcer& announce, SweepPartners* partners);
     void cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& instances, ResultsWriter& writer,
                       const Announcer& announce);

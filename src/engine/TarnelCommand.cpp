@@ -8,6 +8,7 @@
 #include "document/ModelTreeBuilder.h"
 #include "engine/EngineError.h"
 #include "engine/EvaluatorContext.h"
+#include "engine/FailureMessage.h"
 #include "engine/JobContributor.h"
 #include "engine/JobCoordinator.h"
 #include "engine/ModelBuilder.h"
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <new>
 #include <optional>
 
 namespace sorvane::TarnelCommand {
@@ -238,23 +238,11 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
     return 0;
 }
 
-QString failureText(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const EngineError& e) {
-        return e.message();
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("out of memory");
-    } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
-    }
-}
-
 int runAlone(const QStringList& arguments, std::FILE* out, std::FILE* err, const JobPart& part) {
     try {
         return runOrThrow(arguments, out, err, part);
     } catch (...) {
-        say(err, QStringLiteral("Tarnel: error: ") + failureText(std::current_exception()));
+        say(err, QStringLiteral("Tarnel: error: ") + failureMessage(std::current_exception()));
     }
     return 1;
 }
@@ -278,7 +266,7 @@ int contribute(const QStringList& arguments, MpiJob& job) {
         if (runOrThrow(arguments, silent, silent, JobPart{job, nullptr, &contributor}) != 0)
             failure = QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT");
     } catch (...) {
-        failure = failureText(std::current_exception());
+        failure = failureMessage(std::current_exception());
     }
     if (!failure.isEmpty() && !SimulationRun::stopRequested)
         contributor.refuse(QStringLiteral("on %1: %2").arg(job.host(), failure), stderr);

@@ -100,6 +100,42 @@ TEST(ParallelSweep, ManyWorkersWriteTheSameBytesAsOne) {
     }
 }
 
+// Noise into a delay of 40 stages whose length is stepped from 0.01 days: the first run takes
+// 2001 substeps a step, the others 20 or fewer, so the window fills behind it and the workers
+// waiting do it again, the first to hand it over keeping it.
+TEST(ParallelSweep, ASlowRunDoneTwiceWritesTheSameBytesAsOneWorker) {
+    ModelText model;
+    model
+        .component(QStringLiteral("QXRANDOM"), QStringLiteral("r"), QStringLiteral("Noise"), {},
+                   {recorded(QStringLiteral("u"))},
+                   {{QStringLiteral("distribution"), QStringLiteral("uniform")},
+                    {QStringLiteral("min"), QStringLiteral("0")},
+                    {QStringLiteral("max"), QStringLiteral("1")},
+                    {QStringLiteral("seed"), QStringLiteral("7")}})
+        .component(QStringLiteral("QXTVDD"), QStringLiteral("d"), QStringLiteral("Stage"),
+                   {{QStringLiteral("inflow"), QString()}, {QStringLiteral("delay"), "1"}},
+                   {recorded(QStringLiteral("outflow")), recorded(QStringLiteral("content"))},
+                   {{QStringLiteral("k"), "40"}})
+        .wire(QStringLiteral("d.inflow"), QStringLiteral("r.u"));
+    EngineScratch scratch;
+    SimulationText sim;
+    sim.stepsPerDay = QStringLiteral("4");
+    sim.reportStep = QStringLiteral("4");
+    sim.runLength = QStringLiteral("30");
+    sim.stepper(QStringLiteral("/World/Stage/delay"), "0.01", "1", "47.5")
+        .output(QStringLiteral("/World/Stage/content"), QStringLiteral("mix.txt"));
+    const Files one = runWith(scratch, model, sim, QStringLiteral("1"));
+    ASSERT_EQ(readResults().size(), 48u * 30 + 1);
+    ASSERT_FALSE(one.output.isEmpty());
+    for (const char* threads : {"2", "5"}) {
+        SCOPED_TRACE(threads);
+        const Files many = runWith(scratch, model, sim, QString::fromLatin1(threads));
+        EXPECT_TRUE(many.results == one.results);
+        EXPECT_TRUE(many.output == one.output);
+        EXPECT_EQ(withoutFirstLine(many.out), withoutFirstLine(one.out));
+    }
+}
+
 TEST(ParallelSweep, RandomStreamsDifferByRunAndCellAndStayInTheirBounds) {
     EngineScratch scratch;
     SimulationText sim;
