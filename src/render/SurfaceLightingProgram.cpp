@@ -12,10 +12,14 @@ namespace sorvane {
 
 namespace {
 
-// The normal and the direction to the eye travel in the two colours, flat-shaded like the
-// fixed-function lit colour (so both come from the triangle's last vertex, where the
+// The vertex takes the two dot products the lighting needs, the normal with the direction to the
+// light and with the halfway vector (local viewer), and sends them in one colour, flat-shaded like
+// the fixed-function lit colour (so both come from the triangle's last vertex, where the
 // fixed-function pipeline lights a flat triangle) and packed into 0 … 1 so that colour clamping
-// leaves them whole.
+// leaves them whole (a quarter scale keeps normals up to twice unit length). Why not light the
+// vertex completely: a software renderer shades vertices on one thread and fragments on many,
+// and picking the lit side by facing in the rasteriser takes its slow per-triangle path; so the
+// short rest of the equation, which needs the facing, stays with the fragment.
 const char* const kVertexSource = R"(#version 120
 uniform vec2 viewportSize;
 // Offset factor times the depth range's span, units times the smallest resolvable depth step,
@@ -38,38 +42,36 @@ void main() {
     // beyond it would send the whole batch down the clipping path.
     float shifted = gl_Position.z + polygonOffset() * depthOffset.z * gl_Position.w;
     gl_Position.z = gl_Position.w > 0.0 ? min(shifted, gl_Position.w) : shifted;
-    vec3 eyePosition = vec3(gl_ModelViewMatrix * gl_Vertex);
     // Not renormalised: the fixed-function pipeline leaves GL_NORMALIZE off.
-    gl_FrontColor = vec4(gl_NormalMatrix * gl_Normal * 0.5 + 0.5, 1.0);
-    gl_FrontSecondaryColor = vec4(-normalize(eyePosition) * 0.5 + 0.5, 1.0);
+    vec3 n = gl_NormalMatrix * gl_Normal;
+    vec3 toEye = -normalize(vec3(gl_ModelViewMatrix * gl_Vertex));
+    vec3 toLight = normalize(gl_LightSource[0].position.xyz);
+    vec3 halfway = normalize(toLight + toEye);
+    gl_FrontColor = vec4(vec2(dot(n, toLight), dot(n, halfway)) * 0.25 + 0.5, 0.0, 1.0);
 }
 )";
 
-// The fixed-function equation for one directional light on one side, with the local viewer:
-// scene colour + light ambient + diffuse + specular (only where the side faces the light),
-// clamped, with the material's diffuse alpha. The back side takes the reversed normal and the
-// back material.
+// The fixed-function equation for one directional light on one side: scene colour + light
+// ambient + diffuse + specular (only where the side faces the light), clamped, with the
+// material's diffuse alpha. The back side takes the reversed normal and the back material.
 const char* const kFragmentSource = R"(#version 120
 void main() {
-    vec3 n = gl_Color.rgb * 2.0 - 1.0;
-    vec3 toEye = gl_SecondaryColor.rgb * 2.0 - 1.0;
+    // The normal with the direction to the light, and with the halfway vector.
+    vec2 facing = gl_Color.xy * 4.0 - 2.0;
     vec4 scene = gl_FrontLightModelProduct.sceneColor;
     gl_LightProducts light = gl_FrontLightProduct[0];
     float shininess = gl_FrontMaterial.shininess;
     float alpha = gl_FrontMaterial.diffuse.a;
     if (!gl_FrontFacing) {
-        n = -n;
+        facing = -facing;
         scene = gl_BackLightModelProduct.sceneColor;
         light = gl_BackLightProduct[0];
         shininess = gl_BackMaterial.shininess;
         alpha = gl_BackMaterial.diffuse.a;
     }
-    vec3 toLight = normalize(gl_LightSource[0].position.xyz);
-    vec3 halfway = normalize(toLight + toEye);
-    float nDotL = dot(n, toLight);
-    vec4 color = scene + light.ambient + max(nDotL, 0.0) * light.diffuse;
-    if (nDotL > 0.0)
-        color += pow(max(dot(n, halfway), 1e-30), shininess) * light.specular;
+    vec4 color = scene + light.ambient + max(facing.x, 0.0) * light.diffuse;
+    if (facing.x > 0.0)
+        color += pow(max(facing.y, 1e-30), shininess) * light.specular;
     gl_FragColor = clamp(vec4(color.rgb, alpha), 0.0, 1.0);
 }
 )";

@@ -15,11 +15,11 @@ namespace sorvane {
 //
 // Why: software renderers give fixed-function two-sided lighting and polygon offset a slow
 // per-triangle path that costs several times the triangles themselves. Here each vertex passes
-// its normal and the direction to the eye, flat-shaded as the fixed-function lit colour is, and
-// the fragment lights the side that faces the viewer. The offset moves each vertex's depth by
-// its triangle's depth slope, taken from the plane through the vertex with the vertex's normal:
-// exact for the flat normals of the surfaces, where every vertex of a triangle carries the
-// triangle's own normal.
+// the normal's dot products with the directions to the light and halfway to the eye, flat-shaded
+// as the fixed-function lit colour is, and the fragment lights the side that faces the viewer. The
+// offset moves each vertex's depth by its triangle's depth slope, taken from the plane through the
+// vertex with the vertex's normal: exact for the flat normals of the surfaces, where every vertex
+// of a triangle carries the triangle's own normal.
 class SurfaceLightingProgram {
 public:
     ~SurfaceLightingProgram();
