@@ -2,6 +2,7 @@
 
 #include "document/ModelNode.h"
 #include "document/ModelTree.h"
+#include "support/RepresentedObjectText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,32 +37,6 @@ inline QString outline(const ModelNode& node) {
     for (int i = 0; i < node.childCount(); ++i)
         children << outline(*node.child(i));
     return text + QLatin1Char('(') + children.join(QLatin1Char(' ')) + QLatin1Char(')');
-}
-
-// A value of a represented object as text, telling a null text from an empty one.
-inline QString describe(const QVariant& value) {
-    if (value.typeId() == QMetaType::QVariantMap) {
-        QStringList entries;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            entries << it.key() + QLatin1Char('=') + describe(it.value());
-        return QLatin1Char('{') + entries.join(QLatin1Char(',')) + QLatin1Char('}');
-    }
-    if (value.typeId() == QMetaType::QStringList) {
-        QStringList items;
-        for (const QString& item : value.toStringList())
-            items << describe(item);
-        return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
-    }
-    const QString text = value.toString();
-    return text.isNull() ? QStringLiteral("null") : QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-// A node and everything below it, each with its whole represented object, one per line.
-inline void describeNodes(const ModelNode& node, int depth, QStringList& lines) {
-    lines << QString(depth, QLatin1Char(' ')) + describe(node.representedObject());
-    for (int i = 0; i < node.childCount(); ++i)
-        describeNodes(*node.child(i), depth + 1, lines);
 }
 
 // What the outline shows: the top-level nodes, separated by " | ".

@@ -6,6 +6,7 @@
 #include "common/XmlDocument.h"
 #include "document/ModelReader.h"
 #include "document/ModelTreeBuilder.h"
+#include "support/RepresentedObjectText.h"
 
 #include <QHash>
 
@@ -13,32 +14,11 @@ using namespace sorvane;
 
 namespace {
 
-// A represented object's value, telling a null text from an empty one.
-QString describe(const QVariant& value) {
-    if (value.typeId() == QMetaType::QVariantMap) {
-        QStringList entries;
-        const QVariantMap map = value.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            entries << it.key() + QLatin1Char('=') + describe(it.value());
-        return QLatin1Char('{') + entries.join(QLatin1Char(',')) + QLatin1Char('}');
-    }
-    if (value.typeId() == QMetaType::QStringList)
-        return QLatin1Char('[') + value.toStringList().join(QLatin1Char(',')) + QLatin1Char(']');
-    const QString text = value.toString();
-    return text.isNull() ? QStringLiteral("null") : QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-void outline(const ModelNode* node, int depth, QStringList& lines) {
-    lines << QString(depth, QLatin1Char(' ')) + describe(node->representedObject());
-    for (int i = 0; i < node->childCount(); ++i)
-        outline(node->child(i), depth + 1, lines);
-}
-
 QStringList outline(const ModelTreeBuild& build) {
     QStringList lines;
     lines << (build.built() ? QStringLiteral("built") : QStringLiteral("not built"));
     for (const ModelNode* node : build.tree.topLevelNodes())
-        outline(node, 0, lines);
+        test::describeNodes(*node, 0, lines);
     return lines;
 }
 
@@ -76,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::require(node && node->className() == className);
         const ModelNode* streamed = window.tree.nodeWithId(id);
         fuzz::require(streamed &&
-                      describe(streamed->representedObject()) ==
-                          describe(node->representedObject()) &&
+                      test::describe(streamed->representedObject()) ==
+                          test::describe(node->representedObject()) &&
                       streamed->row() == node->row());
     }
     return 0;
