@@ -4,7 +4,7 @@
 
 namespace sorvane {
 
-volatile std::sig_atomic_t SimulationRun::stopRequested = 0;
+std::atomic<bool> SimulationRun::stopRequested{false};
 
 SimulationRun::SimulationRun(const SimulationSetup& setup, const RunSettings& settings)
     : setup_(setup), settings_(settings) {}

@@ -4,7 +4,6 @@
 #include "engine/SimulationSetup.h"
 
 #include <atomic>
-#include <csignal>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -53,8 +52,10 @@ public:
     void run(uint32_t run, ModelInstance& instance, const RowSink& sink,
              const std::atomic<bool>& abandon) const;
 
-    // Set from a signal handler: every run in progress ends at its next step.
-    static volatile std::sig_atomic_t stopRequested;
+    // Set from a signal handler and read by every worker thread: every run in progress ends at
+    // its next step. A lock-free atomic is both safe in a handler and free of data races.
+    static std::atomic<bool> stopRequested;
+    static_assert(std::atomic<bool>::is_always_lock_free);
 
 private:
     const SimulationSetup& setup_;

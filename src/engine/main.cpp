@@ -16,7 +16,7 @@ constexpr unsigned stopGraceSeconds = 2;
 // A terminate request ends the run at its next step, so its unfinished files are cleaned away.
 // An engine busy elsewhere (reading a large file, building the model) is ended by the alarm.
 extern "C" void requestStop(int) {
-    sorvane::SimulationRun::stopRequested = 1;
+    sorvane::SimulationRun::stopRequested = true;
     ::alarm(stopGraceSeconds);
 }
 
