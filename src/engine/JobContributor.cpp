@@ -105,22 +105,15 @@ constexpr std::size_t sendsAtOnce = 8;
 
 JobContributor::JobContributor(MpiJob& job) : job_(job) {}
 
-void JobContributor::serve(const SweepRunner& sweep, uint32_t workers,
-                           std::unique_ptr<ModelInstance> first,
-                           const std::function<std::unique_ptr<ModelInstance>()>& makeInstance) {
+void JobContributor::serve(const SweepRunner& sweep,
+                           std::vector<std::unique_ptr<ModelInstance>> instances) {
+    spoken_ = true;
+    const auto workers = uint32_t(instances.size());
+    link_.send(0, JobTag::Hello, JobLink::number(workers));
     if (workers == 0) {
-        spoken_ = true;
-        link_.send(0, JobTag::Hello, JobLink::number(0));
         awaitEnd();
         return;
     }
-    WorkerPool pool(workers);
-    std::vector<std::unique_ptr<ModelInstance>> instances(workers);
-    pool.runOnAll([&](uint32_t worker) {
-        instances[worker] = worker == 0 ? std::move(first) : makeInstance();
-    });
-    spoken_ = true;
-    link_.send(0, JobTag::Hello, JobLink::number(workers));
     GrantedRuns granted;
     Outbox outbox(std::size_t(2) * workers * SweepRunner::chunkBytes);
     std::atomic<bool> abandon{false};
@@ -155,6 +148,7 @@ void JobContributor::serve(const SweepRunner& sweep, uint32_t workers,
         outbox.close();
     };
 
+    WorkerPool pool(workers);
     pool.start(work);
     bool ended = false;
     while (!ended) {

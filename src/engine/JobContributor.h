@@ -4,7 +4,6 @@
 #include "engine/ModelInstance.h"
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,14 +19,10 @@ class JobContributor {
 public:
     explicit JobContributor(MpiJob& job);
 
-    // Takes part with `workers` workers (none for a sweep the writer keeps to itself), the first
-    // stepping `first` and every other one an instance from `makeInstance`, made on the thread
-    // that steps it (so `makeInstance` must be safe to call from several threads at once): made
-    // elsewhere, an instance stepped about a tenth slower. Returns when the writer ended the
-    // job; raises EngineError when a stop was requested, or when an instance cannot be made,
-    // before the writer is told anything.
-    void serve(const SweepRunner& sweep, uint32_t workers, std::unique_ptr<ModelInstance> first,
-               const std::function<std::unique_ptr<ModelInstance>()>& makeInstance);
+    // Takes part with one worker for each of `instances` (none for a sweep the writer keeps to
+    // itself). Returns when the writer ended the job; raises EngineError when a stop was
+    // requested.
+    void serve(const SweepRunner& sweep, std::vector<std::unique_ptr<ModelInstance>> instances);
     // Tells the writer this process could not prepare its part, then waits for the end. Once
     // `serve` has begun the writer no longer listens for that: the message goes to `err` and
     // the process leaves the job abruptly, which makes the launcher end it.

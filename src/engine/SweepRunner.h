@@ -57,10 +57,6 @@ public:
     std::vector<std::unique_ptr<ModelInstance>> makeInstances(std::unique_ptr<ModelInstance> first,
                                                               const InstanceMaker& makeInstance);
 
-    // Refuses a grid that does not fit in memory, and lowers the workers of whole runs to the
-    // copies of it that do; `first` is one instance. `makeInstances` and `run` do it themselves.
-    void fitWorkers(const ModelInstance& first);
-
     // Runs combination `run` over the whole grid on `instance`, handing its lines to `sink` in
     // chunks, the last one marked. `text` is the worker's room for the lines, kept from run to
     // run so that formatting them seldom allocates; it is left empty. Raises as
@@ -79,6 +75,9 @@ public:
     static constexpr std::size_t chunkBytes = std::size_t(1) << 18;
 
 private:
+    // Refuses a grid that does not fit in memory, and lowers the workers of whole runs to the
+    // copies of it that do.
+    void fitWorkers(const ModelInstance& first);
     void runsSideBySide(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance,
                         ResultsWriter& writer, const Announcer& announce, SweepPartners* partners);
     void cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& instances, ResultsWriter& writer,

@@ -183,13 +183,12 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
 
     if (part.contributor) {
         // A grid the writer shares among its own threads is not sent out.
-        uint32_t workers = 0;
-        if (!sweep.sharesCells() && setup.rowsPerRun() > 0 && setup.runCount() > 0) {
-            sweep.fitWorkers(*instance);
-            workers = sweep.workers();
-        }
-        part.contributor->serve(sweep, workers, std::move(instance),
-                                [&] { return std::make_unique<ModelInstance>(model, context); });
+        std::vector<std::unique_ptr<ModelInstance>> instances;
+        if (!sweep.sharesCells() && setup.rowsPerRun() > 0 && setup.runCount() > 0)
+            instances = sweep.makeInstances(std::move(instance), [&] {
+                return std::make_unique<ModelInstance>(model, context);
+            });
+        part.contributor->serve(sweep, std::move(instances));
         return 0;
     }
     uint32_t workers = sweep.workers();
