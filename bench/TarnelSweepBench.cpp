@@ -264,24 +264,6 @@ ChildTiming childSweep(unsigned processes, unsigned threads, const QString& swee
     return timing;
 }
 
-// mpirun starting and ending `processes` processes that do nothing and never start MPI: the
-// launcher's own share of a job's start, the rest being MPI's start and end in each process.
-double launcherAloneSeconds(unsigned processes) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM"), QStringLiteral("1"));
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    const auto start = std::chrono::steady_clock::now();
-    process.start(QStringLiteral("mpirun"),
-                  {QStringLiteral("--oversubscribe"), QStringLiteral("--bind-to"),
-                   QStringLiteral("none"), QStringLiteral("-np"), QString::number(processes),
-                   QStandardPaths::findExecutable(QStringLiteral("true"))});
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        std::abort();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Distribution's cost at equal cores: P processes of 2 threads against one process of 2P.
 void reportMpiSweeps() {
     if (QStandardPaths::findExecutable(QStringLiteral("mpirun")).isEmpty()) {
@@ -293,9 +275,7 @@ void reportMpiSweeps() {
         ChildTiming alone;
         ChildTiming job;
         double launch = 1e30;
-        double launcherAlone = 1e30;
         for (int round = 0; round < 2; ++round) {
-            launcherAlone = std::min(launcherAlone, launcherAloneSeconds(processes));
             const ChildTiming a = childSweep(0, 2 * processes);
             const ChildTiming j = childSweep(processes, 2);
             alone.seconds = std::min(alone.seconds, a.seconds);
@@ -310,10 +290,6 @@ void reportMpiSweeps() {
                     processes, job.seconds, 2 * processes, alone.seconds,
                     job.seconds / alone.seconds, (job.seconds - launch) / alone.seconds, launch,
                     job.bytesPerRun);
-        std::printf("engine sweep over MPI: of the %.2f s, mpirun alone takes %.2f s to start "
-                    "and end %u processes that do nothing; MPI's start and end in each process "
-                    "and reading the documents take the rest\n",
-                    launch, launcherAlone, processes);
     }
 }
 
