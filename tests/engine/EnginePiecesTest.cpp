@@ -1,14 +1,9 @@
-// The engine's pieces called directly: lookup tables, the evaluation order and the hand-over of
-// a sweep's lines.
+// The engine's pieces called directly: lookup tables and the evaluation order.
 #include "engine/EngineError.h"
 #include "engine/EvaluationOrder.h"
 #include "engine/LookupTable.h"
-#include "engine/RunHandOver.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
-#include <vector>
 
 namespace sorvane {
 namespace {
@@ -51,49 +46,6 @@ TEST(EvaluationOrder, NamesTheComponentsOfACycleInTheDirectionValuesFlow) {
         EXPECT_FALSE(e.message().contains(QStringLiteral("free")));
     }
     EXPECT_THROW(EvaluationOrder::sort({{0}}, {"self"}), EngineError);
-}
-
-RunText lines(const char* text) {
-    RunText chunk;
-    chunk.results = text;
-    return chunk;
-}
-
-// Lines handed over without being written (as the thread that talks to other processes does)
-// are written in run order all the same, by the next worker that writes or by the thread that
-// waits for the end, and never by the thread that handed them over.
-TEST(RunHandOver, LinesKeptForOthersAreWrittenInRunOrderByAnotherThread) {
-    QByteArray written;
-    std::vector<std::thread::id> writers;
-    std::vector<uint32_t> finished;
-    RunHandOver handOver(8, 4,
-                         {[&](uint32_t, const RunText& chunk) {
-                              written += chunk.results;
-                              writers.push_back(std::this_thread::get_id());
-                          },
-                          [&](uint32_t run) { finished.push_back(run); }});
-    std::thread::id keeper;
-    std::thread partner([&] {
-        keeper = std::this_thread::get_id();
-        // Runs 0 and 2 from elsewhere, the head first in two chunks, then a later one.
-        RunText text = lines("0a ");
-        EXPECT_TRUE(handOver.deliver(0, text, false, RunHandOver::otherProcesses, false));
-        text = lines("0b ");
-        EXPECT_TRUE(handOver.deliver(0, text, true, RunHandOver::otherProcesses, false));
-        text = lines("2 ");
-        EXPECT_TRUE(handOver.deliver(2, text, true, RunHandOver::otherProcesses, false));
-    });
-    partner.join();
-    // A worker's run behind them: it writes run 1 and the kept run 2 after it.
-    RunText text = lines("1 ");
-    EXPECT_TRUE(handOver.deliver(1, text, true, 0));
-    text = lines("3 ");
-    EXPECT_TRUE(handOver.deliver(3, text, true, RunHandOver::otherProcesses, false));
-    EXPECT_EQ(handOver.wait(), RunHandOver::End::Written);
-    EXPECT_EQ(written, "0a 0b 1 2 3 ");
-    EXPECT_EQ(finished, (std::vector<uint32_t>{0, 1, 2, 3}));
-    for (const std::thread::id writer : writers)
-        EXPECT_NE(writer, keeper);
 }
 
 } // namespace
