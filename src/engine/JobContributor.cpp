@@ -169,9 +169,8 @@ void JobContributor::serve(const SweepRunner& sweep,
         link_.progress();
         if (ended)
             break;
-        // Waiting for the workers' next lines is the talking thread's rest; grants that come
-        // meanwhile are seen only after it, so it is short.
-        const auto patience = std::chrono::microseconds(busy ? 0 : 50);
+        // Waiting for the workers' next lines is the talking thread's rest.
+        const auto patience = std::chrono::microseconds(busy ? 0 : 200);
         if (link_.sendsInFlight() < sendsAtOnce) {
             if (auto item = outbox.take(patience))
                 link_.send(0, item->first, std::move(item->second));

@@ -8,9 +8,9 @@
 namespace sorvane {
 namespace {
 
-// A partner holds one run a worker and three waiting: with one, its workers were idle for a
-// fifth of an eight-process sweep, waiting on grants delayed by a busy machine's scheduling.
-constexpr uint32_t runsHeldPerWorker = 4;
+// A partner holds one run a worker and as many again waiting, so it never idles for the time a
+// grant takes to arrive.
+constexpr uint32_t runsHeldPerWorker = 2;
 
 EngineError stopped() {
     return EngineError(QStringLiteral("stopped on request"));
@@ -65,8 +65,7 @@ void JobCoordinator::start(RunHandOver& handOver, uint32_t runs) {
 }
 
 void JobCoordinator::serve() {
-    // Every wait here delays the next grant to whoever sends while it lasts.
-    IdleWait wait(50);
+    IdleWait wait;
     while (!finishing_ && !SimulationRun::stopRequested) {
         bool busy = false;
         try {
@@ -89,11 +88,10 @@ void JobCoordinator::take(JobLink::Message&& message) {
     if (message.tag == JobTag::Chunk) {
         uint32_t run = 0;
         bool last = false;
-        JobLink::readChunk(message.bytes, run, last, text_);
-        // A run a worker here did again and handed over first is dropped. The lines are left
-        // for this process's workers to write, so that the others' next runs are not granted
-        // late for the time the writing takes.
-        handOver_->deliver(run, text_, last, RunHandOver::otherProcesses, false);
+        RunText text;
+        JobLink::readChunk(message.bytes, run, last, text);
+        // A run a worker here did again and handed over first is dropped.
+        handOver_->deliver(run, text, last, RunHandOver::otherProcesses);
         if (last && partner.outstanding > 0)
             --partner.outstanding;
     } else if (message.tag == JobTag::RunFailed) {

@@ -53,7 +53,6 @@ private:
     RunHandOver* handOver_ = nullptr;
     uint32_t runs_ = 0;
     uint32_t nextPartner_ = 1;
-    RunText text_; // the lines of the last message, whose room the next one uses again
     std::atomic<bool> finishing_{false};
     std::thread thread_;
     bool finished_ = false;

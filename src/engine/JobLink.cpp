@@ -118,7 +118,7 @@ void IdleWait::idle() {
         std::this_thread::yield();
         return;
     }
-    const uint32_t micros = std::min<uint32_t>(20u << std::min<uint32_t>(idle_ - 16, 5), longest_);
+    const uint32_t micros = std::min<uint32_t>(20u << std::min<uint32_t>(idle_ - 16, 5), 500);
     std::this_thread::sleep_for(std::chrono::microseconds(micros));
 }
 

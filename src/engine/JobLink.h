@@ -67,13 +67,10 @@ private:
 // messages leaves the processor to the workers without answering late.
 class IdleWait {
 public:
-    // `longestMicros` bounds a single wait: what an answer may be late by.
-    explicit IdleWait(uint32_t longestMicros = 500) : longest_(longestMicros) {}
     void busy() { idle_ = 0; }
     void idle();
 
 private:
-    uint32_t longest_;
     uint32_t idle_ = 0;
 };
 

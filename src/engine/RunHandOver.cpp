@@ -62,7 +62,7 @@ bool RunHandOver::headWritable() const {
     return head.done || !head.chunks.empty();
 }
 
-bool RunHandOver::deliver(uint32_t run, RunText& text, bool last, uint32_t worker, bool write) {
+bool RunHandOver::deliver(uint32_t run, RunText& text, bool last, uint32_t worker) {
     std::unique_lock lock(mutex_);
     Slot& into = slot(run);
     // A run already written lent its slot to a later one.
@@ -79,12 +79,8 @@ bool RunHandOver::deliver(uint32_t run, RunText& text, bool last, uint32_t worke
     }
     // Only lines of the head run can be written now; the others wait for the run before them,
     // whose last chunk brings the writing on to them.
-    if (run == head_ && headWritable()) {
-        if (write)
-            writeInOrder(lock);
-        else
-            ended_.notify_all();
-    }
+    if (run == head_ && headWritable())
+        writeInOrder(lock);
     return true;
 }
 
@@ -162,10 +158,6 @@ void RunHandOver::giveUp() {
 RunHandOver::End RunHandOver::wait() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        if (!SimulationRun::stopRequested && headWritable()) {
-            writeInOrder(lock);
-            continue;
-        }
         if (!busy_) {
             std::optional<End> end;
             if (SimulationRun::stopRequested)

@@ -66,15 +66,12 @@ public:
     // next in order if nobody is writing. `text` is left empty, with the room of a chunk
     // written before when there is one, to be filled again. False, taking nothing, when
     // another worker handed the run over first: this one can leave it.
-    // With `write` false the lines are only kept, for the next worker that delivers or for the
-    // thread in `wait` to write: a thread that must answer other processes is not held up.
-    bool deliver(uint32_t run, RunText& text, bool last, uint32_t worker, bool write = true);
+    bool deliver(uint32_t run, RunText& text, bool last, uint32_t worker);
     void fail(uint32_t run, const QString& message);
     void giveUp();
 
-    // Waits until every run is written, a run not yet written failed, or a stop was requested,
-    // writing meanwhile what was delivered without being written; nothing is written after it
-    // returns.
+    // Waits until every run is written, a run not yet written failed, or a stop was requested;
+    // nothing is written after it returns.
     enum class End { Written, Failed, Stopped };
     End wait();
 

@@ -134,10 +134,8 @@ void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
         if (run + 1 < runs)
             announce(run + 1);
     };
-    // Wide enough that one slow run at the head seldom leaves the other workers waiting. A run
-    // of another process comes later: it waits behind the others that process holds and then
-    // for a message, and with eight runs a worker for them too the window was often full.
-    RunHandOver handOver(8 * workers_ + 16 * (partners ? partners->workers() : 0), runs,
+    // Wide enough that one slow run at the head seldom leaves the other workers waiting.
+    RunHandOver handOver(8 * (workers_ + (partners ? partners->workers() : 0)), runs,
                          {writeChunk, runWritten});
 
     // Every worker but the first makes its own instance on its own thread, as its first task:
