@@ -1,5 +1,6 @@
 #include "results/PlotSetup.h"
 
+#include "GridVariable.h"
 #include "results/SimulationData.h"
 #include "support/LogCapture.h"
 
@@ -9,24 +10,13 @@ using namespace sorvane;
 
 namespace {
 
-IndependentVariable variable(const char* name, uint32_t count, uint32_t stride, uint32_t code,
-                             float constant = 0.0f) {
-    IndependentVariable v;
-    v.setName(QString::fromLatin1(name));
-    v.setStart(0.0f);
-    v.setStep(1.0f);
-    v.setConstant(constant);
-    v.setStridesPerCycle(count);
-    v.setStride(stride);
-    v.setFunction(code);
-    return v;
-}
+using test::gridVariable;
 
 // Stepper S (3 values) and the day (4 values): 12 rows; two dependent variables, value(r, c) =
 // r + 100 c.
 struct Results {
-    std::vector<IndependentVariable> independent{variable("/World/Pump/rate", 3, 4, 0),
-                                                 variable("day", 4, 1, 0)};
+    std::vector<IndependentVariable> independent{gridVariable("/World/Pump/rate", 3, 4, 0),
+                                                 gridVariable("day", 4, 1, 0)};
     std::vector<PlotSurfaceChoice> dependent{{"World/Pump/flow", false, 1.0f, {1, 0, 0, 1}},
                                              {"World/level", false, 1.0f, {0, 0.5f, 1, 1}}};
     SimulationData data;
@@ -157,7 +147,7 @@ TEST(PlotSetup, ColoursBelongToIncludedVariablesOnly) {
 
 TEST(PlotSetup, SingleValuedAxisKeepsItsSlotAndClearsWithANote) {
     Results run;
-    run.independent.insert(run.independent.begin(), variable("/World/Pump/size", 1, 12, 1));
+    run.independent.insert(run.independent.begin(), gridVariable("/World/Pump/size", 1, 12, 1));
     run.independent[2].setFunction(2);
     run.dependent[0].included = true;
     const PlotSetup setup = computePlotSetup(run.input());

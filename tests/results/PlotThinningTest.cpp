@@ -4,6 +4,7 @@
 #include "results/PlotThinning.h"
 #include "results/PlotSetup.h"
 
+#include "GridVariable.h"
 #include "results/SimulationData.h"
 #include "support/LogCapture.h"
 
@@ -16,18 +17,7 @@ using namespace sorvane;
 
 namespace {
 
-IndependentVariable variable(const char* name, uint32_t count, uint32_t stride, uint32_t code,
-                             float constant = 0.0f) {
-    IndependentVariable v;
-    v.setName(QString::fromLatin1(name));
-    v.setStart(0.0f);
-    v.setStep(1.0f);
-    v.setConstant(constant);
-    v.setStridesPerCycle(count);
-    v.setStride(stride);
-    v.setFunction(code);
-    return v;
-}
+using test::gridVariable;
 
 // A stepper of `steps` values before the day of `days` values, two outputs; value(r, c) comes
 // from `shape`.
@@ -38,7 +28,7 @@ struct Sweep {
     SimulationData data;
 
     Sweep(uint32_t steps, uint32_t days, float (*shape)(uint32_t row, uint32_t column)) {
-        independent = {variable("/W/rate", steps, days, 0), variable("day", days, 1, 0)};
+        independent = {gridVariable("/W/rate", steps, days, 0), gridVariable("day", days, 1, 0)};
         data.nRowsOfData = steps * days;
         data.nColumns = 2;
         data.rowsRead = data.nRowsOfData;
@@ -205,9 +195,9 @@ TEST(PlotThinning, SliceRowsFromTheStridesMatchTheIndexSet) {
         {"held value beyond the range", {0, 1, 0}, {99, 0, 2}},
     };
     for (const Case& c : cases) {
-        std::vector<IndependentVariable> vars{variable("s", 5, 42, c.codes[0], c.held[0]),
-                                              variable("t", 6, 7, c.codes[1], c.held[1]),
-                                              variable("day", 7, 1, c.codes[2], c.held[2])};
+        std::vector<IndependentVariable> vars{gridVariable("s", 5, 42, c.codes[0], c.held[0]),
+                                              gridVariable("t", 6, 7, c.codes[1], c.held[1]),
+                                              gridVariable("day", 7, 1, c.codes[2], c.held[2])};
         PlotGrid grid;
         const SliceAxes axes = sliceAxes(vars);
         grid.xEdges = int32_t(vars[size_t(axes.horizontal)].stridesPerCycle());
@@ -222,8 +212,8 @@ TEST(PlotThinning, SliceRowsFromTheStridesMatchTheIndexSet) {
             ASSERT_EQ(rows.at(p / depth, p % depth), set[p]) << c.what << " position " << p;
     }
     // Strides that overlap are left to the index set itself.
-    const std::vector<IndependentVariable> overlapping{variable("s", 5, 2, 1),
-                                                       variable("day", 7, 1, 2)};
+    const std::vector<IndependentVariable> overlapping{gridVariable("s", 5, 2, 1),
+                                                       gridVariable("day", 7, 1, 2)};
     const SliceRows fallback = SliceRows::of(overlapping, {1, 5, 4, 7, 6});
     EXPECT_FALSE(fallback.isArithmetic());
     EXPECT_EQ(fallback.positions(), makeCurrentIndexSet(overlapping).size());
