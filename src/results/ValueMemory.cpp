@@ -1,11 +1,10 @@
 #include "results/ValueMemory.h"
 
+#include "common/ParallelChunks.h"
+
 #include <cstdint>
 #include <sys/mman.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace sorvane {
 namespace {
@@ -28,24 +27,13 @@ void prepareValueMemory(void* data, std::size_t bytes, unsigned threads) {
     if (end <= begin)
         return;
     const std::uintptr_t pages = (end - begin) / page;
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) {
+    // Only a head start: on a kernel without MADV_POPULATE_WRITE the first write faults the
+    // pages in as it would have anyway.
+    runChunks(threads, threads, [&](std::size_t i, std::size_t) {
         const std::uintptr_t from = begin + pages * i / threads * page;
         const std::uintptr_t to = begin + pages * (i + 1) / threads * page;
-        // Only a head start: on a kernel without MADV_POPULATE_WRITE, or when a thread cannot be
-        // had, the first write faults the pages in as it would have anyway.
-        const auto populate = [from, to] {
-            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-        };
-        try {
-            workers.emplace_back(populate);
-        } catch (const std::system_error&) {
-            populate();
-        }
-    }
-    for (auto& worker : workers)
-        worker.join();
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    });
 }
 
 } // namespace sorvane
