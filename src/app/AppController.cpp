@@ -4,8 +4,8 @@
 #include "app/PreferencesPanel.h"
 #include "app/ReleaseNotesWindow.h"
 #include "app/StartWindow.h"
-#include "document/window/DocumentWindow.h"
-#include "document/window/MyDocument.h"
+#include "window/DocumentWindow.h"
+#include "window/MyDocument.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "app/DocumentController.h"
 
 #include "app/RecentDocuments.h"
-#include "document/window/AlertService.h"
-#include "document/window/DocumentRun.h"
-#include "document/window/DocumentWindow.h"
-#include "document/window/MyDocument.h"
+#include "window/AlertService.h"
+#include "window/DocumentRun.h"
+#include "window/DocumentWindow.h"
+#include "window/MyDocument.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

@@ -3,7 +3,7 @@
 #include "app/AppController.h"
 #include "app/DocumentController.h"
 #include "app/RecentDocuments.h"
-#include "document/window/MyDocument.h"
+#include "window/MyDocument.h"
 
 #include <QAction>
 #include <QFileInfo>

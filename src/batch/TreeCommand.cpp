@@ -5,7 +5,7 @@
 #include "batch/CommandLine.h"
 #include "document/ModelNode.h"
 #include "document/ModelPaths.h"
-#include "document/window/OutlineModel.h"
+#include "window/OutlineModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

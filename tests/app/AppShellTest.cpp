@@ -6,13 +6,13 @@
 #include "app/ReleaseNotesWindow.h"
 #include "app/StartWindow.h"
 #include "common/PrivateDirectory.h"
-#include "document/window/AlertService.h"
-#include "document/window/DocumentRun.h"
-#include "document/window/DocumentWindow.h"
-#include "document/window/MyDocument.h"
-#include "document/window/OutlineModel.h"
-#include "document/window/ScriptedAlertPresenter.h"
-#include "document/window/SetupTableModel.h"
+#include "window/AlertService.h"
+#include "window/DocumentRun.h"
+#include "window/DocumentWindow.h"
+#include "window/MyDocument.h"
+#include "window/OutlineModel.h"
+#include "window/ScriptedAlertPresenter.h"
+#include "window/SetupTableModel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,7 +9,7 @@ set(levels
     "results"
     "run"
     "render"
-    "document/window"
+    "window"
     "app"
     "batch|engine|ostra")
 
@@ -18,12 +18,9 @@ if(NOT SOURCE_DIR)
 endif()
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 
-# The folder a path belongs to: its first component, or document/window and ostra/window.
+# The folder a path belongs to: its first component (ostra/window is part of ostra).
 function(folder_of path out)
-    string(REGEX MATCH "^[^/]+(/window)?" folder "${path}")
-    if(folder STREQUAL "ostra/window")
-        set(folder "ostra")
-    endif()
+    string(REGEX MATCH "^[^/]+" folder "${path}")
     set(${out} "${folder}" PARENT_SCOPE)
 endfunction()
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/window/DocumentWindow.h"
-#include "document/window/MyDocument.h"
+#include "window/DocumentWindow.h"
+#include "window/MyDocument.h"
 
 #include <QPlainTextEdit>
 #include <QProgressBar>

@@ -1,8 +1,8 @@
-#include "document/window/OutlineModel.h"
+#include "window/OutlineModel.h"
 
 #include "document/ModelPaths.h"
-#include "document/window/DragData.h"
-#include "document/window/PasteboardTypes.h"
+#include "window/DragData.h"
+#include "window/PasteboardTypes.h"
 
 #include <QMimeData>
 

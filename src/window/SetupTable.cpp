@@ -1,6 +1,6 @@
-#include "document/window/SetupTable.h"
+#include "window/SetupTable.h"
 
-#include "document/window/PasteboardTypes.h"
+#include "window/PasteboardTypes.h"
 
 #include <QCoreApplication>
 

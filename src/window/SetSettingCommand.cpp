@@ -1,4 +1,4 @@
-#include "document/window/SetSettingCommand.h"
+#include "window/SetSettingCommand.h"
 
 #include <utility>
 

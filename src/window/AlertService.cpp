@@ -1,6 +1,6 @@
-#include "document/window/AlertService.h"
+#include "window/AlertService.h"
 
-#include "document/window/MessageBoxAlertPresenter.h"
+#include "window/MessageBoxAlertPresenter.h"
 
 namespace sorvane::AlertService {
 namespace {

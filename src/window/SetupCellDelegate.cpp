@@ -1,7 +1,7 @@
-#include "document/window/SetupCellDelegate.h"
+#include "window/SetupCellDelegate.h"
 
 #include "document/SequenceFormatter.h"
-#include "document/window/SetupTableModel.h"
+#include "window/SetupTableModel.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "document/window/RecordEditor.h"
+#include "window/RecordEditor.h"
 
-#include "document/window/SetSettingCommand.h"
+#include "window/SetSettingCommand.h"
 
 #include <QScopedValueRollback>
 #include <QUndoStack>

@@ -1,4 +1,4 @@
-#include "document/window/DragData.h"
+#include "window/DragData.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,14 +1,14 @@
-#include "document/window/SetupTableModel.h"
+#include "window/SetupTableModel.h"
 
 #include "common/ControlCharacters.h"
 #include "document/RowMove.h"
 #include "document/SequenceFormatter.h"
 #include "document/SimulationSettings.h"
-#include "document/window/DragData.h"
-#include "document/window/RecordEditor.h"
-#include "document/window/RefusedMark.h"
-#include "document/window/RowListCommand.h"
-#include "results/SettingsCheck.h"
+#include "window/DragData.h"
+#include "window/RecordEditor.h"
+#include "window/RefusedMark.h"
+#include "window/RowListCommand.h"
+#include "document/SettingsCheck.h"
 
 #include <QColor>
 

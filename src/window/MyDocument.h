@@ -1,10 +1,10 @@
 #pragma once
 
 #include "document/SimulationSettings.h"
-#include "document/window/AlertService.h"
-#include "document/window/RecordEditor.h"
-#include "document/window/SetupTable.h"
-#include "document/window/SetupTablesController.h"
+#include "window/AlertService.h"
+#include "window/RecordEditor.h"
+#include "window/SetupTable.h"
+#include "window/SetupTablesController.h"
 #include "run/RunDocument.h"
 
 #include <QDateTime>

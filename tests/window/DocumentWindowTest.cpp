@@ -2,10 +2,10 @@
 #include "support/WindowParts.h"
 
 #include "document/ModelNode.h"
-#include "document/window/DocumentWindow.h"
-#include "document/window/DragData.h"
-#include "document/window/OutlineModel.h"
-#include "document/window/PasteboardTypes.h"
+#include "window/DocumentWindow.h"
+#include "window/DragData.h"
+#include "window/OutlineModel.h"
+#include "window/PasteboardTypes.h"
 #include "support/LogCapture.h"
 
 #include <QDateTimeEdit>

@@ -1,6 +1,6 @@
-#include "document/window/RowListCommand.h"
+#include "window/RowListCommand.h"
 
-#include "document/window/SetupTableModel.h"
+#include "window/SetupTableModel.h"
 
 namespace sorvane {
 

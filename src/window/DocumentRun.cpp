@@ -1,6 +1,6 @@
-#include "document/window/DocumentRun.h"
+#include "window/DocumentRun.h"
 
-#include "document/window/DocumentWindow.h"
+#include "window/DocumentWindow.h"
 #include "run/EngineLaunchSettings.h"
 #include "run/OstraClient.h"
 #include "run/OstraLauncher.h"

@@ -1,4 +1,4 @@
-#include "results/SettingsCheck.h"
+#include "document/SettingsCheck.h"
 
 #include "common/NumberText.h"
 #include "document/SettingsRecord.h"

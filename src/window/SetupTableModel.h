@@ -3,8 +3,8 @@
 #include "document/ModelPathCheck.h"
 #include "document/RecordObservers.h"
 #include "document/SettingsRecord.h"
-#include "document/window/PasteboardTypes.h"
-#include "document/window/SetupTable.h"
+#include "window/PasteboardTypes.h"
+#include "window/SetupTable.h"
 
 #include <QAbstractTableModel>
 #include <QUuid>

@@ -2,8 +2,8 @@
 #include "support/WindowParts.h"
 
 #include "document/RowMove.h"
-#include "document/window/DragData.h"
-#include "document/window/PasteboardTypes.h"
+#include "window/DragData.h"
+#include "window/PasteboardTypes.h"
 
 #include <QMimeData>
 

@@ -1,11 +1,11 @@
-#include "document/window/SettingsControls.h"
+#include "window/SettingsControls.h"
 
 #include "common/NumberText.h"
 #include "document/SimulationSettings.h"
-#include "document/window/RecordEditor.h"
-#include "document/window/RefusedMark.h"
-#include "document/window/SetSettingCommand.h"
-#include "results/SettingsCheck.h"
+#include "window/RecordEditor.h"
+#include "window/RefusedMark.h"
+#include "window/SetSettingCommand.h"
+#include "document/SettingsCheck.h"
 #include "ui_MyDocument.h"
 
 #include <QRegularExpressionValidator>

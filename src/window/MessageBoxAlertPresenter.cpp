@@ -1,4 +1,4 @@
-#include "document/window/MessageBoxAlertPresenter.h"
+#include "window/MessageBoxAlertPresenter.h"
 
 #include <QApplication>
 #include <QMessageBox>

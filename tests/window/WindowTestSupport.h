@@ -1,8 +1,8 @@
 #pragma once
 
 #include "document/SimulationFile.h"
-#include "document/window/MyDocument.h"
-#include "document/window/SetupTableModel.h"
+#include "window/MyDocument.h"
+#include "window/SetupTableModel.h"
 
 #include <QDir>
 #include <QTableView>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/ModelPathCheck.h"
-#include "document/window/SetupTable.h"
+#include "window/SetupTable.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "document/window/SetupTablesController.h"
+#include "window/SetupTablesController.h"
 
-#include "document/window/SetupCellDelegate.h"
-#include "document/window/SetupTableModel.h"
+#include "window/SetupCellDelegate.h"
+#include "window/SetupTableModel.h"
 #include "ui_MyDocument.h"
 
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/window/AlertService.h"
+#include "window/AlertService.h"
 #include "run/OstraLauncher.h"
 #include "run/RunControl.h"
 #include "run/RunDocument.h"

@@ -1,4 +1,4 @@
-#include "document/window/ScriptedAlertPresenter.h"
+#include "window/ScriptedAlertPresenter.h"
 
 namespace sorvane {
 

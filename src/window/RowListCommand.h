@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/window/RecordEditor.h"
+#include "window/RecordEditor.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "document/window/DocumentWindow.h"
+#include "window/DocumentWindow.h"
 
 #include "ui_MyDocument.h"
 
