@@ -6,14 +6,14 @@
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "document/SimulationFile.h"
+#include "render/PlotTabController.h"
+#include "ui_MyDocument.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/OutlineModel.h"
 #include "window/SetSettingCommand.h"
 #include "window/SettingsControls.h"
-#include "render/PlotTabController.h"
-#include "ui_MyDocument.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -38,6 +38,8 @@ MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     connect(&settings_, &SimulationSettings::dictionaryReplaced, &run_->commands(),
             &RunToolbar::refresh);
     connect(&undoStack_, &QUndoStack::indexChanged, &run_->commands(), &RunToolbar::refresh);
+    // While the window marks a setting as wrong, Run waits and says why.
+    run_->commands().setRunRefusalSource([this] { return checks_.runRefusal(); });
 }
 
 MyDocument::~MyDocument() {
@@ -291,9 +293,15 @@ QString MyDocument::resolvedModelPath() const {
 
 bool MyDocument::makeModelTree(const QString& path) {
     ModelTreeBuild build = buildModelTree(path);
+    const QString modelProblem = modelPathProblem(path, build).value_or(QString());
     if (settingsControls_)
-        settingsControls_->setModelProblem(modelPathProblem(path, build).value_or(QString()));
-    tables_->setModelPorts(build.built() ? std::optional(modelPortsOf(build.tree)) : std::nullopt);
+        settingsControls_->setModelProblem(modelProblem);
+    std::optional<ModelPorts> ports =
+        build.built() ? std::optional(modelPortsOf(build.tree)) : std::nullopt;
+    tables_->setModelPorts(ports);
+    checks_.setModelProblem(modelProblem);
+    checks_.setModelPorts(std::move(ports));
+    run_->commands().refresh();
     if (build.failed())
         return false;
     ++modelTreeBuilds_;

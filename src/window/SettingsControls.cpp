@@ -1,12 +1,12 @@
 #include "window/SettingsControls.h"
 
 #include "common/NumberText.h"
+#include "document/SettingsCheck.h"
 #include "document/SimulationSettings.h"
+#include "ui_MyDocument.h"
 #include "window/RecordEditor.h"
 #include "window/RefusedMark.h"
 #include "window/SetSettingCommand.h"
-#include "document/SettingsCheck.h"
-#include "ui_MyDocument.h"
 
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
@@ -33,23 +33,28 @@ void setTextIfDifferent(QLineEdit* field, const QString& text) {
         field->setText(text);
 }
 
-// A red frame and tint and the reason as the tooltip, or neither; the edit is never blocked.
-void mark(QWidget* widget, const QString& problem) {
-    widget->setToolTip(problem);
+// A red frame and tint and the reason as the tooltip for a value the run refuses, an amber one
+// for a hint, or neither; the edit is never blocked.
+void mark(QWidget* widget, const QString& problem, const QString& hint = {}) {
+    const bool refused = !problem.isEmpty();
+    widget->setToolTip(refused ? problem : hint);
     widget->setStyleSheet(
-        problem.isEmpty()
+        !refused && hint.isEmpty()
             ? QString()
-            : QStringLiteral("%1 { background-color: %2; border: 1px solid #c00000; }")
+            : QStringLiteral("%1 { background-color: %2; border: 1px solid %3; }")
                   .arg(QString::fromLatin1(widget->metaObject()->className()),
-                       refusedCellTint().name()));
+                       (refused ? refusedCellTint() : hintCellTint()).name(),
+                       refused ? QStringLiteral("#c00000") : QStringLiteral("#c08000")));
 }
 
-QString problemFor(const std::vector<SettingProblem>& problems, const QString& key) {
+// Every message at the setting `key`, one a line.
+QString messagesFor(const std::vector<SettingProblem>& problems, const QString& key) {
+    QStringList messages;
     for (const SettingProblem& problem : problems) {
         if (problem.isAt(key))
-            return problem.message;
+            messages << problem.message;
     }
-    return {};
+    return messages.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -141,12 +146,23 @@ void SettingsControls::setModelProblem(const QString& problem) {
 
 void SettingsControls::showMarks() {
     const auto record = settings_.theDictionary();
-    const std::vector<SettingProblem> problems =
-        record ? checkSettings(record->values()) : std::vector<SettingProblem>();
-    mark(ui_.startDayEdit, problemFor(problems, startDay));
-    mark(ui_.stepsPerDayField, problemFor(problems, stepsPerDay));
-    mark(ui_.runLengthField, problemFor(problems, runLength));
-    mark(ui_.reportStepField, problemFor(problems, reportStep));
+    if (!record)
+        return;
+    const SettingsReading reading = SettingsReading::of(record->values());
+    const std::vector<SettingProblem> problems = checkSettings(reading);
+    const std::vector<SettingProblem> hints = settingHints(reading);
+    const auto markKey = [&](QWidget* widget, const QString& key) {
+        mark(widget, messagesFor(problems, key), messagesFor(hints, key));
+    };
+    markKey(ui_.startDayEdit, startDay);
+    markKey(ui_.stepsPerDayField, stepsPerDay);
+    markKey(ui_.runLengthField, runLength);
+    markKey(ui_.reportStepField, reportStep);
+    markKey(ui_.dimensionsFirstField, dimensions);
+    markKey(ui_.dimensionsSecondField, dimensions);
+    // The model's own problem (a file that is no model) is shown under its path.
+    const QString modelRule = messagesFor(problems, modelPath);
+    mark(ui_.modelPathLabel, modelProblem_.isEmpty() ? modelRule : modelProblem_);
 }
 
 void SettingsControls::show(const QString& key) {
@@ -164,7 +180,7 @@ void SettingsControls::show(const QString& key) {
         const QString shown = path.isEmpty() ? tr("No model chosen") : path;
         ui_.modelPathLabel->setText(
             modelProblem_.isEmpty() ? shown : shown + QLatin1Char('\n') + modelProblem_);
-        mark(ui_.modelPathLabel, modelProblem_);
+        showMarks();
     } else if (key == stepsPerDay) {
         setTextIfDifferent(ui_.stepsPerDayField, recordText(value));
     } else if (key == runLength) {

@@ -4,14 +4,15 @@
 #include "WindowTestSupport.h"
 #include "support/WindowParts.h"
 
-#include "window/AlertService.h"
-#include "window/DocumentWindow.h"
-#include "window/OutlineModel.h"
-#include "window/ScriptedAlertPresenter.h"
 #include "results/IndependentVariableList.h"
 #include "support/DeepModel.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
+#include "window/AlertService.h"
+#include "window/DocumentWindow.h"
+#include "window/OutlineModel.h"
+#include "window/RefusedMark.h"
+#include "window/ScriptedAlertPresenter.h"
 
 #include <QAbstractItemDelegate>
 #include <QDateTimeEdit>
@@ -173,16 +174,25 @@ TEST(InputChecksWindow, SettingsFieldsAreMarkedWhileTyping) {
     EXPECT_TRUE(runLength->styleSheet().isEmpty());
 
     runLength->selectAll();
-    QTest::keyClicks(runLength, "0");
+    QTest::keyClicks(runLength, "-5");
     EXPECT_EQ(runLength->toolTip(),
-              QString::fromUtf8("Run length must be a number above 0; it is “0”."));
+              QString::fromUtf8("Run length must be a number of 0 or above; it is “-5”."));
     EXPECT_FALSE(runLength->styleSheet().isEmpty());
-    EXPECT_EQ(document->theDictionary()->text("runLength"), "0"); // the edit is not blocked
+    EXPECT_EQ(document->theDictionary()->text("runLength"), "-5"); // the edit is not blocked
+
+    // A run length of 0 runs one day: a hint, not a refusal.
+    runLength->selectAll();
+    QTest::keyClicks(runLength, "0");
+    EXPECT_EQ(runLength->toolTip(), "A run length of 0 runs 1 day.");
+    EXPECT_TRUE(runLength->styleSheet().contains(hintCellTint().name()));
+    EXPECT_FALSE(runLength->styleSheet().contains(refusedCellTint().name()));
 
     QTest::keyClicks(runLength, ".5");
     EXPECT_TRUE(runLength->toolTip().isEmpty());
-    // Now 5 steps long: a report step of 10 is longer than the run.
-    EXPECT_EQ(reportStep->toolTip(), "Report step (10 steps) is longer than the run (5 steps).");
+    // Now 5 steps long: a report step of 10 is longer than the run, which reports no rows.
+    EXPECT_EQ(reportStep->toolTip(),
+              "Report step (10 steps) is longer than the run (5 steps): the run reports no rows.");
+    EXPECT_TRUE(reportStep->styleSheet().contains(hintCellTint().name()));
     reportStep->selectAll();
     QTest::keyClicks(reportStep, "2.5");
     EXPECT_EQ(reportStep->toolTip(),
