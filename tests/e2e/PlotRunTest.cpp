@@ -1,8 +1,3 @@
-#include "window/AlertService.h"
-#include "window/DocumentRun.h"
-#include "window/DocumentWindow.h"
-#include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 #include "render/DependentVariableItem.h"
 #include "render/IndependentVariableItem.h"
 #include "render/OpenGLPlotView.h"
@@ -11,6 +6,11 @@
 #include "render/ViewControls.h"
 #include "render/ViewControlsBar.h"
 #include "support/WindowParts.h"
+#include "window/AlertService.h"
+#include "window/DocumentRun.h"
+#include "window/DocumentWindow.h"
+#include "window/MyDocument.h"
+#include "window/ScriptedAlertPresenter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -302,6 +302,37 @@ TEST_F(SingleValuedStepperTest, WhyNothingIsDrawnGoesToTheStatusLine) {
     EXPECT_TRUE(view()->ranges().has_value());
     EXPECT_TRUE(status->currentMessage().isEmpty());
 }
+
+// A run of length 0 is one day; a report step longer than the run gives a run of no rows. Both
+// finish in the window, and the plot of no rows draws nothing without failing.
+class ShortRunTest : public PlotRunTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    QByteArray adjusted(const QByteArray& example) override {
+        QByteArray text = example;
+        return text.replace("<RunLength>120</RunLength>", GetParam());
+    }
+};
+
+TEST_P(ShortRunTest, FinishesAndThePlotShowsWhatThereIs) {
+    const bool empty = QByteArray(GetParam()).contains("ReportStep");
+    run();
+    EXPECT_TRUE(document->run().control().closingLine().contains(QRegularExpression(
+        QStringLiteral("^Finished in \\d+\\.\\d s: %1 rows, 3 outputs$").arg(empty ? 0 : 12))))
+        << document->run().control().closingLine().toStdString();
+    showPlotTab();
+    for (int k = 0; k < panel().dependentCount(); ++k)
+        panel().dependentItem(k)->includeBox()->setChecked(true);
+    // One day has a single value to plot along; the rates have several.
+    choose(empty ? Day : Rate, HorizontalAxis);
+    const QImage picture = frame();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_EQ(view()->ranges().has_value(), !empty);
+    EXPECT_TRUE(alerts.requests().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LengthsOfRuns, ShortRunTest,
+                         ::testing::Values("<RunLength>0</RunLength>",
+                                           "<RunLength>1</RunLength><ReportStep>5</ReportStep>"));
 
 TEST_F(PlotRunTest, TheDocumentsTimerTurnsThePlotUntilItCloses) {
     ViewControls* controls = panel().controls();

@@ -5,11 +5,11 @@
 
 #include "document/SettingsCheck.h"
 #include "run/RunToolbar.h"
+#include "support/TestFiles.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/MyDocument.h"
 #include "window/SetupTableModel.h"
-#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -28,7 +28,7 @@ struct Settings {
     QString stepsPerDay = QStringLiteral("10");
     QString reportStep = QStringLiteral("10");
     QString dimensions = QStringLiteral("{ 1, 1 }");
-    QString outputPath;   // an output row of /World/Pump/flow when not empty
+    QString outputPath;      // an output row of /World/Pump/flow when not empty
     QString initCoordinates; // an initialization row of /World/Pump/rate when either is set
     QString initValue;
     QStringList stepper{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")};
@@ -97,9 +97,9 @@ protected:
 // The window's mark on the field or cell the problem is at.
 QString markAt(MyDocument& document, const SettingProblem& problem) {
     static const QMap<QString, QString> fields{{"runLength", "runLengthField"},
-                                              {"stepsPerDay", "stepsPerDayField"},
-                                              {"reportStep", "reportStepField"},
-                                              {"dimensions", "dimensionsFirstField"}};
+                                               {"stepsPerDay", "stepsPerDayField"},
+                                               {"reportStep", "reportStepField"},
+                                               {"dimensions", "dimensionsFirstField"}};
     if (problem.row < 0)
         return document.window()->findChild<QLineEdit*>(fields.value(problem.key))->toolTip();
     const SetupTableKind kind = problem.key == "outputs"           ? SetupTableKind::Outputs
@@ -127,33 +127,47 @@ TEST_F(SettingsRulesAgree, WhatTheWindowMarksTheBatchToolAndTheEngineRefuseInIts
         change(settings);
         cases.push_back({what, settings, key, message});
     };
-    add("run length with no number", [](Settings& s) { s.runLength = "abc"; }, "runLength",
+    add(
+        "run length with no number", [](Settings& s) { s.runLength = "abc"; }, "runLength",
         "Run length “abc” is not a number.");
-    add("run length nan", [](Settings& s) { s.runLength = "nan"; }, "runLength",
+    add(
+        "run length nan", [](Settings& s) { s.runLength = "nan"; }, "runLength",
         "Run length “nan” is not a number.");
-    add("run length inf", [](Settings& s) { s.runLength = "inf"; }, "runLength",
+    add(
+        "run length inf", [](Settings& s) { s.runLength = "inf"; }, "runLength",
         "Run length “inf” is not a number.");
-    add("run length hexadecimal", [](Settings& s) { s.runLength = "0x10"; }, "runLength",
+    add(
+        "run length hexadecimal", [](Settings& s) { s.runLength = "0x10"; }, "runLength",
         "Run length “0x10” is not a number.");
-    add("run length empty", [](Settings& s) { s.runLength = ""; }, "runLength",
+    add(
+        "run length empty", [](Settings& s) { s.runLength = ""; }, "runLength",
         "Run length is empty.");
-    add("run length negative", [](Settings& s) { s.runLength = "-5"; }, "runLength",
+    add(
+        "run length negative", [](Settings& s) { s.runLength = "-5"; }, "runLength",
         "Run length must be a number of 0 or above; it is “-5”.");
-    add("steps per day 0", [](Settings& s) { s.stepsPerDay = "0"; }, "stepsPerDay",
+    add(
+        "steps per day 0", [](Settings& s) { s.stepsPerDay = "0"; }, "stepsPerDay",
         "Steps per day must be a number above 0; it is “0”.");
-    add("report step not whole", [](Settings& s) { s.reportStep = "2.5"; }, "reportStep",
+    add(
+        "report step not whole", [](Settings& s) { s.reportStep = "2.5"; }, "reportStep",
         "Report step must be a whole number of steps; it is “2.5”.");
-    add("grid width 0", [](Settings& s) { s.dimensions = "{ 0, 1 }"; }, "dimensions",
+    add(
+        "grid width 0", [](Settings& s) { s.dimensions = "{ 0, 1 }"; }, "dimensions",
         "The grid's width must be a whole number from 1 to 2147483648; it is “0”.");
-    add("grid height with no number", [](Settings& s) { s.dimensions = "{ 1, many }"; },
+    add(
+        "grid height with no number", [](Settings& s) { s.dimensions = "{ 1, many }"; },
         "dimensions", "The grid's height in Dimensions “{ 1, many }” is not a number.");
-    add("stepper start with no number", [](Settings& s) { s.stepper[0] = "abc"; }, "steppers",
+    add(
+        "stepper start with no number", [](Settings& s) { s.stepper[0] = "abc"; }, "steppers",
         "The Start of stepper 1 (/World/Pump/rate) “abc” is not a number.");
-    add("stepper step inf", [](Settings& s) { s.stepper[1] = "inf"; }, "steppers",
+    add(
+        "stepper step inf", [](Settings& s) { s.stepper[1] = "inf"; }, "steppers",
         "The Step of stepper 1 (/World/Pump/rate) “inf” is not a number.");
-    add("stepper stop below start", [](Settings& s) { s.stepper[2] = "0.5"; }, "steppers",
+    add(
+        "stepper stop below start", [](Settings& s) { s.stepper[2] = "0.5"; }, "steppers",
         "The Stop of stepper 1 (/World/Pump/rate) lies below its Start.");
-    add("initialization value nan", [](Settings& s) { s.initValue = "nan"; }, "initializations",
+    add(
+        "initialization value nan", [](Settings& s) { s.initValue = "nan"; }, "initializations",
         "The Value of initialization 1 (/World/Pump/rate) “nan” is not a number.");
     add(
         "initialization outside the grid",
@@ -168,7 +182,8 @@ TEST_F(SettingsRulesAgree, WhatTheWindowMarksTheBatchToolAndTheEngineRefuseInIts
         QStringLiteral("The Output file of output 1 (/World/Pump/flow) holds a name of 304 bytes; "
                        "the system takes names of at most 255.")
             .toUtf8();
-    add("output file name too long", [&](Settings& s) { s.outputPath = longName + ".txt"; },
+    add(
+        "output file name too long", [&](Settings& s) { s.outputPath = longName + ".txt"; },
         "outputs", longMessage.constData());
 
     for (const Case& c : cases) {
@@ -237,8 +252,9 @@ TEST_F(SettingsRulesAgree, ARunOfLength0AndARunOfNoRowsFinish) {
         const char* reportStep;
         const char* closing;
     };
-    for (const Case& c : {Case{"run length 0", "0", "10", ": 2 rows, 2 outputs"},
-                          Case{"report step longer than the run", "1", "20", ": 0 rows, 2 outputs"}}) {
+    for (const Case& c :
+         {Case{"run length 0", "0", "10", ": 2 rows, 2 outputs"},
+          Case{"report step longer than the run", "1", "20", ": 0 rows, 2 outputs"}}) {
         SCOPED_TRACE(c.what);
         Settings settings;
         settings.runLength = c.runLength;
