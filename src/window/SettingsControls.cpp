@@ -12,6 +12,8 @@
 #include <QSignalBlocker>
 #include <QUndoStack>
 
+#include <cmath>
+
 namespace sorvane {
 namespace {
 
@@ -31,6 +33,12 @@ const QStringList& shownKeys() {
 void setTextIfDifferent(QLineEdit* field, const QString& text) {
     if (field->text() != text)
         field->setText(text);
+}
+
+void setNumberIfDifferent(QLineEdit* field, float number) {
+    const float shown = floatValue(field->text());
+    if (!(shown == number && std::signbit(shown) == std::signbit(number)))
+        field->setText(floatText(number));
 }
 
 // A red frame and tint and the reason as the tooltip for a value the run refuses, an amber one
@@ -111,11 +119,8 @@ void SettingsControls::push(const QString& key, const QVariant& value, const QSt
     const QVariant before = editor_.read(key);
     if (before == value && before.typeId() == value.typeId())
         return;
-    // The field already shows what is typed; it must not be rewritten under the cursor.
-    pushing_ = true;
     undoStack_.push(new SetSettingCommand(editor_, key, before, value, undoText,
                                           SetSettingCommand::Merge::WithSameKey));
-    pushing_ = false;
 }
 
 void SettingsControls::observeRecord() {
@@ -124,8 +129,9 @@ void SettingsControls::observeRecord() {
     for (const QString& key : shownKeys())
         observers_.observe(record, key,
                            [this](const QString& changed, const QVariant&, const QVariant&) {
-                               if (!pushing_)
-                                   show(changed);
+                               // What is typed reads back as itself, so the field is not
+                               // rewritten under the cursor.
+                               show(changed);
                                // What is typed is marked at once, while typing.
                                showMarks();
                            });
@@ -172,9 +178,10 @@ void SettingsControls::show(const QString& key) {
         const QDateTime date = value.toDateTime();
         ui_.startDayEdit->setDateTime(date.isValid() ? date.toUTC() : referenceDate());
     } else if (key == dimensions) {
+        // A field that reads as the number held keeps its text ("2." while typing "2.5").
         const auto [first, second] = pairFromText(value.toString());
-        setTextIfDifferent(ui_.dimensionsFirstField, floatText(first));
-        setTextIfDifferent(ui_.dimensionsSecondField, floatText(second));
+        setNumberIfDifferent(ui_.dimensionsFirstField, first);
+        setNumberIfDifferent(ui_.dimensionsSecondField, second);
     } else if (key == modelPath) {
         const QString path = recordText(value);
         const QString shown = path.isEmpty() ? tr("No model chosen") : path;
