@@ -5,6 +5,7 @@
 #include "document/ModelPathCheck.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
+#include "document/SettingsCheck.h"
 #include "document/SimulationFile.h"
 #include "render/PlotTabController.h"
 #include "ui_MyDocument.h"
@@ -341,7 +342,10 @@ void MyDocument::selectModel() {
 
 void MyDocument::modelWasChosen(const QString& path) {
     // A name the document could not hold is refused here, not at the next save.
-    if (const auto problem = controlCharacterProblem(path)) {
+    std::optional<QString> problem = controlCharacterProblem(path);
+    if (!problem)
+        problem = fileNameProblem(path, tr("The model's name"));
+    if (problem) {
         AlertService::present(
             {tr("This model cannot be chosen."), *problem, {}, AlertModality::Sheet});
         return;

@@ -313,7 +313,12 @@ QString SetupTableModel::editProblem(const QModelIndex& index, const QString& te
         return SequenceFormatter::getObjectValue(nullptr, text, nullptr)
                    ? QString()
                    : SequenceFormatter::conversionErrorText(text);
-    return controlCharacterProblem(text).value_or(QString());
+    if (const auto problem = controlCharacterProblem(text))
+        return *problem;
+    // A file name is checked where it is typed, against the system's limits.
+    if (table_.columns[index.column()].key == QLatin1String("outputPath"))
+        return fileNameProblem(text, tr("The file name")).value_or(QString());
+    return {};
 }
 
 void SetupTableModel::pushListChange(const RowList& after, const QString& text,
