@@ -41,6 +41,8 @@ MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     connect(&undoStack_, &QUndoStack::indexChanged, &run_->commands(), &RunToolbar::refresh);
     // While the window marks a setting as wrong, Run waits and says why.
     run_->commands().setRunRefusalSource([this] { return checks_.runRefusal(); });
+    // The tables mark what Run waits for.
+    tables_->setProblemSource([this] { return checks_.problems(); });
 }
 
 MyDocument::~MyDocument() {

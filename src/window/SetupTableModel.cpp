@@ -290,6 +290,13 @@ QString SetupTableModel::problemAt(const QModelIndex& index) const {
         return {};
     const QString& column = table_.columns[index.column()].key;
     // The checks are the run's own; a table holds few rows, so they are simply run again.
+    if (problems_) {
+        for (const SettingProblem& problem : problems_()) {
+            if (problem.isAt(table_.listKey, index.row(), column))
+                return problem.message;
+        }
+        return {};
+    }
     for (const SettingProblem& problem : checkSettings(record->values())) {
         if (problem.isAt(table_.listKey, index.row(), column))
             return problem.message;
