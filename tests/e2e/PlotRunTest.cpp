@@ -327,6 +327,10 @@ TEST_P(ShortRunTest, FinishesAndThePlotShowsWhatThereIs) {
     const QImage picture = frame();
     EXPECT_FALSE(picture.isNull());
     EXPECT_EQ(view()->ranges().has_value(), !empty);
+    if (empty) {
+        EXPECT_EQ(document->window()->statusBar()->currentMessage(),
+                  QStringLiteral("Nothing to plot along day: the run has no rows."));
+    }
     EXPECT_TRUE(alerts.requests().isEmpty());
 }
 
