@@ -14,7 +14,7 @@ class ReadOnlyFile;
 // Reads the data rows of the results file one after another with the value of every grid cell,
 // which the value table holds only summed: each response field is a "{v1, v2, …}" group of
 // exactly `cells` numbers (a plain number when there is one cell). Only what one call asks for is
-// held; the file is read in blocks.
+// held; the file is read in blocks, the lines of a block parsed on several threads.
 class ResultsCellReader {
 public:
     // `leadingFields`: the row number and the independent variables' values before the outputs.
@@ -27,8 +27,10 @@ public:
     bool readRows(uint32_t rows, const std::vector<float*>& out, QString* error);
 
 private:
+    bool parseLine(const char* p, const char* end, uint32_t rowInCall,
+                   const std::vector<float*>& out) const;
     bool parseRest(const char* p, const char* end, uint32_t rowInCall,
-                   const std::vector<float*>& out);
+                   const std::vector<float*>& out) const;
 
     std::optional<FileBlockReader> reader_;
     const char* position_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <future>
 #include <netcdf.h>
 
 namespace sorvane {
@@ -227,7 +228,9 @@ private:
         return true;
     }
 
-    // Every cell's value, read from the results file slab by slab.
+    // Every cell's value, read from the results file slab by slab: the next slab is read on
+    // another thread while the library compresses and writes this one, so the export takes about
+    // the longer of the two rather than their sum.
     bool putCellOutputs(QString* error) {
         ReadOnlyFile results;
         if (!results.open(source_.resultsPath, error))
@@ -235,24 +238,45 @@ private:
         const uint32_t columns = data_.nColumns;
         ResultsCellReader reader(results, uint32_t(variables_.size()) + 1, columns,
                                  uint32_t(cells_));
-        std::vector<std::vector<float>> buffers(
-            columns, std::vector<float>(slabs_->largestSlabRows() * cells_));
-        std::vector<float*> out;
-        for (auto& buffer : buffers)
-            out.push_back(buffer.data());
+        const std::size_t slabValues = slabs_->largestSlabRows() * cells_;
+        std::vector<float> storage[2] = {std::vector<float>(slabValues * columns),
+                                         std::vector<float>(slabValues * columns)};
+        auto outputsOf = [&](int half) {
+            std::vector<float*> out;
+            for (uint32_t j = 0; j < columns; ++j)
+                out.push_back(storage[half].data() + j * slabValues);
+            return out;
+        };
+        const std::vector<float*> out[2] = {outputsOf(0), outputsOf(1)};
+        QString readError;
+        auto readSlab = [&](uint64_t first, int half) {
+            return std::async(std::launch::async, [&, first, half] {
+                return reader.readRows(uint32_t(slabs_->slabRows(first)), out[half], &readError);
+            });
+        };
+
+        int half = 0;
+        std::future<bool> next = readSlab(0, half);
         for (uint64_t first = 0; first < data_.nRowsOfData;) {
-            const std::size_t rows = slabs_->slabRows(first);
-            if (!reader.readRows(uint32_t(rows), out, error))
+            if (!next.get()) {
+                *error = readError;
                 return false;
+            }
+            const uint64_t following = first + slabs_->slabRows(first);
+            if (following < data_.nRowsOfData)
+                next = readSlab(following, 1 - half);
             const auto start = withGrid(slabs_->start(first), 0, 0);
             const auto count =
                 withGrid(slabs_->count(first), source_.gridHeight, source_.gridWidth);
             for (uint32_t j = 0; j < columns; ++j)
-                if (!file_.putSlab(outputVariables_[j], start, count, out[j])) {
+                if (!file_.putSlab(outputVariables_[j], start, count, out[half][j])) {
                     *error = file_.reason();
+                    if (next.valid())
+                        next.wait();
                     return false;
                 }
-            first += rows;
+            first = following;
+            half = 1 - half;
         }
         return true;
     }
