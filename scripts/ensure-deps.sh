@@ -13,7 +13,7 @@ packages=(
     libopenmpi-dev openmpi-bin
     libnetcdf-dev python3 python3-xarray python3-netcdf4
     xvfb xauth
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format clang-tidy
 )
 
 missing=()
