@@ -71,7 +71,7 @@ bool ReplacedByRename::prepare(QString* error) {
     struct stat status {};
     if (::stat(QFile::encodeName(destination_).constData(), &status) == 0 &&
         !S_ISREG(status.st_mode))
-        return fail(QStringLiteral("it is %1, and this export is written only to a regular file")
+        return fail(QStringLiteral("it is %1, and this export is written only to a regular file.")
                         .arg(kindOf(status.st_mode)));
 
     const QFileInfo target(destination_);
