@@ -49,8 +49,8 @@ int exportCommand(const QStringList& arguments) {
                        "data row; numbers are written in the shortest form that reads back as "
                        "exactly the same single-precision value. The NetCDF file holds the same "
                        "values labelled by the steppers' and the day's values, with a time "
-                       "coordinate in days since the start day and the run's record as "
-                       "attributes."),
+                       "coordinate in days since the start day and the run's manifest (run.json) "
+                       "as attributes."),
         {QStringLiteral("DOC")},
         {QStringLiteral("The simulation document whose results are exported.")},
     };
