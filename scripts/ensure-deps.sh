@@ -11,6 +11,7 @@ packages=(
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     libgtest-dev libgmock-dev libbenchmark-dev
     libopenmpi-dev openmpi-bin
+    libnetcdf-dev python3 python3-xarray python3-netcdf4
     xvfb xauth
     clang libclang-rt-14-dev clang-format clang-tidy
 )

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -349,11 +350,38 @@ bool PlotPanel::exportData(const QString& path, QString* error) {
     return dataExporter_(path, error);
 }
 
+bool PlotPanel::exportNetcdf(const QString& path, QString* error) {
+    if (!netcdfExporter_) {
+        if (error)
+            *error = tr("There are no results to export.");
+        return false;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = netcdfExporter_(path, error);
+    QGuiApplication::restoreOverrideCursor();
+    return written;
+}
+
 void PlotPanel::chooseDataExportFile() {
-    QString path = QFileDialog::getSaveFileName(this, tr("Export Data"), tr("slice.csv"),
-                                                tr("Comma-separated values (*.csv)"));
+    const QString csvFilter = tr("Comma-separated values (*.csv)");
+    const QString netcdfFilter = tr("NetCDF, all results (*.nc)");
+    QString filter = csvFilter;
+    QString path =
+        QFileDialog::getSaveFileName(this, tr("Export Data"), tr("slice.csv"),
+                                     csvFilter + QStringLiteral(";;") + netcdfFilter, &filter);
     if (path.isEmpty())
         return;
+    const bool netcdf =
+        path.endsWith(QStringLiteral(".nc"), Qt::CaseInsensitive) ||
+        (filter == netcdfFilter && !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive));
+    if (netcdf) {
+        if (!path.endsWith(QStringLiteral(".nc"), Qt::CaseInsensitive))
+            path += QStringLiteral(".nc");
+        QString error;
+        if (!exportNetcdf(path, &error))
+            reportExportFailure(error, tr("Export Data"));
+        return;
+    }
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         path += QStringLiteral(".csv");
     QString error;

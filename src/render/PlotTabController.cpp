@@ -5,6 +5,7 @@
 #include "render/PlotPanel.h"
 #include "render/ViewControls.h"
 #include "results/SliceCsv.h"
+#include "run/RunNetcdfExport.h"
 #include "run/RunResults.h"
 
 #include <QEvent>
@@ -100,6 +101,12 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
         const PlotSetupInput input{selection_.independentVariables(),
                                    selection_.dependentVariables(), data ? &*data : nullptr};
         return writeSliceCsv(input, path, error);
+    });
+    panel_->setNetcdfExporter([this](const QString& path, QString* error) {
+        return exportRunNetcdf(results_, path,
+                               QStringLiteral("Sorvane: Export Data… as NetCDF of %1")
+                                   .arg(results_.run() ? results_.run()->documentPath : QString()),
+                               error);
     });
 
     connect(panel_, &PlotPanel::functionChosen, this, &PlotTabController::functionChosen);
