@@ -11,7 +11,7 @@ packages=(
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     libgtest-dev libgmock-dev libbenchmark-dev
     libopenmpi-dev openmpi-bin
-    xvfb xauth
+    xvfb xauth poppler-utils librsvg2-bin
     clang libclang-rt-14-dev
 )
 

@@ -2,6 +2,7 @@
 
 #include "batch/BatchOutput.h"
 #include "batch/BatchSession.h"
+#include "batch/CellOption.h"
 #include "batch/CommandLine.h"
 #include "batch/PlotRequest.h"
 #include "common/NumberText.h"
@@ -94,12 +95,13 @@ int plotCommand(const QStringList& arguments) {
                                                 "axis variables, then each plotted output, with "
                                                 "the held values in a comment line."),
                                  QStringLiteral("FILE"));
-    parser.addOptions({axis, hold, include, size, rotation, png, svg, pdf, csv});
+    const QCommandLineOption cell = cellOption();
+    parser.addOptions({axis, hold, include, size, rotation, png, svg, pdf, csv, cell});
     const CommandHelp help{
         QStringLiteral("plot"),
         QStringLiteral("DOC --axis NAME [--axis NAME] [--hold NAME=VALUE ...] "
                        "[--include NAME[:SCALE] ...] [--size WxH] [--rotation DEG] [--png FILE] "
-                       "[--svg FILE] [--pdf FILE] [--csv FILE]"),
+                       "[--svg FILE] [--pdf FILE] [--csv FILE] [--cell R,C]"),
         QStringLiteral(
             "Draws the plot the window would show for these choices from the results "
             "of the document's last run, offscreen with the plot view's own drawing, "
@@ -135,6 +137,8 @@ int plotCommand(const QStringList& arguments) {
     const auto session = BatchSession::open(parser.positionalArguments().constFirst(), &error);
     if (!session || !session->readResults(false, stdout, &error))
         return reportFailure(error);
+    if (!applyCellOption(parser.value(cell), session->results().runResults(), &error))
+        return reportFailure(QStringLiteral("plot: %1").arg(error), BatchUsageError);
     const BatchResults& results = session->results();
 
     const PlotRequest request{parser.values(axis), parser.values(hold), parser.values(include)};

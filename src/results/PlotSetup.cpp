@@ -122,7 +122,8 @@ AxisScale valueAxis(const PlotSetup& setup, float maximum) {
 }
 
 void annotate(PlotSetup& setup, const std::array<const IndependentVariable*, 2>& axes,
-              const PlotSource& source, std::span<const PlotSurfaceChoice> dependent) {
+              const PlotSource& source, std::span<const PlotSurfaceChoice> dependent,
+              const GridCells& cells) {
     PlotAnnotation& a = setup.annotation;
     a.present = true;
     a.horizontal = variableAxis(*axes[0]);
@@ -132,7 +133,8 @@ void annotate(PlotSetup& setup, const std::array<const IndependentVariable*, 2>&
     size_t k = 0;
     for (const PlotSurfaceChoice& d : dependent) {
         if (d.included && k < setup.colors.size())
-            a.legend.push_back({outputLabel(d.name, dependent), d.scale, setup.colors[k++]});
+            a.legend.push_back({nameWithCells(outputLabel(d.name, dependent), cells), d.scale,
+                                setup.colors[k++]});
     }
     a.value = valueAxis(setup, plotMaximum(source));
 }
@@ -222,10 +224,10 @@ void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup,
     for (const PlotSurfaceChoice& d : input.dependentVariables) {
         if (d.included) {
             setup.colors.push_back({d.color.red, d.color.green, d.color.blue, surfaceAlpha});
-            setup.legendNames.append(d.name);
+            setup.legendNames.append(nameWithCells(d.name, input.data->cells));
         }
     }
-    annotate(setup, axes, source, input.dependentVariables);
+    annotate(setup, axes, source, input.dependentVariables, input.data->cells);
     setup.clearPlot = false;
 }
 
