@@ -1,6 +1,7 @@
 #include "render/PlotPanel.h"
 
 #include "common/Alerts.h"
+#include "render/CellChooser.h"
 #include "render/DependentVariableItem.h"
 #include "render/IndependentVariableItem.h"
 #include "render/OpenGLPlotView.h"
@@ -121,6 +122,8 @@ PlotPanel::~PlotPanel() {
 QWidget* PlotPanel::buildVariableArea() {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
+    cellChooser_ = new CellChooser(content);
+    layout->addWidget(cellChooser_);
     auto* independent = new QGroupBox(tr("Independent variables"), content);
     independentLayout_ = new QVBoxLayout(independent);
     auto* dependent = new QGroupBox(tr("Dependent variables"), content);

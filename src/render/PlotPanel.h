@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace sorvane {
 
 class AlertPresenter;
+class CellChooser;
 class DependentVariableItem;
 class IndependentVariableItem;
 class OpenGLPlotView;
@@ -94,6 +95,8 @@ public:
     QPushButton* exportDataButton() const { return exportDataButton_; }
     QCheckBox* gridCheckBox() const { return grid_; }
     QLabel* pointerLine() const { return pointerLine_; }
+    // Sum of the cells or one cell, for a model on a grid.
+    CellChooser* cellChooser() const { return cellChooser_; }
     IndependentVariableItem* independentItem(int index) const;
     DependentVariableItem* dependentItem(int index) const;
 
@@ -116,6 +119,7 @@ private:
     QPushButton* exportDataButton_;
     QCheckBox* grid_;
     QLabel* pointerLine_;
+    CellChooser* cellChooser_ = nullptr;
     DataExporter dataExporter_;
     DetailedGeometry detailedGeometry_;
     QVBoxLayout* independentLayout_ = nullptr;

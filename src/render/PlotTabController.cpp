@@ -1,5 +1,6 @@
 #include "render/PlotTabController.h"
 
+#include "render/CellChooser.h"
 #include "render/IndependentVariableItem.h"
 #include "render/OpenGLPlotView.h"
 #include "render/PlotPanel.h"
@@ -102,6 +103,14 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
         return writeSliceCsv(input, path, error);
     });
 
+    connect(panel_->cellChooser(), &CellChooser::choiceChanged, this, [this] {
+        QString why;
+        // A new reading replots through resultsChanged; a refused one shows the choice held.
+        if (!results_.chooseCell(panel_->cellChooser()->choice(), &why)) {
+            panel_->cellChooser()->setCells(results_.cells());
+            alerts_.present({tr("Choose Cell"), why, {}, AlertModality::Sheet});
+        }
+    });
     connect(panel_, &PlotPanel::functionChosen, this, &PlotTabController::functionChosen);
     connect(panel_, &PlotPanel::heldValueChanged, this,
             [this](int index, float) { heldValueChanged(index); });
@@ -135,6 +144,7 @@ void PlotTabController::refreshVariables() {
         return;
     panel_->setVariables(itemChoices(selection_.independentVariables()),
                          itemChoices(selection_.dependentVariables()));
+    panel_->cellChooser()->setCells(results_.cells());
     // The items show each held value on one of the variable's values; plot exactly that one.
     for (int i = 0; i < panel_->independentCount(); ++i)
         selection_.holdAt(static_cast<size_t>(i), panel_->independentItem(i)->heldIndex());
