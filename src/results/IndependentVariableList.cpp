@@ -1,7 +1,7 @@
 #include "results/IndependentVariableList.h"
 
-#include "document/SettingsRecord.h"
 #include "document/SettingsCheck.h"
+#include "document/SettingsRecord.h"
 
 #include <QDateTime>
 #include <cmath>

@@ -6,14 +6,14 @@
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "document/SimulationFile.h"
+#include "render/PlotTabController.h"
+#include "ui_MyDocument.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/OutlineModel.h"
 #include "window/SetSettingCommand.h"
 #include "window/SettingsControls.h"
-#include "render/PlotTabController.h"
-#include "ui_MyDocument.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "document/SimulationSettings.h"
+#include "run/RunDocument.h"
 #include "window/AlertService.h"
 #include "window/RecordEditor.h"
 #include "window/SetupTable.h"
 #include "window/SetupTablesController.h"
-#include "run/RunDocument.h"
 
 #include <QDateTime>
 #include <QObject>

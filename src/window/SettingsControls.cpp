@@ -1,12 +1,12 @@
 #include "window/SettingsControls.h"
 
 #include "common/NumberText.h"
+#include "document/SettingsCheck.h"
 #include "document/SimulationSettings.h"
+#include "ui_MyDocument.h"
 #include "window/RecordEditor.h"
 #include "window/RefusedMark.h"
 #include "window/SetSettingCommand.h"
-#include "document/SettingsCheck.h"
-#include "ui_MyDocument.h"
 
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>

@@ -3,12 +3,12 @@
 #include "common/ControlCharacters.h"
 #include "document/RowMove.h"
 #include "document/SequenceFormatter.h"
+#include "document/SettingsCheck.h"
 #include "document/SimulationSettings.h"
 #include "window/DragData.h"
 #include "window/RecordEditor.h"
 #include "window/RefusedMark.h"
 #include "window/RowListCommand.h"
-#include "document/SettingsCheck.h"
 
 #include <QColor>
 

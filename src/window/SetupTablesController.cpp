@@ -1,8 +1,8 @@
 #include "window/SetupTablesController.h"
 
+#include "ui_MyDocument.h"
 #include "window/SetupCellDelegate.h"
 #include "window/SetupTableModel.h"
-#include "ui_MyDocument.h"
 
 #include <QHeaderView>
 #include <QItemSelection>

@@ -5,13 +5,13 @@
 #include "app/DocumentController.h"
 #include "batch/BatchTestSupport.h"
 #include "common/SafeSettingsFormat.h"
-#include "window/AlertService.h"
-#include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 #include "e2e/PumpDocument.h"
 #include "render/PngFile.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
+#include "window/AlertService.h"
+#include "window/MyDocument.h"
+#include "window/ScriptedAlertPresenter.h"
 
 #include <QCoreApplication>
 #include <QDir>

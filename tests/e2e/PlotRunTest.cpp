@@ -1,8 +1,3 @@
-#include "window/AlertService.h"
-#include "window/DocumentRun.h"
-#include "window/DocumentWindow.h"
-#include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 #include "render/DependentVariableItem.h"
 #include "render/IndependentVariableItem.h"
 #include "render/OpenGLPlotView.h"
@@ -11,6 +6,11 @@
 #include "render/ViewControls.h"
 #include "render/ViewControlsBar.h"
 #include "support/WindowParts.h"
+#include "window/AlertService.h"
+#include "window/DocumentRun.h"
+#include "window/DocumentWindow.h"
+#include "window/MyDocument.h"
+#include "window/ScriptedAlertPresenter.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,11 +2,11 @@
 #include "support/WindowParts.h"
 
 #include "document/ModelNode.h"
+#include "support/LogCapture.h"
 #include "window/DocumentWindow.h"
 #include "window/DragData.h"
 #include "window/OutlineModel.h"
 #include "window/PasteboardTypes.h"
-#include "support/LogCapture.h"
 
 #include <QDateTimeEdit>
 #include <QDirIterator>

@@ -4,14 +4,14 @@
 #include "WindowTestSupport.h"
 #include "support/WindowParts.h"
 
-#include "window/AlertService.h"
-#include "window/DocumentWindow.h"
-#include "window/OutlineModel.h"
-#include "window/ScriptedAlertPresenter.h"
 #include "results/IndependentVariableList.h"
 #include "support/DeepModel.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
+#include "window/AlertService.h"
+#include "window/DocumentWindow.h"
+#include "window/OutlineModel.h"
+#include "window/ScriptedAlertPresenter.h"
 
 #include <QAbstractItemDelegate>
 #include <QDateTimeEdit>
