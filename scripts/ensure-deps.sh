@@ -11,13 +11,8 @@ packages=(
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     libgtest-dev libgmock-dev libbenchmark-dev
     libopenmpi-dev openmpi-bin
-<<<<<<< HEAD
     xvfb xauth poppler-utils librsvg2-bin
-    clang libclang-rt-14-dev
-=======
-    xvfb xauth
     clang libclang-rt-14-dev clang-format clang-tidy
->>>>>>> main
 )
 
 missing=()

@@ -287,6 +287,13 @@ void OpenGLPlotView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_0:
         resetView();
         break;
+    case Qt::Key_V:
+        if (dimensions() != 3 || !controls_) {
+            BasicOpenGLView::keyPressEvent(event);
+            return;
+        }
+        controls_->showThreeQuarterView();
+        break;
     default:
         BasicOpenGLView::keyPressEvent(event);
         return;
