@@ -113,7 +113,8 @@ int plotCommand(const QStringList& arguments) {
         QStringLiteral(
             "Draws the plot the window would show for these choices from the results "
             "of the document's last run, offscreen with the plot view's own drawing, "
-            " and writes it as PNG, as SVG or PDF (numbers, titles and legend as text; a 3-D plot's "
+            " and writes it as PNG, as SVG or PDF (numbers, titles and legend as text; a 3-D "
+            "plot's "
             "surfaces as a picture inside), and its slice as CSV; "
             "at least one of them is needed. Variables are named as the run summary names them "
             "(the day is \"day\", a stepper its port path); a unique last path "

@@ -61,9 +61,9 @@ void LabelAtlas::setLabels(std::vector<AtlasLabel> labels, const QColor& outline
             QColor halo = outline;
             halo.setAlpha(kOutlineAlpha);
             painter.setPen(halo);
-            for (const QPointF offset : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1),
-                                         QPointF(0, 1), QPointF(-1, -1), QPointF(1, 1),
-                                         QPointF(-1, 1), QPointF(1, -1)})
+            for (const QPointF offset :
+                 {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1), QPointF(-1, -1),
+                  QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1)})
                 painter.drawText(cell.translated(offset), Qt::AlignCenter, text);
             painter.setPen(labels_[k].color);
             painter.drawText(cell, Qt::AlignCenter, text);

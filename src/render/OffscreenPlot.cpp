@@ -17,8 +17,7 @@ QImage failed(QString* error, const QString& why) {
     return {};
 }
 
-SurfaceFrame renderFrame(const PlotInputs& inputs, QSize size, bool projectedOnly,
-                         QString* error) {
+SurfaceFrame renderFrame(const PlotInputs& inputs, QSize size, bool projectedOnly, QString* error) {
     SurfaceFrame frame;
     if (size.isEmpty()) {
         failed(error, QStringLiteral("The image size %1 × %2 is empty.")

@@ -14,11 +14,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -77,9 +77,9 @@ std::optional<ExportOptions> askExportOptions(QWidget* parent, QSize viewSize, b
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return ExportOptions{QSize(width->value(), height->value()),
-                         background->currentIndex() == 1 ? PlotBackground::White
-                                                         : PlotBackground::Black};
+    return ExportOptions{QSize(width->value(), height->value()), background->currentIndex() == 1
+                                                                     ? PlotBackground::White
+                                                                     : PlotBackground::Black};
 }
 
 QString folderOf(const QString& path) {
@@ -344,8 +344,7 @@ bool PlotPanel::exportPlot(const QString& path, QSize size, QString* error,
     return savePng(image, path, error);
 }
 
-bool PlotPanel::exportVectorPlot(const QString& path, QString* error,
-                                 PlotBackground background) {
+bool PlotPanel::exportVectorPlot(const QString& path, QString* error, PlotBackground background) {
     const auto format = vectorFormatFor(path);
     if (!format) {
         if (error)

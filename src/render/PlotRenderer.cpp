@@ -433,8 +433,7 @@ void PlotRenderer::projectDecorations3() {
         rects.push_back(label.rect);
     }
     if (!annotation_.legend.empty() && decorationsShown_)
-        projected_.legendRect =
-            QRectF(legendCorner3(rects), legendBoxSize(annotation_.legend));
+        projected_.legendRect = QRectF(legendCorner3(rects), legendBoxSize(annotation_.legend));
 }
 
 QPointF PlotRenderer::legendCorner3(const std::vector<QRectF>& labels) const {

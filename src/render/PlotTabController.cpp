@@ -189,7 +189,18 @@ void PlotTabController::setupPlotView() {
         panel_->clearPlot(emptyViewReason(setup, data.has_value()));
     else
         panel_->showPlot(PlotPicture::of(setup));
+    if (!setup.clearPlot && setup.dimensions == 3 && !threeDimensionalHintShown_) {
+        // The standard camera sees a new 3-D plot nearly edge-on: point once to the preset.
+        threeDimensionalHintShown_ = true;
+        showNote(threeQuarterHint());
+        return;
+    }
     showNote(setup.note);
+}
+
+QString PlotTabController::threeQuarterHint() {
+    return tr("Press V or 3/4 View to see the surfaces from above at an angle; drag to turn "
+              "them.");
 }
 
 PlotResolution PlotTabController::plotResolution() const {

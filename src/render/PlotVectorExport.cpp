@@ -19,7 +19,6 @@ bool failed(QString* error, const QString& why) {
     return false;
 }
 
-
 // A 3-D frame: the surfaces as a picture, then its axes, ticks, numbers, titles and legend over
 // them as lines and text.
 void paintSurfaceFrame(QPainter& painter, const SurfaceFrame& frame, const PlotInputs& inputs,
@@ -44,7 +43,6 @@ void paintSurfaceFrame(QPainter& painter, const SurfaceFrame& frame, const PlotI
 }
 
 } // namespace
-
 
 std::optional<VectorFormat> vectorFormatFor(const QString& path) {
     if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))

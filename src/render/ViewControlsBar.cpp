@@ -70,8 +70,8 @@ void ViewControlsBar::setThreeDimensional(bool threeDimensional) {
             field->setToolTip(why);
         }
     }
-    for (QWidget* control : std::initializer_list<QWidget*>{light_, rotation_, animate_,
-                                                            threeQuarter_}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{light_, rotation_, animate_, threeQuarter_}) {
         control->setEnabled(threeDimensional);
         if (control != threeQuarter_)
             control->setToolTip(why);

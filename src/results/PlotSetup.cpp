@@ -133,8 +133,8 @@ void annotate(PlotSetup& setup, const std::array<const IndependentVariable*, 2>&
     size_t k = 0;
     for (const PlotSurfaceChoice& d : dependent) {
         if (d.included && k < setup.colors.size())
-            a.legend.push_back({nameWithCells(outputLabel(d.name, dependent), cells), d.scale,
-                                setup.colors[k++]});
+            a.legend.push_back(
+                {nameWithCells(outputLabel(d.name, dependent), cells), d.scale, setup.colors[k++]});
     }
     a.value = valueAxis(setup, plotMaximum(source));
 }
