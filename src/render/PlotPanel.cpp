@@ -140,6 +140,7 @@ PlotPanel::PlotPanel(QWidget* parent)
     timer_.setInterval(std::chrono::milliseconds(16));
     connect(&timer_, &QTimer::timeout, controls_, &ViewControls::animationTimer);
     timer_.start();
+    updateForDimensions();
 }
 
 PlotPanel::~PlotPanel() {

@@ -360,6 +360,8 @@ void PlotRenderer::drawObjects3() {
     reportGLError();
     // The program lights and offsets the surfaces itself, from the same state.
     SurfaceLightingProgram* program = lightingProgram();
+    // The normals are the surface's own at each grid point: lit smoothly between them.
+    glShadeModel(GL_SMOOTH);
     if (program)
         program->bind();
     for (size_t k = 0; k < ranges_->size() && k < colors_.size(); ++k) {
@@ -378,6 +380,7 @@ void PlotRenderer::drawObjects3() {
     }
     if (program)
         program->release();
+    glShadeModel(GL_FLAT);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

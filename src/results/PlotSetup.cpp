@@ -3,6 +3,7 @@
 #include "common/Log.h"
 #include "results/CurrentIndexSet.h"
 #include "results/SimulationData.h"
+#include "results/SurfaceSmoothing.h"
 
 #include <array>
 #include <cmath>
@@ -221,6 +222,10 @@ void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup,
         clearWithNote(setup, noteFor(result));
         return;
     }
+    if (setup.dimensions == 3)
+        smoothSurfaceNormals(setup.geometry.vertices, setup.geometry.ranges,
+                             static_cast<uint32_t>(setup.drawnGrid.xQuads),
+                             static_cast<uint32_t>(setup.drawnGrid.zQuads));
     for (const PlotSurfaceChoice& d : input.dependentVariables) {
         if (d.included) {
             setup.colors.push_back({d.color.red, d.color.green, d.color.blue, surfaceAlpha});
