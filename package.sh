@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the Debian package: an optimised build without tests in build-package/, then CPack.
+# The package lands in build-package/ as sorvane_<version>-1_<arch>.deb; install it with
+#   sudo apt install ./build-package/sorvane_*.deb
+# With --lintian, lintian checks it too.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/ensure-deps.sh
+
+build=build-package
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORVANE_SANITIZE=OFF \
+    -DSORVANE_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake --build "$build"
+(cd "$build" && cpack -G DEB)
+deb=$(ls "$build"/sorvane_*.deb)
+echo "Built $deb"
+if [ "${1:-}" = "--lintian" ]; then
+    lintian --info "$deb"
+fi
