@@ -16,6 +16,9 @@ add_custom_command(OUTPUT ${debian_changelog}
 add_custom_target(debian_changelog ALL DEPENDS ${debian_changelog})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${debian_changelog}
         DESTINATION ${debian_doc})
+# The lintian tags that do not apply to this package, each with its reason.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME sorvane)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sorvane)
@@ -24,13 +27,14 @@ set(CPACK_PACKAGE_CONTACT "The Sorvane developers <maintainers@users.noreply.c-s
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set up, run and plot simulations of Quillet models")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Sorvane sets up, runs and shows simulations of models built with the modelling tool\n"
-    "Quillet: a simulation document names a model and says how to simulate it, the\n"
-    "document window shows the model as an outline, runs the engine Tarnel and plots any\n"
-    "one- or two-dimensional slice of the results in an OpenGL view.\n"
+    "Sorvane sets up, runs and shows simulations of models built with the\n"
+    "modelling tool Quillet. A simulation document names a model and says how\n"
+    "to simulate it; the document window shows the model as an outline, runs\n"
+    "the engine Tarnel and plots any one- or two-dimensional slice of the\n"
+    "results in an OpenGL view.\n"
     "\n"
-    "The package holds the application, the headless tool sorvane-batch, the engine\n"
-    "and the analysis application Ostra, with examples.")
+    "The package holds the application, the headless tool sorvane-batch, the\n"
+    "engine and the analysis application Ostra, with examples.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)

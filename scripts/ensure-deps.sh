@@ -13,6 +13,8 @@ packages=(
     libopenmpi-dev openmpi-bin
     xvfb xauth
     clang libclang-rt-14-dev clang-format clang-tidy
+    librsvg2-bin help2man man-db desktop-file-utils appstream shared-mime-info file
+    dpkg-dev lintian
 )
 
 missing=()
