@@ -90,13 +90,15 @@ endif()
 
 run_help2man(--help ${page} ${include_file} ok)
 if(NOT ok)
-    # A program whose --help does not answer without a display yet still gets its page, from the
-    # include file's sections alone.
+    # A program whose --help does not answer without a display still gets its page: the summary
+    # and the include file's sections.
     file(READ ${include_file} own)
     string(REGEX REPLACE "\\[([^]\n]*)\\]" ".SH \"\\1\"" own "${own}")
     string(TOUPPER "${NAME}" title)
     file(WRITE ${page} ".TH ${title} 1 \"\" \"${NAME}\" \"User Commands\"\n"
-                       ".SH NAME\n${NAME} \\- ${SUMMARY}\n${own}")
+                       ".SH NAME\n${NAME} \\- ${SUMMARY}\n"
+                       ".SH SYNOPSIS\n.B ${NAME}\n[\\fIFILE\\fR]...\n"
+                       ".SH DESCRIPTION\n${NAME} \\- ${SUMMARY}.\n${own}")
 endif()
 execute_process(COMMAND ${GZIP} -9 -n -c ${page} OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
