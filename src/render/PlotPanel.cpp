@@ -331,6 +331,8 @@ void PlotPanel::chooseExportFile() {
     if (vectorFormatFor(path)) {
         if (!exportVectorPlot(path, &error))
             reportExportFailure(error, tr("Export Plot"));
+        else
+            emit exported(path);
         return;
     }
     const auto size = askImageSize(this, viewPixelSize());
@@ -338,6 +340,8 @@ void PlotPanel::chooseExportFile() {
         return;
     if (!exportPlot(path, *size, &error))
         reportExportFailure(error, tr("Export Plot"));
+    else
+        emit exported(path);
 }
 
 bool PlotPanel::exportData(const QString& path, QString* error) {
@@ -359,6 +363,8 @@ void PlotPanel::chooseDataExportFile() {
     QString error;
     if (!exportData(path, &error))
         reportExportFailure(error, tr("Export Data"));
+    else
+        emit exported(path);
 }
 
 void PlotPanel::reportExportFailure(const QString& message, const QString& title) {

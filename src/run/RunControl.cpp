@@ -1,6 +1,7 @@
 #include "run/RunControl.h"
 
 #include "common/Log.h"
+#include "common/StatusLine.h"
 #include "run/EngineLocation.h"
 #include "run/LaunchedRun.h"
 #include "run/RunDocument.h"
@@ -31,6 +32,7 @@ struct RunControl::ActiveRun {
     QStringList lastLines; // the engine's last lines other than progress
     bool stopped = false;
     bool progressShown = false;
+    bool unsavedChangesLeftOut = false;
 };
 
 RunControl::RunControl(RunDocument& document, RunView& view, RunResultSteps& results,
@@ -162,6 +164,7 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
         logLine(QStringLiteral("Reading %1 for its run: %2").arg(documentPath, problem));
     run->launched->folder = std::move(folder);
     run->clock.start();
+    run->unsavedChangesLeftOut = unsavedChangesLeftOut;
     active_ = std::move(run);
 
     searchTask_.reset();
@@ -170,8 +173,12 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     logLine(QStringLiteral("Starting task."));
     setState(RunState::Running);
     searchTask_->startProcess();
-    if (unsavedChangesLeftOut && active_ && state_ == RunState::Running)
-        view_.appendStatusText(lastSavedNote() + QLatin1Char('\n'));
+    if (active_ && state_ == RunState::Running) {
+        if (unsavedChangesLeftOut)
+            view_.appendStatusText(lastSavedNote() + QLatin1Char('\n'));
+        if (statusLine_)
+            statusLine_->show(unsavedChangesLeftOut ? lastSavedNote() : tr("Running…"));
+    }
 }
 
 void RunControl::processStarted() {
@@ -276,6 +283,10 @@ void RunControl::processFinished(ProcessOutcome outcome) {
 void RunControl::finishWith(Outcome outcome, const QString& closing) {
     lastOutcome_ = outcome;
     closingLine_ = closing;
+    if (statusLine_)
+        statusLine_->show(active_ && active_->unsavedChangesLeftOut
+                              ? QStringLiteral("%1 (%2)").arg(closing, lastSavedSuffix())
+                              : closing);
     // A run that did not finish leaves its directory behind it: the results on show, if any,
     // stay those of the run before, and say so.
     active_.reset();

@@ -6,14 +6,14 @@
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "document/SimulationFile.h"
+#include "render/PlotTabController.h"
+#include "ui_MyDocument.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/OutlineModel.h"
 #include "window/SetSettingCommand.h"
 #include "window/SettingsControls.h"
-#include "render/PlotTabController.h"
-#include "ui_MyDocument.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -33,6 +33,7 @@ MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     tables_ = std::make_unique<SetupTablesController>(settings_, editor_, undoStack_, documentId_);
     connect(&undoStack_, &QUndoStack::cleanChanged, this, &MyDocument::refreshEdited);
     run_ = std::make_unique<DocumentRun>(*this, [this] { return theDictionary(); });
+    run_->setStatusLine(statusLine_);
     // What the commands' availability reads: the record, which changes by undo steps alone or is
     // replaced whole.
     connect(&settings_, &SimulationSettings::dictionaryReplaced, &run_->commands(),
@@ -160,7 +161,13 @@ void MyDocument::makeWindowControllers() {
         else
             window->statusBar()->showMessage(note);
     });
+    if (PlotPanel* panel = plot_->panel())
+        connect(panel, &PlotPanel::exported, this, [this](const QString& path) {
+            statusLine_.show(tr("Wrote %1").arg(QFileInfo(path).fileName()));
+        });
     connect(ui.tabView, &QTabWidget::currentChanged, this, &MyDocument::didSelectTabViewItem);
+    window_->showStatusLine(statusLine_.text());
+    connect(&statusLine_, &StatusLine::changed, window_.get(), &DocumentWindow::showStatusLine);
     updateWindowTitle();
     refreshEdited();
     awakeFromNib();

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "common/StatusLine.h"
 #include "document/SimulationSettings.h"
+#include "run/RunDocument.h"
 #include "window/AlertService.h"
 #include "window/RecordEditor.h"
 #include "window/SetupTable.h"
 #include "window/SetupTablesController.h"
-#include "run/RunDocument.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -77,6 +78,8 @@ public:
     void close();
 
     QToolBar* toolbar() const { return toolbar_; }
+    // The window's status bar line: the outcome of the latest run, export or send.
+    StatusLine& statusLine() { return statusLine_; }
     QTimer& timer() { return timer_; }
 
     // ---- Model tree ----
@@ -148,6 +151,8 @@ private:
     void updateWindowTitle();
 
     QUuid documentId_ = QUuid::createUuid();
+    // Before everything that posts to it.
+    StatusLine statusLine_;
     SimulationSettings settings_;
     QUndoStack undoStack_;
     RecordEditor editor_{settings_, undoStack_};

@@ -2,16 +2,16 @@
 #include "support/WindowParts.h"
 
 #include "common/PrivateDirectory.h"
-#include "window/AlertService.h"
-#include "window/DocumentRun.h"
-#include "window/DocumentWindow.h"
-#include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 #include "run/CommandAvailability.h"
 #include "run/LaunchedRun.h"
 #include "run/OstraClient.h"
 #include "run/OstraLauncher.h"
 #include "run/RunFolder.h"
+#include "window/AlertService.h"
+#include "window/DocumentRun.h"
+#include "window/DocumentWindow.h"
+#include "window/MyDocument.h"
+#include "window/ScriptedAlertPresenter.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -418,6 +418,7 @@ TEST_F(RunWindowTest, SendToOstraHandsTheFilesOfTheRunOnShow) {
         ostra.wait();
         EXPECT_EQ(ostra.operation, QStringLiteral("importWaves"));
         EXPECT_EQ(ostra.paths, expected);
+        EXPECT_EQ(document->window()->statusLineText(), DocumentRun::sentLine(expected.size()));
     }
     EXPECT_TRUE(alerts.requests().isEmpty());
 }
