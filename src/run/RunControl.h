@@ -53,6 +53,9 @@ public:
     void setEngineLaunch(LaunchProvider provider) { engineLaunch_ = std::move(provider); }
     // Where the closing line and the note on an unsaved document go besides the log (not owned).
     void setStatusLine(StatusLine* line) { statusLine_ = line; }
+    // Whether the log leaves out most of the lines that only tell how far the engine has come
+    // (RunLogThinner), as a window's log does; a console shows every line, as it is by default.
+    void setLogThinned(bool thinned) { logThinned_ = thinned; }
 
     // The Run command: asks about unsaved changes, then starts a run; a run going on is ended
     // quietly first, as stopped.
@@ -116,6 +119,8 @@ private:
 
     void setState(RunState state);
     void showProgress(const EngineProgress& progress);
+    // Whole lines of the engine's output: into the log (thinned), the bar and the last words.
+    void takeLines(const QStringList& lines);
     void finishWith(Outcome outcome, const QString& closing);
     QString failureReason(const QString& fallback) const;
     void alertFailure(const QString& reason, const QStringList& lines);
@@ -127,6 +132,7 @@ private:
     EngineLocator locateEngine_;
     LaunchProvider engineLaunch_;
     StatusLine* statusLine_ = nullptr;
+    bool logThinned_ = false;
     std::unique_ptr<TaskWrapper> searchTask_;
     std::unique_ptr<ActiveRun> active_;
     RunState state_ = RunState::Idle;

@@ -23,6 +23,8 @@ DocumentRun::DocumentRun(RunDocument& document, RunToolbar::RecordSource record)
       launcher_(alerts_) {
     // The window's runs follow the "Run the engine with" preference as it is at each run.
     control_.setEngineLaunch(&EngineLaunchSettings::load);
+    // A sweep of thousands of runs must not bury the log in "Run K of N" lines.
+    control_.setLogThinned(true);
     commands_.setResultsSource([this] { return results_.run(); });
     // The one run state drives Run/Stop in the toolbar, the menu and the button.
     connect(&control_, &RunControl::stateChanged, &commands_, &RunToolbar::showRunState);
