@@ -27,6 +27,7 @@ namespace sorvane {
 
 class DocumentRun;
 class DocumentWindow;
+class OutlineFilter;
 class OutlineModel;
 class PlotTabController;
 class SettingsControls;
@@ -84,6 +85,9 @@ public:
 
     // ---- Model tree ----
     OutlineModel& outlineModel() { return *outlineModel_; }
+    // Shows in the outline only the objects whose name or port path contains `text` (all of
+    // them when it is empty), as the outline's filter field does.
+    void filterOutline(const QString& text);
     // The record's "modelPath", a relative one taken against the document's folder.
     QString resolvedModelPath() const;
     // Builds and shows the tree of the model document at `path`; false when the build failed on an
@@ -149,6 +153,7 @@ private:
     void setUpViewControls();
     void refreshEdited();
     void updateWindowTitle();
+    void expandOutline();
 
     QUuid documentId_ = QUuid::createUuid();
     // Before everything that posts to it.
@@ -161,6 +166,8 @@ private:
     QString untitledName_;
 
     std::unique_ptr<OutlineModel> outlineModel_;
+    std::unique_ptr<OutlineFilter> outlineFilter_;
+    QTimer outlineFilterPause_;
     std::unique_ptr<SetupTablesController> tables_;
     std::optional<QDateTime> modelModification_;
     int modelTreeBuilds_ = 0;
