@@ -404,10 +404,14 @@ void PlotPanel::chooseExportFile() {
     if (vector) {
         if (!exportVectorPlot(path, &error, options->background))
             reportExportFailure(error, tr("Export Plot"));
+        else
+            emit exported(path);
         return;
     }
     if (!exportPlot(path, options->size, &error, options->background))
         reportExportFailure(error, tr("Export Plot"));
+    else
+        emit exported(path);
 }
 
 bool PlotPanel::exportData(const QString& path, QString* error) {
@@ -457,6 +461,8 @@ void PlotPanel::chooseDataExportFile() {
     QString error;
     if (!exportData(path, &error))
         reportExportFailure(error, tr("Export Data"));
+    else
+        emit exported(path);
 }
 
 void PlotPanel::reportExportFailure(const QString& message, const QString& title) {
