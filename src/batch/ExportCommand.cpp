@@ -25,7 +25,8 @@ int exportCommand(const QStringList& arguments) {
                        "run) as CSV: a header of the independent variables' names and the "
                        "dependent variables' names, then one line per data row. Numbers are "
                        "written in the shortest form that reads back as exactly the same "
-                       "single-precision value."),
+                       "single-precision value. ") +
+            outputFileHelp(),
         {QStringLiteral("DOC")},
         {QStringLiteral("The simulation document whose results are exported.")},
     };
@@ -39,14 +40,17 @@ int exportCommand(const QStringList& arguments) {
 
     QString error;
     const auto session = BatchSession::open(parser.positionalArguments().constFirst(), &error);
-    if (!session || !session->readResults(parser.isSet(run), stdout, &error))
+    // The engine's lines and the summary make way for a CSV written to standard output.
+    const bool csvOnStandardOutput = isStandardOutputTarget(csvPath);
+    if (!session ||
+        !session->readResults(parser.isSet(run), csvOnStandardOutput ? stderr : stdout, &error))
         return reportFailure(error);
     const BatchResults& results = session->results();
 
     SafeFile file(csvPath);
     if (!file.open() || !writeResultsCsv(results, file, &error) || !file.commit())
         return reportFailure(QStringLiteral("%1: %2").arg(csvPath, file.reason()));
-    writeStandardOutput(QStringLiteral("Wrote %1 rows to %2\n")
+    reportWritten(csvPath, QStringLiteral("Wrote %1 rows to %2\n")
                             .arg(results.simulationData().nRowsOfData)
                             .arg(csvPath));
     return BatchSucceeded;

@@ -107,7 +107,8 @@ int plotCommand(const QStringList& arguments) {
             "at least one of them is needed. Variables are named as the run summary names them "
             "(the day is \"day\", a stepper its port path); a unique last path "
             "component is enough. Needs a display: without one, run it under "
-            "xvfb-run -a."),
+            "xvfb-run -a. ") +
+            outputFileHelp(),
         {QStringLiteral("DOC")},
         {QStringLiteral("The simulation document whose results are plotted.")},
     };
@@ -167,7 +168,7 @@ int plotCommand(const QStringList& arguments) {
                                      .arg(error));
         if (!saveImage(image, pngPath, &error))
             return reportFailure(error);
-        writeStandardOutput(QStringLiteral("Wrote the plot of %1 to %2\n").arg(what, pngPath));
+        reportWritten(pngPath, QStringLiteral("Wrote the plot of %1 to %2\n").arg(what, pngPath));
     }
     for (const auto& [path, format] :
          {std::pair{svgPath, VectorFormat::Svg}, std::pair{pdfPath, VectorFormat::Pdf}}) {
@@ -175,14 +176,14 @@ int plotCommand(const QStringList& arguments) {
             continue;
         if (!writeVectorPlot(inputs, *imageSize, path, format, &error))
             return reportFailure(QStringLiteral("plot: %1").arg(error));
-        writeStandardOutput(QStringLiteral("Wrote the plot of %1 to %2\n").arg(what, path));
+        reportWritten(path, QStringLiteral("Wrote the plot of %1 to %2\n").arg(what, path));
     }
     if (!csvPath.isEmpty()) {
         const PlotSetupInput slice{selection.independentVariables(), selection.dependentVariables(),
                                    &results.simulationData()};
         if (!writeSliceCsv(slice, csvPath, &error))
             return reportFailure(QStringLiteral("plot: %1").arg(error));
-        writeStandardOutput(QStringLiteral("Wrote the slice of %1 to %2\n").arg(what, csvPath));
+        reportWritten(csvPath, QStringLiteral("Wrote the slice of %1 to %2\n").arg(what, csvPath));
     }
     return BatchSucceeded;
 }

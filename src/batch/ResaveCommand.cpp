@@ -16,7 +16,8 @@ int resaveCommand(const QStringList& arguments) {
         QStringLiteral("IN OUT"),
         QStringLiteral("Reads the simulation document IN and writes it to OUT as the window's Save "
                        "does: the same elements in their usual order, in Mac OS Roman. OUT is "
-                       "replaced whole or not at all. IN and OUT may be the same file."),
+                       "replaced whole or not at all. IN and OUT may be the same file. ") +
+            outputFileHelp(),
         {QStringLiteral("IN"), QStringLiteral("OUT")},
         {QStringLiteral("The simulation document to read."), QStringLiteral("Where to write it.")},
     };

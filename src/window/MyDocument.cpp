@@ -61,13 +61,8 @@ void MyDocument::initWithType() {
 }
 
 bool MyDocument::readFromFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (!settings_.loadDataRepresentation(file.readAll(), error))
+    const auto bytes = SimulationFile::readDocumentBytes(path, error);
+    if (!bytes || !settings_.loadDataRepresentation(*bytes, error))
         return false;
     fileName_ = QFileInfo(path).absoluteFilePath();
     undoStack_.clear();
