@@ -48,6 +48,8 @@ bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLa
 
     control.runSimulation();
     if (!control.searchTask()) {
+        if (!control.startRefusal().isEmpty())
+            return failWith(error, control.startRefusal());
         QString reason;
         if (RunControl::defaultEnginePath() && !launch.commandLine(QString(), {}, &reason))
             return failWith(error, reason);

@@ -42,7 +42,7 @@ int exportCommand(const QStringList& arguments) {
     const auto session = BatchSession::open(parser.positionalArguments().constFirst(), &error);
     // The engine's lines and the summary make way for a CSV written to standard output.
     const bool csvOnStandardOutput = isStandardOutputTarget(csvPath);
-    if (!session ||
+    if (!session || !checkNotAnInput(session->document(), csvPath, &error) ||
         !session->readResults(parser.isSet(run), csvOnStandardOutput ? stderr : stdout, &error))
         return reportFailure(error);
     const BatchResults& results = session->results();

@@ -134,7 +134,13 @@ int plotCommand(const QStringList& arguments) {
             BatchUsageError);
 
     const auto session = BatchSession::open(parser.positionalArguments().constFirst(), &error);
-    if (!session || !session->readResults(false, stdout, &error))
+    if (!session)
+        return reportFailure(error);
+    for (const QString& path : {pngPath, svgPath, pdfPath, csvPath}) {
+        if (!path.isEmpty() && !checkNotAnInput(session->document(), path, &error))
+            return reportFailure(error);
+    }
+    if (!session->readResults(false, stdout, &error))
         return reportFailure(error);
     const BatchResults& results = session->results();
 

@@ -51,7 +51,7 @@ void readRows(const SettingsRecord& record, SimulationSetup& setup) {
             throw EngineError(QStringLiteral("output row %1 names the file %2 but no port")
                                   .arg(number)
                                   .arg(file));
-        setup.outputFiles.push_back({port, resolveModelPath(file, folderOf)});
+        setup.outputFiles.push_back({port, resolveModelPath(file, folderOf), number - 1});
     }
     number = 0;
     for (const QVariant& item : record.rows(QStringLiteral("initializations"))) {
