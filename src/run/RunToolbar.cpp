@@ -113,6 +113,8 @@ bool RunToolbar::validateTag(int32_t tag) const {
     const SettingsRecordPtr record = record_ ? record_() : nullptr;
     if (!record)
         return false;
+    if (tag == RunSimulationTag && runProblem_ && !runProblem_().isEmpty())
+        return false;
     return CommandAvailability(*record, QString()).validateTag(tag);
 }
 
@@ -155,8 +157,17 @@ void RunToolbar::refresh() {
     case RunState::Finishing:
         break;
     }
-    if (runAction_)
+    // A Run refused for the settings says why where the pointer rests.
+    const QString problem =
+        state_ == RunState::Idle && runProblem_ ? runProblem_() : QString();
+    if (runAction_) {
         runAction_->setEnabled(runAvailable);
+        runAction_->setToolTip(!problem.isEmpty()       ? problem
+                               : state_ == RunState::Idle ? tr("Run the simulation")
+                                                          : tr("Stop the simulation"));
+    }
+    if (startStopButton_)
+        startStopButton_->setToolTip(problem);
     if (ostraAction_)
         ostraAction_->setEnabled(state_ == RunState::Idle && validateTag(ToOstraTag));
     if (startStopButton_)

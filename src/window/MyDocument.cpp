@@ -5,6 +5,7 @@
 #include "document/ModelPathCheck.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
+#include "document/OutputFileCheck.h"
 #include "document/SimulationFile.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
@@ -38,6 +39,20 @@ MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     connect(&settings_, &SimulationSettings::dictionaryReplaced, &run_->commands(),
             &RunToolbar::refresh);
     connect(&undoStack_, &QUndoStack::indexChanged, &run_->commands(), &RunToolbar::refresh);
+    // Output rows that would write over what the run reads are marked, and Run waits for them.
+    const auto runFiles = [this] {
+        const auto record = theDictionary();
+        return record ? runFilesOf(record->values(), fileName_, &outlineModel_->content())
+                      : RunFiles{};
+    };
+    tables_->setRunFiles(runFiles);
+    run_->commands().setRunProblemSource([this, runFiles] {
+        const auto record = theDictionary();
+        if (!record)
+            return QString();
+        const auto problems = checkOutputFiles(record->values(), runFiles());
+        return problems.empty() ? QString() : problems.front().message;
+    });
 }
 
 MyDocument::~MyDocument() {

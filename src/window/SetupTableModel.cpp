@@ -8,6 +8,7 @@
 #include "window/RecordEditor.h"
 #include "window/RefusedMark.h"
 #include "window/RowListCommand.h"
+#include "document/OutputFileCheck.h"
 #include "document/SettingsCheck.h"
 
 #include <QColor>
@@ -299,6 +300,12 @@ QString SetupTableModel::problemAt(const QModelIndex& index) const {
             return modelPorts_->holds(path, list);
         };
         for (const SettingProblem& problem : checkPortPaths(record->values(), holds)) {
+            if (problem.isAt(table_.listKey, index.row(), column))
+                return problem.message;
+        }
+    }
+    if (runFiles_) {
+        for (const SettingProblem& problem : checkOutputFiles(record->values(), runFiles_())) {
             if (problem.isAt(table_.listKey, index.row(), column))
                 return problem.message;
         }

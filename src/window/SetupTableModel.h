@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/ModelPathCheck.h"
+#include "document/OutputFileCheck.h"
 #include "document/RecordObservers.h"
 #include "document/SettingsRecord.h"
 #include "window/PasteboardTypes.h"
@@ -8,6 +9,8 @@
 
 #include <QAbstractTableModel>
 #include <QUuid>
+
+#include <functional>
 
 class QUndoStack;
 
@@ -64,6 +67,9 @@ public:
     // The ports of the current model, against which each row's port path is checked; nothing
     // (no model) checks none.
     void setModelPorts(std::optional<ModelPorts> ports);
+    // The files a run of the document reads, against which each output row's file is checked.
+    using RunFilesSource = std::function<RunFiles()>;
+    void setRunFiles(RunFilesSource files) { runFiles_ = std::move(files); }
     // Why the run would refuse the cell's value, in the words the tooltip shows; empty when it
     // would take it.
     QString problemAt(const QModelIndex& index) const;
@@ -88,6 +94,7 @@ private:
     QUndoStack& undoStack_;
     QUuid documentId_;
     int observedRowCount_ = 0;
+    RunFilesSource runFiles_;
     std::optional<ModelPorts> modelPorts_;
     RecordObservers listObserver_;
 };
