@@ -23,8 +23,16 @@ int main(int argc, char* argv[]) {
 
     // A termination signal stops every engine and ends the application without questions; the
     // documents' runners then clean up as on Quit.
-    sorvane::TerminationSignals::install([](int signal) { QCoreApplication::exit(128 + signal); });
+    // An alert open at the signal runs a loop of its own, and may be followed by another or come
+    // before the main loop has begun: every loop is told to end, again and again, until main
+    // returns, so the application ends whatever is open.
+    sorvane::TerminationSignals::install(&sorvane::TerminationSignals::endEveryLoop);
     sorvane::AppController controller;
     controller.start(QApplication::arguments().mid(1));
-    return app.exec();
+    if (const int signal = sorvane::TerminationSignals::received())
+        return 128 + signal;
+    const int status = app.exec();
+    if (const int signal = sorvane::TerminationSignals::received())
+        return 128 + signal;
+    return status;
 }
