@@ -128,10 +128,16 @@ int plotCommand(const QStringList& arguments) {
     if (!imageSize)
         return reportFailure(QStringLiteral("plot: %1").arg(error), BatchUsageError);
     const auto degrees = parseWholeFloat(parser.value(rotation));
-    if (!degrees || !std::isfinite(*degrees))
+    if (!degrees || !std::isfinite(*degrees)) {
+        bool isNumber = false;
+        const double asked = parser.value(rotation).trimmed().toDouble(&isNumber);
         return reportFailure(
-            QStringLiteral("plot: --rotation \"%1\" is not a number").arg(parser.value(rotation)),
+            (isNumber && std::isfinite(asked)
+                 ? QStringLiteral("plot: --rotation \"%1\" is too large a number of degrees")
+                 : QStringLiteral("plot: --rotation \"%1\" is not a number"))
+                .arg(parser.value(rotation)),
             BatchUsageError);
+    }
 
     const auto session = BatchSession::open(parser.positionalArguments().constFirst(), &error);
     if (!session)

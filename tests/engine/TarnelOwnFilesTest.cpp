@@ -112,5 +112,34 @@ TEST(TarnelOwnFiles, OutputsIntoADeviceAreWrittenIntoIt) {
     EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 
+TEST(TarnelMessages, ProgressLinesGiveDaysInPlainDigits) {
+    EngineScratch scratch;
+    SimulationText simulation;
+    simulation.runLength = QStringLiteral("200000");
+    const TarnelRun run =
+        scratch.run(pumpModel(), simulation, {QStringLiteral("TARNEL_PROGRESS_INTERVAL_MS=0")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList progress = run.out.split('\n').filter(QStringLiteral("Progress: "));
+    ASSERT_FALSE(progress.isEmpty()) << run.out.left(2000).toStdString();
+    for (const QString& line : progress) {
+        EXPECT_TRUE(line.contains(QStringLiteral(" of 200000, "))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("e+"))) << line.toStdString();
+    }
+}
+
+TEST(TarnelMessages, AnExpressionTooLongIsQuotedByItsHead) {
+    EngineScratch scratch;
+    const QString expression = QStringLiteral("x") + QString(200000, u'+') + QStringLiteral("1");
+    ModelText model;
+    model.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("a"), QStringLiteral("A"),
+                    {{QStringLiteral("x"), QStringLiteral("1")}},
+                    {recorded(QStringLiteral("y"), expression)});
+    const TarnelRun run = scratch.run(model, SimulationText{});
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_EQ(run.errorLines().size(), 1) << run.err.left(500).toStdString();
+    EXPECT_LT(run.errorLines()[0].size(), 400) << run.errorLines()[0].left(500).toStdString();
+    EXPECT_TRUE(run.errorLines()[0].contains(QStringLiteral("(200002 characters)")));
+}
+
 } // namespace
 } // namespace sorvane::test
