@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sorvane {
 namespace {
@@ -75,6 +81,36 @@ TEST(BatchOwnFiles, ExportOntoTheDocumentOrItsModelIsRefused) {
             << describe(run);
         EXPECT_EQ(readAll(document), before);
     }
+}
+
+TEST(BatchOwnFiles, AResultsFileThatIsALinkInTheLastRunIsRefused) {
+    ExampleCopy examples;
+    const QString document = examples.path("pump.sorvane");
+    ASSERT_EQ(runBatch({"run", document}).exitCode, 0);
+    const QString results = test::lastRunResultsPath(document);
+    const QString elsewhere = examples.path("elsewhere.txt");
+    ASSERT_TRUE(QFile::rename(results, elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, results));
+    const BatchRun run = runBatch({"export", document, "--csv", examples.path("out.csv")});
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_TRUE(run.err.contains(results + " in the last run's folder is a symbolic link"))
+        << describe(run);
+    EXPECT_FALSE(QFile::exists(examples.path("out.csv")));
+}
+
+TEST(BatchOwnFiles, AnUnsafePrivateFolderIsNamedNotTakenForAMissingEngine) {
+    ExampleCopy examples;
+    QTemporaryDir temp;
+    const QString folder = QDir(temp.path()).filePath(QStringLiteral("sorvane-%1").arg(::getuid()));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", temp.path());
+    const BatchRun run =
+        runBatch({"run", examples.path("pump.sorvane")}, test::batchProgram(), environment);
+    EXPECT_EQ(run.exitCode, 1) << describe(run);
+    EXPECT_TRUE(run.err.contains(folder)) << describe(run);
+    EXPECT_FALSE(run.err.contains("not found")) << describe(run);
 }
 
 } // namespace
