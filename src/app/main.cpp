@@ -5,9 +5,45 @@
 #include "run/TerminationSignals.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QSurfaceFormat>
 
+namespace {
+
+// --help and --version print text and end, without a display: the window is never made.
+bool asksOnlyForText(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "-?", "--help", "--help-all", "-v", "--version"}) {
+            if (qstrcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+int printUsage(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Sorvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Sorvane sets up, runs and shows simulations of models: it opens each "
+                       "simulation document named, or its start window when none is."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("DOCUMENT"),
+                                 QStringLiteral("Simulation documents to open."),
+                                 QStringLiteral("[DOCUMENT…]"));
+    parser.process(app); // prints the help or the version and exits with 0
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    if (asksOnlyForText(argc, argv))
+        return printUsage(argc, argv);
+
     // The plot views draw with the fixed-function pipeline, which the format must be asked for
     // before the application object exists.
     QSurfaceFormat::setDefaultFormat(sorvane::BasicOpenGLView::basicPixelFormat());

@@ -31,13 +31,24 @@ bool wantsHeadless(int argc, char** argv) {
     return false;
 }
 
+// --help and --version print text and end: they need no display either.
+bool asksOnlyForText(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "-?", "--help", "--help-all", "-v", "--version"}) {
+            if (qstrcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     // Without a window Ostra needs no display at all.
     const bool headless = wantsHeadless(argc, argv);
     std::unique_ptr<QCoreApplication> app;
-    if (headless)
+    if (headless || asksOnlyForText(argc, argv))
         app = std::make_unique<QCoreApplication>(argc, argv);
     else
         app = std::make_unique<QApplication>(argc, argv);
