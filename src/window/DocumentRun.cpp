@@ -1,9 +1,9 @@
 #include "window/DocumentRun.h"
 
-#include "window/DocumentWindow.h"
 #include "run/EngineLaunchSettings.h"
 #include "run/OstraClient.h"
 #include "run/OstraLauncher.h"
+#include "window/DocumentWindow.h"
 
 #include "ui_MyDocument.h"
 

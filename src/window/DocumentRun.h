@@ -1,12 +1,12 @@
 #pragma once
 
-#include "window/AlertService.h"
 #include "run/OstraLauncher.h"
 #include "run/RunControl.h"
 #include "run/RunDocument.h"
 #include "run/RunResults.h"
 #include "run/RunToolbar.h"
 #include "run/RunWindowView.h"
+#include "window/AlertService.h"
 
 #include <QObject>
 #include <QPointer>

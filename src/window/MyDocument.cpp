@@ -6,15 +6,16 @@
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "document/OutputFileCheck.h"
+#include "document/SettingsCheck.h"
 #include "document/SimulationFile.h"
+#include "render/PlotTabController.h"
+#include "ui_MyDocument.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/OutlineModel.h"
 #include "window/SetSettingCommand.h"
 #include "window/SettingsControls.h"
-#include "render/PlotTabController.h"
-#include "ui_MyDocument.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -39,19 +40,14 @@ MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     connect(&settings_, &SimulationSettings::dictionaryReplaced, &run_->commands(),
             &RunToolbar::refresh);
     connect(&undoStack_, &QUndoStack::indexChanged, &run_->commands(), &RunToolbar::refresh);
-    // Output rows that would write over what the run reads are marked, and Run waits for them.
-    const auto runFiles = [this] {
-        const auto record = theDictionary();
-        return record ? runFilesOf(record->values(), fileName_, &outlineModel_->content())
-                      : RunFiles{};
-    };
-    tables_->setRunFiles(runFiles);
-    run_->commands().setRunProblemSource([this, runFiles] {
-        const auto record = theDictionary();
-        if (!record)
-            return QString();
-        const auto problems = checkOutputFiles(record->values(), runFiles());
-        return problems.empty() ? QString() : problems.front().message;
+    // While the window marks a setting as wrong, Run waits and says why.
+    run_->commands().setRunRefusalSource([this] { return checks_.runRefusal(); });
+    // The tables mark what Run waits for.
+    tables_->setProblemSource([this] { return checks_.problems(); });
+    // Output rows that would write over what a run reads, or over each other.
+    checks_.addCheck([this](const SettingsRecord& record) {
+        return checkOutputFiles(record.values(),
+                                runFilesOf(record.values(), fileName_, &outlineModel_->content()));
     });
 }
 
@@ -76,8 +72,13 @@ void MyDocument::initWithType() {
 }
 
 bool MyDocument::readFromFile(const QString& path, QString* error) {
-    const auto bytes = SimulationFile::readDocumentBytes(path, error);
-    if (!bytes || !settings_.loadDataRepresentation(*bytes, error))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (!settings_.loadDataRepresentation(file.readAll(), error))
         return false;
     fileName_ = QFileInfo(path).absoluteFilePath();
     undoStack_.clear();
@@ -301,9 +302,15 @@ QString MyDocument::resolvedModelPath() const {
 
 bool MyDocument::makeModelTree(const QString& path) {
     ModelTreeBuild build = buildModelTree(path);
+    const QString modelProblem = modelPathProblem(path, build).value_or(QString());
     if (settingsControls_)
-        settingsControls_->setModelProblem(modelPathProblem(path, build).value_or(QString()));
-    tables_->setModelPorts(build.built() ? std::optional(modelPortsOf(build.tree)) : std::nullopt);
+        settingsControls_->setModelProblem(modelProblem);
+    std::optional<ModelPorts> ports =
+        build.built() ? std::optional(modelPortsOf(build.tree)) : std::nullopt;
+    tables_->setModelPorts(ports);
+    checks_.setModelProblem(modelProblem);
+    checks_.setModelPorts(std::move(ports));
+    run_->commands().refresh();
     if (build.failed())
         return false;
     ++modelTreeBuilds_;
@@ -343,7 +350,10 @@ void MyDocument::selectModel() {
 
 void MyDocument::modelWasChosen(const QString& path) {
     // A name the document could not hold is refused here, not at the next save.
-    if (const auto problem = controlCharacterProblem(path)) {
+    std::optional<QString> problem = controlCharacterProblem(path);
+    if (!problem)
+        problem = fileNameProblem(path, tr("The model's name"));
+    if (problem) {
         AlertService::present(
             {tr("This model cannot be chosen."), *problem, {}, AlertModality::Sheet});
         return;

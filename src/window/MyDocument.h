@@ -1,11 +1,12 @@
 #pragma once
 
 #include "document/SimulationSettings.h"
+#include "run/RunDocument.h"
 #include "window/AlertService.h"
+#include "window/DocumentChecks.h"
 #include "window/RecordEditor.h"
 #include "window/SetupTable.h"
 #include "window/SetupTablesController.h"
-#include "run/RunDocument.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -151,6 +152,7 @@ private:
     SimulationSettings settings_;
     QUndoStack undoStack_;
     RecordEditor editor_{settings_, undoStack_};
+    DocumentChecks checks_{[this] { return theDictionary(); }};
     bool lastEdited_ = false;
     QString fileName_;
     QString untitledName_;

@@ -1,16 +1,14 @@
 #pragma once
 
 #include "document/ModelPathCheck.h"
-#include "document/OutputFileCheck.h"
 #include "document/RecordObservers.h"
+#include "document/SettingsCheck.h"
 #include "document/SettingsRecord.h"
 #include "window/PasteboardTypes.h"
 #include "window/SetupTable.h"
 
 #include <QAbstractTableModel>
 #include <QUuid>
-
-#include <functional>
 
 class QUndoStack;
 
@@ -67,9 +65,10 @@ public:
     // The ports of the current model, against which each row's port path is checked; nothing
     // (no model) checks none.
     void setModelPorts(std::optional<ModelPorts> ports);
-    // The files a run of the document reads, against which each output row's file is checked.
-    using RunFilesSource = std::function<RunFiles()>;
-    void setRunFiles(RunFilesSource files) { runFiles_ = std::move(files); }
+    // Every problem of the document the window marks (the settings' rules, the model's ports and
+    // any other check); without one, the settings' rules and the model's ports alone.
+    using ProblemSource = std::function<std::vector<SettingProblem>()>;
+    void setProblemSource(ProblemSource source) { problems_ = std::move(source); }
     // Why the run would refuse the cell's value, in the words the tooltip shows; empty when it
     // would take it.
     QString problemAt(const QModelIndex& index) const;
@@ -94,8 +93,8 @@ private:
     QUndoStack& undoStack_;
     QUuid documentId_;
     int observedRowCount_ = 0;
-    RunFilesSource runFiles_;
     std::optional<ModelPorts> modelPorts_;
+    ProblemSource problems_;
     RecordObservers listObserver_;
 };
 

@@ -1,8 +1,8 @@
 #include "window/SetupTablesController.h"
 
+#include "ui_MyDocument.h"
 #include "window/SetupCellDelegate.h"
 #include "window/SetupTableModel.h"
-#include "ui_MyDocument.h"
 
 #include <QHeaderView>
 #include <QItemSelection>
@@ -84,9 +84,9 @@ void SetupTablesController::setModelPorts(const std::optional<ModelPorts>& ports
         tableModel->setModelPorts(ports);
 }
 
-void SetupTablesController::setRunFiles(const std::function<RunFiles()>& files) {
+void SetupTablesController::setProblemSource(const SetupTableModel::ProblemSource& source) {
     for (const auto& tableModel : models_)
-        tableModel->setRunFiles(files);
+        tableModel->setProblemSource(source);
 }
 
 bool SetupTablesController::eventFilter(QObject* watched, QEvent* event) {

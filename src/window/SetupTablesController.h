@@ -1,14 +1,13 @@
 #pragma once
 
 #include "document/ModelPathCheck.h"
-#include "document/OutputFileCheck.h"
 #include "window/SetupTable.h"
+#include "window/SetupTableModel.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
 
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -48,8 +47,8 @@ public:
     void addOrRemove(SetupTableKind kind, TableSegment segment);
     // The current model's ports, against which every table checks its rows' port paths.
     void setModelPorts(const std::optional<ModelPorts>& ports);
-    // What a run of the document reads, against which the output rows' files are checked.
-    void setRunFiles(const std::function<RunFiles()>& files);
+    // Where every table finds the problems it marks.
+    void setProblemSource(const SetupTableModel::ProblemSource& source);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
