@@ -14,6 +14,8 @@ packages=(
     libnetcdf-dev python3 python3-xarray python3-netcdf4
     xvfb xauth poppler-utils librsvg2-bin
     clang libclang-rt-14-dev clang-format clang-tidy
+    librsvg2-bin help2man man-db desktop-file-utils appstream shared-mime-info file
+    dpkg-dev lintian
 )
 
 missing=()

@@ -404,10 +404,14 @@ void PlotPanel::chooseExportFile() {
     if (vector) {
         if (!exportVectorPlot(path, &error, options->background))
             reportExportFailure(error, tr("Export Plot"));
+        else
+            emit exported(path);
         return;
     }
     if (!exportPlot(path, options->size, &error, options->background))
         reportExportFailure(error, tr("Export Plot"));
+    else
+        emit exported(path);
 }
 
 bool PlotPanel::exportData(const QString& path, QString* error) {
@@ -432,15 +436,15 @@ bool PlotPanel::exportNetcdf(const QString& path, QString* error) {
 }
 
 void PlotPanel::chooseDataExportFile() {
-<<<<<<< HEAD
     const QString csvFilter = tr("Comma-separated values (*.csv)");
     const QString netcdfFilter = tr("NetCDF, all results (*.nc)");
     QString filter = csvFilter;
-    QString path =
-        QFileDialog::getSaveFileName(this, tr("Export Data"), tr("slice.csv"),
-                                     csvFilter + QStringLiteral(";;") + netcdfFilter, &filter);
+    QString path = QFileDialog::getSaveFileName(
+        this, tr("Export Data"), QDir(dialogFolder()).filePath(tr("slice.csv")),
+        csvFilter + QStringLiteral(";;") + netcdfFilter, &filter);
     if (path.isEmpty())
         return;
+    lastFolder_ = folderOf(path);
     const bool netcdf =
         path.endsWith(QStringLiteral(".nc"), Qt::CaseInsensitive) ||
         (filter == netcdfFilter && !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive));
@@ -452,19 +456,13 @@ void PlotPanel::chooseDataExportFile() {
             reportExportFailure(error, tr("Export Data"));
         return;
     }
-=======
-    QString path = QFileDialog::getSaveFileName(this, tr("Export Data"),
-                                                QDir(dialogFolder()).filePath(tr("slice.csv")),
-                                                tr("Comma-separated values (*.csv)"));
-    if (path.isEmpty())
-        return;
-    lastFolder_ = folderOf(path);
->>>>>>> plots
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         path += QStringLiteral(".csv");
     QString error;
     if (!exportData(path, &error))
         reportExportFailure(error, tr("Export Data"));
+    else
+        emit exported(path);
 }
 
 void PlotPanel::reportExportFailure(const QString& message, const QString& title) {

@@ -121,6 +121,8 @@ signals:
     void heldValueChanged(int index, float value);
     void includeChanged(int index, bool include);
     void scaleChanged(int index, float scale);
+    // Export Plot or Export Data wrote `path`.
+    void exported(const QString& path);
 
 private:
     QWidget* buildVariableArea();
