@@ -94,8 +94,7 @@ std::optional<QString> linkBelow(const QString& folder, const QString& path) {
     for (const QString& part : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         walked = QDir(walked).filePath(part);
         struct stat status {};
-        if (::lstat(QFile::encodeName(walked).constData(), &status) == 0 &&
-            S_ISLNK(status.st_mode))
+        if (::lstat(QFile::encodeName(walked).constData(), &status) == 0 && S_ISLNK(status.st_mode))
             return walked;
     }
     return std::nullopt;

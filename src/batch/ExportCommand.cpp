@@ -89,12 +89,11 @@ int exportCommand(const QStringList& arguments) {
         if (!file.open() || !writeResultsCsv(results, file, &error) || !file.commit())
             return reportFailure(QStringLiteral("%1: %2").arg(csvPath, file.reason()));
         const QString cells = results.simulationData().cells.description();
-        reportWritten(
-            csvPath,
-            QStringLiteral("Wrote %1 rows%2 to %3\n")
-                .arg(rows)
-                .arg(cells.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(cells))
-                .arg(csvPath));
+        reportWritten(csvPath,
+                      QStringLiteral("Wrote %1 rows%2 to %3\n")
+                          .arg(rows)
+                          .arg(cells.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(cells))
+                          .arg(csvPath));
     }
     if (!netcdfPath.isEmpty()) {
         if (!exportRunNetcdf(session->results().runResults(), netcdfPath, commandText(arguments),

@@ -58,8 +58,9 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, 
     if (bytes.size() > maxBytes)
         return refuse(error, QStringLiteral("the file is larger than %1").arg(sizeText(maxBytes)));
     if (bytes.isEmpty())
-        return refuse(error, file.error() != QFileDevice::NoError ? file.errorString()
-                                                                  : QStringLiteral("the file is empty"));
+        return refuse(error, file.error() != QFileDevice::NoError
+                                 ? file.errorString()
+                                 : QStringLiteral("the file is empty"));
     return bytes;
 }
 

@@ -4,11 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sorvane {
 namespace {

@@ -51,8 +51,8 @@ struct NamedFile {
 std::vector<NamedFile> namedFiles(const RunFiles& files) {
     std::vector<NamedFile> named;
     if (!files.documentPath.isEmpty())
-        named.push_back({identityOf(files.documentPath),
-                         QStringLiteral("the simulation document itself")});
+        named.push_back(
+            {identityOf(files.documentPath), QStringLiteral("the simulation document itself")});
     if (!files.modelPath.isEmpty())
         named.push_back({identityOf(files.modelPath),
                          QStringLiteral("the model document %1").arg(files.modelPath)});
@@ -80,8 +80,7 @@ bool readsAFile(const ModelNode& node) {
 
 QStringList filesTheModelReads(const ModelTree& tree, const QString& modelPath) {
     QStringList files;
-    std::vector<const ModelNode*> pending(tree.topLevelNodes().begin(),
-                                          tree.topLevelNodes().end());
+    std::vector<const ModelNode*> pending(tree.topLevelNodes().begin(), tree.topLevelNodes().end());
     while (!pending.empty()) {
         const ModelNode* node = pending.back();
         pending.pop_back();
@@ -98,13 +97,12 @@ QStringList filesTheModelReads(const ModelTree& tree, const QString& modelPath) 
     return files;
 }
 
-RunFiles runFilesOf(const QVariantMap& settings, const QString& documentPath,
-                    const ModelTree* tree, const QString& resultsPath) {
+RunFiles runFilesOf(const QVariantMap& settings, const QString& documentPath, const ModelTree* tree,
+                    const QString& resultsPath) {
     RunFiles files;
     files.documentPath = documentPath;
-    files.modelPath =
-        resolveModelPath(settings.value(QStringLiteral("modelPath")).toString().trimmed(),
-                         documentPath);
+    files.modelPath = resolveModelPath(
+        settings.value(QStringLiteral("modelPath")).toString().trimmed(), documentPath);
     files.resultsPath = resultsPath;
     if (tree)
         files.readFiles = filesTheModelReads(*tree, files.modelPath);
@@ -131,8 +129,7 @@ std::vector<SettingProblem> checkOutputFiles(const std::vector<OutputFileRow>& o
     std::vector<SettingProblem> problems;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const OutputFileRow& output = outputs[i];
-        const FileIdentity identity =
-            identityOf(resolveModelPath(output.path, files.documentPath));
+        const FileIdentity identity = identityOf(resolveModelPath(output.path, files.documentPath));
         identities.push_back(identity);
         if (const auto what = matchIn(identity, named)) {
             problems.push_back(

@@ -15,17 +15,17 @@ class ModelTree;
 
 // The files a run reads, and the one it writes its results to: what no output may write over.
 struct RunFiles {
-    QString documentPath; // the simulation document, absolute
-    QString modelPath;    // the model document it names
+    QString documentPath;  // the simulation document, absolute
+    QString modelPath;     // the model document it names
     QStringList readFiles; // the data and weather files the model reads
-    QString resultsPath;  // empty when not known yet
+    QString resultsPath;   // empty when not known yet
 };
 
 // The document's files: its model (as the document names it, taken against its folder), the
 // files the model's file and weather inputs name (taken against the model's folder, as the
 // engine takes them) when the tree is given, and the results file when known.
-RunFiles runFilesOf(const QVariantMap& settings, const QString& documentPath,
-                    const ModelTree* tree, const QString& resultsPath = {});
+RunFiles runFilesOf(const QVariantMap& settings, const QString& documentPath, const ModelTree* tree,
+                    const QString& resultsPath = {});
 
 // Every output row whose file is one the run reads or writes its results to, and every two rows
 // naming one file (both rows are marked). Files are compared by what they are (device and inode,

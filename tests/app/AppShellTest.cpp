@@ -25,8 +25,8 @@
 #include <QTextBrowser>
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace sorvane::test {

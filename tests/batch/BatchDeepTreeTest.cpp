@@ -63,7 +63,8 @@ TEST(BatchDeepTree, TextIsWrittenAsItIsWalked) {
     ASSERT_GT(lines.size(), levels);
     EXPECT_EQ(lines[0], "L0 (QXLEVEL)");
     EXPECT_EQ(lines[1], "  L1 (QXLEVEL)");
-    const QByteArray deepest = QByteArray(2 * (levels - 1), ' ') + "L" + QByteArray::number(levels - 1);
+    const QByteArray deepest =
+        QByteArray(2 * (levels - 1), ' ') + "L" + QByteArray::number(levels - 1);
     EXPECT_TRUE(text.contains("\n" + deepest + " (QXLEVEL)\n"));
     // The port at the bottom is named through every level.
     QByteArray path = "/World";
@@ -89,7 +90,8 @@ TEST(BatchDeepTree, JsonNestsEveryLevel) {
     }
     EXPECT_EQ(depth, 0);
     EXPECT_GT(deepest, 2 * levels);
-    EXPECT_TRUE(json.contains("{\"name\":\"flow\",\"class\":\"QXOUTPUT\",\"portPath\":\"/World/L0/"));
+    EXPECT_TRUE(
+        json.contains("{\"name\":\"flow\",\"class\":\"QXOUTPUT\",\"portPath\":\"/World/L0/"));
 }
 
 } // namespace

@@ -36,9 +36,12 @@ struct TargetCase {
 };
 
 const TargetCase targets[] = {
-    {"a regular file", Target::RegularFile},   {"a FIFO with a reader", Target::FifoWithReader},
-    {"/dev/null", Target::NullDevice},         {"a directory", Target::Directory},
-    {"a socket", Target::Socket},              {"-", Target::StandardOutput},
+    {"a regular file", Target::RegularFile},
+    {"a FIFO with a reader", Target::FifoWithReader},
+    {"/dev/null", Target::NullDevice},
+    {"a directory", Target::Directory},
+    {"a socket", Target::Socket},
+    {"-", Target::StandardOutput},
 };
 
 // Reads a FIFO to its end on a thread of its own, as the other end of a pipe would.
@@ -178,14 +181,15 @@ TEST(BatchOutputTargets, ExportCsv) {
     const QString document = examples.path("pump.sorvane");
     ASSERT_EQ(runBatch({"run", document}).exitCode, 0);
     checkEveryTarget(
-        [&](const QString& target) { return QStringList{"export", document, "--csv", target}; },
+        [&](const QString& target) {
+            return QStringList{"export", document, "--csv", target};
+        },
         "day,World/Pump/flow");
 }
 
 TEST(BatchOutputTargets, ExportWithRunSendsTheEngineLinesAwayFromACsvOnStandardOutput) {
     ExampleCopy examples;
-    const BatchRun run =
-        runBatch({"export", examples.path("pump.sorvane"), "--csv", "-", "--run"});
+    const BatchRun run = runBatch({"export", examples.path("pump.sorvane"), "--csv", "-", "--run"});
     ASSERT_EQ(run.exitCode, 0) << describe(run);
     EXPECT_TRUE(run.out.startsWith("/World/Pump/rate,day,")) << describe(run);
     EXPECT_FALSE(run.out.contains("Run 1 of")) << describe(run);
@@ -196,7 +200,9 @@ TEST(BatchOutputTargets, Resave) {
     ExampleCopy examples;
     const QString document = examples.path("pump.sorvane");
     checkEveryTarget(
-        [&](const QString& target) { return QStringList{"resave", document, target}; },
+        [&](const QString& target) {
+            return QStringList{"resave", document, target};
+        },
         "<ModelPath>");
 }
 

@@ -257,10 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"--axis", "day", "--csv", "@document"},
                       1,
                       ": it is the simulation document itself"},
-        PlotErrorCase{"PngIntoADirectory",
-                      {"--axis", "day", "--png", "/"},
-                      1,
-                      "it is a directory"}),
+        PlotErrorCase{
+            "PngIntoADirectory", {"--axis", "day", "--png", "/"}, 1, "it is a directory"}),
     [](const testing::TestParamInfo<PlotErrorCase>& info) { return std::string(info.param.what); });
 
 // The text of every <text> element of an SVG file, in document order.

@@ -67,14 +67,18 @@ TEST(TarnelOwnFiles, OutputRowsWritingOverTheRunsInputsAreRefusedBeforeAnythingI
         QString says;
     };
     const Case cases[] = {
-        {"the document", {QStringLiteral("run.sorvane")},
+        {"the document",
+         {QStringLiteral("run.sorvane")},
          QStringLiteral("output row 1 writes to the simulation document itself")},
-        {"the model by another spelling", {QStringLiteral("sub/../model.xml")},
+        {"the model by another spelling",
+         {QStringLiteral("sub/../model.xml")},
          QStringLiteral("output row 1 writes to the model document ") +
              scratch.path(QStringLiteral("model.xml"))},
-        {"the results file", {resultsPath()},
+        {"the results file",
+         {resultsPath()},
          QStringLiteral("output row 1 writes to the run's results file")},
-        {"two rows, one file", {QStringLiteral("y.txt"), QStringLiteral("./y.txt")},
+        {"two rows, one file",
+         {QStringLiteral("y.txt"), QStringLiteral("./y.txt")},
          QStringLiteral("output rows 1 and 2 write to the same file")},
     };
     for (const Case& c : cases) {

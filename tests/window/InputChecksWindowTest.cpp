@@ -422,8 +422,8 @@ TEST(InputChecksWindow, OutputRowsOverTheRunsOwnFilesAreMarkedAndRunWaits) {
         return Row{{"portPath", "/World/Pump/flow"}, {"outputPath", file}};
     };
     auto document = savedDocument(folder.path(), "own.sorvane",
-                                  RowList{output("own.sorvane"), output("a.txt"),
-                                          output("./a.txt"), output("pump-model.xml")},
+                                  RowList{output("own.sorvane"), output("a.txt"), output("./a.txt"),
+                                          output("pump-model.xml")},
                                   {}, {}, model);
     document->showWindows();
     SetupTableModel& table = document->tableModel(SetupTableKind::Outputs);
