@@ -48,12 +48,13 @@ bool asksOnlyForText(int argc, char** argv) {
 int main(int argc, char* argv[]) {
     // Without a window Ostra needs no display at all.
     const bool headless = wantsHeadless(argc, argv);
+    const bool windowless = headless || asksOnlyForText(argc, argv);
     std::unique_ptr<QCoreApplication> app;
-    if (headless || asksOnlyForText(argc, argv))
+    if (windowless)
         app = std::make_unique<QCoreApplication>(argc, argv);
     else
         app = std::make_unique<QApplication>(argc, argv);
-    if (!headless) {
+    if (!windowless) {
         QApplication::setDesktopFileName(QStringLiteral("io.github.sorvane.Ostra"));
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ostra.svg")));
     }

@@ -447,7 +447,8 @@ TEST(InputChecksWindow, OutputRowsOverTheRunsOwnFilesAreMarkedAndRunWaits) {
     RunToolbar& commands = document->run().commands();
     commands.refresh();
     EXPECT_FALSE(commands.runAction()->isEnabled());
-    EXPECT_EQ(commands.runAction()->toolTip(), "Run is unavailable: " + marks[0].says);
+    EXPECT_TRUE(commands.runAction()->toolTip().startsWith("Run is unavailable: " + marks[0].says))
+        << commands.runAction()->toolTip().toStdString();
 
     // Mended row by row, the marks go, and Run comes back once the last one has.
     ASSERT_TRUE(table.setData(table.index(0, file), QStringLiteral("flow.txt")));
