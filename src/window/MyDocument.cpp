@@ -5,6 +5,7 @@
 #include "document/ModelPathCheck.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
+#include "document/OutputFileCheck.h"
 #include "document/SettingsCheck.h"
 #include "document/SimulationFile.h"
 #include "render/PlotTabController.h"
@@ -49,6 +50,11 @@ MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     run_->commands().setRunRefusalSource([this] { return checks_.runRefusal(); });
     // The tables mark what Run waits for.
     tables_->setProblemSource([this] { return checks_.problems(); });
+    // Output rows that would write over what a run reads, or over each other.
+    checks_.addCheck([this](const SettingsRecord& record) {
+        return checkOutputFiles(record.values(),
+                                runFilesOf(record.values(), fileName_, &outlineModel_->content()));
+    });
 }
 
 MyDocument::~MyDocument() {
