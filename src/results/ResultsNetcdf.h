@@ -2,7 +2,7 @@
 
 #include "results/DependentVariable.h"
 #include "results/IndependentVariableList.h"
-#include "results/RunManifest.h"
+#include "results/ManifestEntries.h"
 #include "results/SimulationData.h"
 
 #include <QDateTime>

@@ -4,7 +4,6 @@
 #include "NetcdfFixture.h"
 
 #include "common/NumberText.h"
-#include "run/RunFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -110,10 +109,6 @@ std::vector<QStringList> outputFile(const QString& path) {
     return lines;
 }
 
-QString runFolderOf(const QString& document) {
-    return RunFolder::lastRunPath(QFileInfo(document).absoluteFilePath()).value_or(QString());
-}
-
 TEST(BatchNetcdf, AGridSweepReadsBackWithEveryCellsValue) {
     GridSweep sweep;
     const QString nc = sweep.examples.path("sweep.nc");
@@ -212,7 +207,9 @@ TEST(BatchNetcdf, ASweepWithoutAGridHoldsTheCsvValues) {
 TEST(BatchNetcdf, TheRunsManifestBecomesAttributes) {
     GridSweep sweep;
     ASSERT_EQ(runBatch({"run", sweep.document}).exitCode, 0);
-    const QString manifest = QDir(runFolderOf(sweep.document)).filePath("run.json");
+    // The engine keeps its manifest beside the results file.
+    const QString manifest =
+        QFileInfo(test::lastRunResultsPath(sweep.document)).dir().filePath("run.json");
     QFile file(manifest);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"({"documentSha256": "9f2c", "threads": 4, "seconds": 1.5,
