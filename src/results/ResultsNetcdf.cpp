@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <netcdf.h>
@@ -22,6 +23,10 @@ namespace {
 // About a mebibyte of floats a chunk: large enough that the compressor and the library's per
 // chunk work cost little, small enough that a buffer per output stays small.
 constexpr std::size_t chunkValues = std::size_t(1) << 18;
+// A grid's cells are read for every output at once, into two sets of buffers (one read while the
+// other is written): with many outputs the chunks get smaller, so the buffers stay within this
+// many values a set.
+constexpr std::size_t cellBufferValues = std::size_t(1) << 24;
 
 const QString dayName = QStringLiteral("day");
 const QString timeName = QStringLiteral("time");
@@ -135,7 +140,10 @@ private:
         std::vector<std::size_t> rowShape;
         for (const IndependentVariable& variable : variables_)
             rowShape.push_back(variable.stridesPerCycle());
-        slabs_.emplace(rowShape, cells_, chunkValues);
+        const std::size_t outputs = std::max<std::size_t>(outputs_.size(), 1);
+        slabs_.emplace(rowShape, cells_,
+                       cells_ > 1 ? std::min(chunkValues, cellBufferValues / outputs)
+                                  : chunkValues);
         std::vector<std::size_t> chunks = slabs_->chunkShape();
         if (cells_ > 1) {
             chunks.push_back(source_.gridHeight);
