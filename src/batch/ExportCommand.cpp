@@ -2,6 +2,7 @@
 
 #include "batch/BatchOutput.h"
 #include "batch/BatchSession.h"
+#include "batch/CellOption.h"
 #include "batch/CommandLine.h"
 #include "batch/ResultsCsv.h"
 #include "common/SafeFile.h"
@@ -40,9 +41,11 @@ int exportCommand(const QStringList& arguments) {
     parser.addOption(csv);
     parser.addOption(netcdf);
     parser.addOption(run);
+    const QCommandLineOption cell = cellOption();
+    parser.addOption(cell);
     const CommandHelp help{
         QStringLiteral("export"),
-        QStringLiteral("DOC --csv FILE | --netcdf FILE [--run]"),
+        QStringLiteral("DOC --csv FILE | --netcdf FILE [--run] [--cell R,C]"),
         QStringLiteral("Writes the results of the document's last run (or, with --run, of a new "
                        "run) as CSV, as NetCDF, or both. The CSV has a header of the independent "
                        "variables' names and the dependent variables' names, then one line per "
@@ -67,6 +70,8 @@ int exportCommand(const QStringList& arguments) {
     const auto session = BatchSession::open(parser.positionalArguments().constFirst(), &error);
     if (!session || !session->readResults(parser.isSet(run), stdout, &error))
         return reportFailure(error);
+    if (!applyCellOption(parser.value(cell), session->results().runResults(), &error))
+        return reportFailure(QStringLiteral("export: %1").arg(error), BatchUsageError);
     const BatchResults& results = session->results();
     const uint32_t rows = results.simulationData().nRowsOfData;
 
@@ -74,7 +79,12 @@ int exportCommand(const QStringList& arguments) {
         SafeFile file(csvPath);
         if (!file.open() || !writeResultsCsv(results, file, &error) || !file.commit())
             return reportFailure(QStringLiteral("%1: %2").arg(csvPath, file.reason()));
-        writeStandardOutput(QStringLiteral("Wrote %1 rows to %2\n").arg(rows).arg(csvPath));
+        const QString cells = results.simulationData().cells.description();
+        writeStandardOutput(
+            QStringLiteral("Wrote %1 rows%2 to %3\n")
+                .arg(rows)
+                .arg(cells.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(cells))
+                .arg(csvPath));
     }
     if (!netcdfPath.isEmpty()) {
         if (!exportRunNetcdf(session->results().runResults(), netcdfPath, commandText(arguments),

@@ -304,6 +304,41 @@ TEST_F(SingleValuedStepperTest, WhyNothingIsDrawnGoesToTheStatusLine) {
     EXPECT_TRUE(status->currentMessage().isEmpty());
 }
 
+// A run of length 0 is one day; a report step longer than the run gives a run of no rows. Both
+// finish in the window, and the plot of no rows draws nothing without failing.
+class ShortRunTest : public PlotRunTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    QByteArray adjusted(const QByteArray& example) override {
+        QByteArray text = example;
+        return text.replace("<RunLength>120</RunLength>", GetParam());
+    }
+};
+
+TEST_P(ShortRunTest, FinishesAndThePlotShowsWhatThereIs) {
+    const bool empty = QByteArray(GetParam()).contains("ReportStep");
+    run();
+    EXPECT_TRUE(document->run().control().closingLine().contains(QRegularExpression(
+        QStringLiteral("^Finished in \\d+\\.\\d s: %1 rows, 3 outputs$").arg(empty ? 0 : 12))))
+        << document->run().control().closingLine().toStdString();
+    showPlotTab();
+    for (int k = 0; k < panel().dependentCount(); ++k)
+        panel().dependentItem(k)->includeBox()->setChecked(true);
+    // One day has a single value to plot along; the rates have several.
+    choose(empty ? Day : Rate, HorizontalAxis);
+    const QImage picture = frame();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_EQ(view()->ranges().has_value(), !empty);
+    if (empty) {
+        EXPECT_EQ(document->window()->statusBar()->currentMessage(),
+                  QStringLiteral("Nothing to plot along day: the run has no rows."));
+    }
+    EXPECT_TRUE(alerts.requests().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LengthsOfRuns, ShortRunTest,
+                         ::testing::Values("<RunLength>0</RunLength>",
+                                           "<RunLength>1</RunLength><ReportStep>5</ReportStep>"));
+
 TEST_F(PlotRunTest, TheDocumentsTimerTurnsThePlotUntilItCloses) {
     ViewControls* controls = panel().controls();
     controls->toggleAnimatedRotation();
