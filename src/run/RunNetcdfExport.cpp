@@ -41,8 +41,8 @@ bool exportRunNetcdf(const RunResults& results, const QString& path, const QStri
     source.data = &*results.simulationData();
     source.resultsPath = results.resultsPath();
     const auto [x, y] = pairFromText(run->record->text(QStringLiteral("dimensions")));
-    source.gridWidth = side(x);
-    source.gridHeight = side(y);
+    source.gridRows = side(x);
+    source.gridColumns = side(y);
     source.startDate = startDateOf(*run->record);
     source.title = QFileInfo(run->documentPath).fileName();
     source.history =
