@@ -15,12 +15,12 @@ QJsonObject error(const QString& message) {
 
 } // namespace
 
-QStringList OstraService::importPaths(const QStringList& paths) {
+QStringList OstraService::importPaths(const QStringList& paths, const QString& document) {
     QStringList failures;
     for (const QString& path : paths) {
         QString why;
         if (WaveFile::check(path, imports_.maximumBytes(), &why))
-            imports_.enqueue(path);
+            imports_.enqueue(path, document);
         else
             failures << QStringLiteral("%1: %2").arg(path, why);
     }
@@ -46,7 +46,9 @@ QJsonObject OstraService::answer(const QJsonObject& request) {
             return error(QStringLiteral("The list of paths holds something that is not a path."));
         paths << value.toString();
     }
-    const QStringList failures = importPaths(paths);
+    // Optional: the simulation document the files belong to, for naming their waves' source.
+    const QString document = request.value(QStringLiteral("document")).toString();
+    const QStringList failures = importPaths(paths, document);
     if (failures.isEmpty())
         return {{QStringLiteral("status"), QStringLiteral("ok")}};
     QString message = failures.size() == 1 && paths.size() == 1

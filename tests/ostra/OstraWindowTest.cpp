@@ -28,7 +28,7 @@ namespace {
 const QByteArray sweepResults("row\t/World/rate\tday\tflow\tpressure\n"
                               "0\t1\t1\t3\t1\n1\t1\t2\t4\t1\n2\t1\t3\t5\t1\n"
                               "3\t2\t1\t6\t2\n4\t2\t2\t8\t2\n5\t2\t3\t10\t2\n");
-const QByteArray output("1\t1\n2\t2\n3\t3\n4\t4\n5\t5\n6\t6\n");
+const QByteArray output("2\n4\n6\n8\n10\n12\n");
 
 class OstraWindowTest : public ::testing::Test {
 protected:
