@@ -5,19 +5,26 @@
 #include "ostra/WaveFile.h"
 #include "ostra/WaveStore.h"
 #include "ostra/WaveTable.h"
+#include "ostra/window/WaveListModel.h"
 #include "ostra/window/WavePlot.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QLineSeries>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace sorvane;
 using namespace sorvane::ostra;
@@ -90,6 +97,40 @@ TEST_F(OstraWindowTest, ListsTheWavesAndShowsTheSelectedOnes) {
     EXPECT_EQ(window.plot().lineCount(), 4);
     window.plot().setAxis(QStringLiteral("/World/rate"));
     EXPECT_EQ(window.plot().axis(), QStringLiteral("/World/rate"));
+}
+
+TEST_F(OstraWindowTest, ASweepAgainstTheDayShowsEachRunInItsOwnColourOnRoundTicks) {
+    // The sender names its document; the waves say so.
+    const QJsonObject reply =
+        service.answer({{"operation", "importWaves"},
+                        {"paths", QJsonArray{results}},
+                        {"document", dir.filePath(QStringLiteral("pump sweep.sorvane"))}});
+    EXPECT_EQ(reply.value("status").toString(), QStringLiteral("ok"));
+    ASSERT_TRUE(importsFinish());
+    EXPECT_EQ(cell(0, WaveListModel::Source), QStringLiteral("pump sweep.sorvane: Tarnel.txt"));
+    const QString tip =
+        window.waveList().model()->index(0, WaveListModel::Source).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("pump sweep.sorvane, run of "))) << tip.toStdString();
+    EXPECT_TRUE(tip.endsWith(results)) << tip.toStdString();
+
+    window.waveList().selectRow(0); // flow
+    window.plot().setAxis(QStringLiteral("day"));
+    const QList<QAbstractSeries*> series = window.plot().chart()->series();
+    ASSERT_EQ(series.size(), 2);
+    const auto* first = static_cast<QLineSeries*>(series[0]);
+    const auto* second = static_cast<QLineSeries*>(series[1]);
+    EXPECT_NE(first->color(), second->color());
+    EXPECT_EQ(first->name(), QStringLiteral("flow, /World/rate = 1"));
+    EXPECT_EQ(second->name(), QStringLiteral("flow, /World/rate = 2"));
+    for (QAbstractAxis* axis : window.plot().chart()->axes()) {
+        const auto* values = static_cast<QValueAxis*>(axis);
+        EXPECT_EQ(values->tickType(), QValueAxis::TicksDynamic);
+        const double interval = values->tickInterval();
+        const double mantissa = interval / std::pow(10.0, std::floor(std::log10(interval) + 1e-9));
+        EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 ||
+                    std::abs(mantissa - 5) < 1e-9)
+            << interval;
+    }
 }
 
 TEST_F(OstraWindowTest, CopyExportAndSaveWriteTheWaves) {

@@ -37,8 +37,7 @@ QVariant WaveListModel::data(const QModelIndex& index, int role) const {
         return {};
     const Wave& wave = store_.waves()[std::size_t(index.row())];
     if (role == Qt::ToolTipRole && index.column() == Source)
-        return wave.document.isEmpty() ? wave.source
-                                       : wave.document + QStringLiteral(": ") + wave.source;
+        return fullOriginOf(wave);
     if (role == Qt::TextAlignmentRole && index.column() >= Points)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
