@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -403,10 +404,14 @@ void PlotPanel::chooseExportFile() {
     if (vector) {
         if (!exportVectorPlot(path, &error, options->background))
             reportExportFailure(error, tr("Export Plot"));
+        else
+            emit exported(path);
         return;
     }
     if (!exportPlot(path, options->size, &error, options->background))
         reportExportFailure(error, tr("Export Plot"));
+    else
+        emit exported(path);
 }
 
 bool PlotPanel::exportData(const QString& path, QString* error) {
@@ -418,18 +423,46 @@ bool PlotPanel::exportData(const QString& path, QString* error) {
     return dataExporter_(path, error);
 }
 
+bool PlotPanel::exportNetcdf(const QString& path, QString* error) {
+    if (!netcdfExporter_) {
+        if (error)
+            *error = tr("There are no results to export.");
+        return false;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = netcdfExporter_(path, error);
+    QGuiApplication::restoreOverrideCursor();
+    return written;
+}
+
 void PlotPanel::chooseDataExportFile() {
-    QString path = QFileDialog::getSaveFileName(this, tr("Export Data"),
-                                                QDir(dialogFolder()).filePath(tr("slice.csv")),
-                                                tr("Comma-separated values (*.csv)"));
+    const QString csvFilter = tr("Comma-separated values (*.csv)");
+    const QString netcdfFilter = tr("NetCDF, all results (*.nc)");
+    QString filter = csvFilter;
+    QString path = QFileDialog::getSaveFileName(
+        this, tr("Export Data"), QDir(dialogFolder()).filePath(tr("slice.csv")),
+        csvFilter + QStringLiteral(";;") + netcdfFilter, &filter);
     if (path.isEmpty())
         return;
     lastFolder_ = folderOf(path);
+    const bool netcdf =
+        path.endsWith(QStringLiteral(".nc"), Qt::CaseInsensitive) ||
+        (filter == netcdfFilter && !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive));
+    if (netcdf) {
+        if (!path.endsWith(QStringLiteral(".nc"), Qt::CaseInsensitive))
+            path += QStringLiteral(".nc");
+        QString error;
+        if (!exportNetcdf(path, &error))
+            reportExportFailure(error, tr("Export Data"));
+        return;
+    }
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         path += QStringLiteral(".csv");
     QString error;
     if (!exportData(path, &error))
         reportExportFailure(error, tr("Export Data"));
+    else
+        emit exported(path);
 }
 
 void PlotPanel::reportExportFailure(const QString& message, const QString& title) {

@@ -86,7 +86,12 @@ public:
                                                 std::vector<SurfaceRange>& ranges)>;
     void setDetailedGeometry(DetailedGeometry geometry) { detailedGeometry_ = std::move(geometry); }
     bool exportData(const QString& path, QString* error = nullptr);
-    // Asks for a file name and writes the slice's CSV.
+    // Writes the run's whole results as NetCDF; false with a reason. Given by the owner, as the
+    // CSV writer is.
+    void setNetcdfExporter(DataExporter exporter) { netcdfExporter_ = std::move(exporter); }
+    bool exportNetcdf(const QString& path, QString* error = nullptr);
+    // Asks for a file name and writes the slice's CSV, or with the NetCDF choice (or a ".nc"
+    // name) the whole results as NetCDF.
     void chooseDataExportFile();
     void setAlertPresenter(AlertPresenter* presenter) { alerts_ = presenter; }
 
@@ -116,6 +121,8 @@ signals:
     void heldValueChanged(int index, float value);
     void includeChanged(int index, bool include);
     void scaleChanged(int index, float scale);
+    // Export Plot or Export Data wrote `path`.
+    void exported(const QString& path);
 
 private:
     QWidget* buildVariableArea();
@@ -134,6 +141,7 @@ private:
     QLabel* pointerLine_;
     CellChooser* cellChooser_ = nullptr;
     DataExporter dataExporter_;
+    DataExporter netcdfExporter_;
     DetailedGeometry detailedGeometry_;
     QVBoxLayout* independentLayout_ = nullptr;
     QVBoxLayout* dependentLayout_ = nullptr;

@@ -6,9 +6,11 @@
 #include "render/PlotPanel.h"
 #include "render/ViewControls.h"
 #include "results/SliceCsv.h"
+#include "run/RunNetcdfExport.h"
 #include "run/RunResults.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -102,12 +104,21 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
                                    selection_.dependentVariables(), data ? &*data : nullptr};
         return writeSliceCsv(input, path, error);
     });
+    panel_->setNetcdfExporter([this](const QString& path, QString* error) {
+        return exportRunNetcdf(results_, path,
+                               QStringLiteral("Sorvane: Export Data… as NetCDF of %1")
+                                   .arg(results_.run() ? results_.run()->documentPath : QString()),
+                               error);
+    });
 
     connect(panel_->cellChooser(), &CellChooser::choiceChanged, this, [this] {
         QString why;
         // A new reading replots through resultsChanged; a refused one shows the choice held.
         if (!results_.chooseCell(panel_->cellChooser()->choice(), &why)) {
             panel_->cellChooser()->setCells(results_.cells());
+            // The export dialogs start beside the document until the user picks another folder.
+            if (results_.run())
+                panel_->setDocumentFolder(QFileInfo(results_.run()->documentPath).absolutePath());
             alerts_.present({tr("Choose Cell"), why, {}, AlertModality::Sheet});
         }
     });
@@ -145,6 +156,9 @@ void PlotTabController::refreshVariables() {
     panel_->setVariables(itemChoices(selection_.independentVariables()),
                          itemChoices(selection_.dependentVariables()));
     panel_->cellChooser()->setCells(results_.cells());
+    // The export dialogs start beside the document until the user picks another folder.
+    if (results_.run())
+        panel_->setDocumentFolder(QFileInfo(results_.run()->documentPath).absolutePath());
     // The items show each held value on one of the variable's values; plot exactly that one.
     for (int i = 0; i < panel_->independentCount(); ++i)
         selection_.holdAt(static_cast<size_t>(i), panel_->independentItem(i)->heldIndex());

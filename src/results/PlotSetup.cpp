@@ -200,8 +200,13 @@ void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup,
         return;
     }
     if (singleValued) {
-        clearWithNote(setup, QStringLiteral("Nothing to plot along %1: it has a single value.")
-                                 .arg(singleValued->name()));
+        // A run of no report rows has no values along the day at all.
+        clearWithNote(setup,
+                      singleValued->stridesPerCycle() == 0
+                          ? QStringLiteral("Nothing to plot along %1: the run has no rows.")
+                                .arg(singleValued->name())
+                          : QStringLiteral("Nothing to plot along %1: it has a single value.")
+                                .arg(singleValued->name()));
         return;
     }
     const size_t columnCount = input.dependentVariables.size();
