@@ -84,6 +84,11 @@ void SetupTablesController::setModelPorts(const std::optional<ModelPorts>& ports
         tableModel->setModelPorts(ports);
 }
 
+void SetupTablesController::setProblemSource(const SetupTableModel::ProblemSource& source) {
+    for (const auto& tableModel : models_)
+        tableModel->setProblemSource(source);
+}
+
 bool SetupTablesController::eventFilter(QObject* watched, QEvent* event) {
     // Delete and Backspace on a table remove the selected rows, as the remove button does. A cell
     // being edited has the focus and takes its own keys, so they never get here.
