@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -239,7 +240,8 @@ TEST_F(SettingsRulesAgree, ANumberFollowedByTextRunsWithOneWarningLine) {
     // The engine's output streams through the batch tool.
     EXPECT_EQ((batchRun.out + batchRun.err).count("Tarnel: warning: " + warning), 1)
         << batchRun.out.toStdString();
-    EXPECT_TRUE(batchRun.out.contains("Finished in 0.0 s: 6 rows, 2 outputs"))
+    EXPECT_TRUE(batchRun.out.contains(
+        QRegularExpression(QStringLiteral("Finished in \\d+\\.\\d s: 6 rows, 2 outputs"))))
         << batchRun.out.toStdString();
 }
 
