@@ -14,6 +14,7 @@
 #include "engine/ModelBuilder.h"
 #include "engine/MpiJob.h"
 #include "engine/PortDirectory.h"
+#include "engine/ProgressClock.h"
 #include "engine/ProgressReporter.h"
 #include "engine/RecordedOutputs.h"
 #include "engine/ResultsWriter.h"
@@ -23,6 +24,7 @@
 #include "engine/SweepRunner.h"
 #include "engine/ThreadCount.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,8 +34,11 @@ namespace sorvane::TarnelCommand {
 namespace {
 
 void say(std::FILE* stream, const QString& line) {
-    std::fputs(line.toUtf8().constData(), stream);
-    std::fputc('\n', stream);
+    // One write for the line and its break: the progress clock says lines from a thread of its
+    // own, and two writes could let another line in between.
+    QByteArray bytes = line.toUtf8();
+    bytes.append('\n');
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
     std::fflush(stream);
 }
 
@@ -222,11 +227,19 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
     for (const SimulationSetup::OutputFile& file : setup.outputFiles)
         writer.addOutputFile(file.filePath);
 
-    sweep.run(
-        std::move(instance), [&] { return std::make_unique<ModelInstance>(model, context); },
-        writer,
-        [&](uint32_t run) { say(out, runLine(run, runs, setup, simulation.stepperValues(run))); },
-        part.coordinator);
+    {
+        // Between rows too, by the clock: a slow model may take minutes for one row.
+        const ProgressClock clock(
+            std::chrono::milliseconds(ProgressReporter::intervalFromEnvironment()),
+            [&] { progress.stepsReached(sweep.reached(), simulation.stepsPerRun()); });
+        sweep.run(
+            std::move(instance), [&] { return std::make_unique<ModelInstance>(model, context); },
+            writer,
+            [&](uint32_t run) {
+                say(out, runLine(run, runs, setup, simulation.stepperValues(run)));
+            },
+            part.coordinator);
+    }
     // A stop that came after the last step still keeps the files from replacing the old ones.
     if (SimulationRun::stopRequested)
         throw EngineError(QStringLiteral("stopped on request"));

@@ -12,6 +12,7 @@
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
+#include "window/OutlineFilter.h"
 #include "window/OutlineModel.h"
 #include "window/SetSettingCommand.h"
 #include "window/SettingsControls.h"
@@ -20,6 +21,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -31,9 +35,11 @@ namespace sorvane {
 
 MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     outlineModel_ = std::make_unique<OutlineModel>();
+    outlineFilter_ = std::make_unique<OutlineFilter>(*outlineModel_);
     tables_ = std::make_unique<SetupTablesController>(settings_, editor_, undoStack_, documentId_);
     connect(&undoStack_, &QUndoStack::cleanChanged, this, &MyDocument::refreshEdited);
     run_ = std::make_unique<DocumentRun>(*this, [this] { return theDictionary(); });
+    run_->setStatusLine(statusLine_);
     // What the commands' availability reads: the record, which changes by undo steps alone or is
     // replaced whole.
     connect(&settings_, &SimulationSettings::dictionaryReplaced, &run_->commands(),
@@ -155,6 +161,19 @@ void MyDocument::makeWindowControllers() {
     auto& ui = window_->ui();
     ui.outlineView->setModel(outlineModel_.get());
     ui.outlineView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The class column as wide as its longest class; the outline scrolls sideways if need be.
+    ui.outlineView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    ui.outlineView->header()->setStretchLastSection(false);
+    // Filtering a model of tens of thousands of objects takes a few tens of milliseconds: it
+    // waits for a pause in the typing.
+    outlineFilterPause_.setSingleShot(true);
+    outlineFilterPause_.setInterval(std::chrono::milliseconds(150));
+    connect(ui.outlineFilterField, &QLineEdit::textChanged, &outlineFilterPause_,
+            qOverload<>(&QTimer::start));
+    connect(&outlineFilterPause_, &QTimer::timeout, this, [this] {
+        if (window_)
+            filterOutline(window_->ui().outlineFilterField->text());
+    });
     tables_->attachWindow(ui);
     settingsControls_ = std::make_unique<SettingsControls>(ui, settings_, editor_, undoStack_);
     connect(ui.selectModelButton, &QPushButton::clicked, this, &MyDocument::selectModel);
@@ -165,7 +184,13 @@ void MyDocument::makeWindowControllers() {
         else
             window->statusBar()->showMessage(note);
     });
+    if (PlotPanel* panel = plot_->panel())
+        connect(panel, &PlotPanel::exported, this, [this](const QString& path) {
+            statusLine_.show(tr("Wrote %1").arg(QFileInfo(path).fileName()));
+        });
     connect(ui.tabView, &QTabWidget::currentChanged, this, &MyDocument::didSelectTabViewItem);
+    window_->showStatusLine(statusLine_.text());
+    connect(&statusLine_, &StatusLine::changed, window_.get(), &DocumentWindow::showStatusLine);
     updateWindowTitle();
     refreshEdited();
     awakeFromNib();
@@ -309,17 +334,44 @@ bool MyDocument::makeModelTree(const QString& path) {
         return false;
     ++modelTreeBuilds_;
     outlineModel_->setContent(build.built() ? std::move(build.tree) : ModelTree());
-    if (window_) {
-        // The view lays expanded items out recursively: a model nested thousands of levels deep
-        // opens expanded only so far, and the user opens the rest.
-        constexpr int expandedLevels = 200;
-        QTreeView* outline = window_->ui().outlineView;
-        if (outlineModel_->depth() <= expandedLevels)
-            outline->expandAll();
-        else
-            outline->expandToDepth(expandedLevels - 1);
-    }
+    expandOutline();
     return true;
+}
+
+void MyDocument::expandOutline() {
+    if (!window_)
+        return;
+    // The view lays expanded items out recursively: a model nested thousands of levels deep
+    // opens expanded only so far, and the user opens the rest.
+    constexpr int expandedLevels = 200;
+    QTreeView* outline = window_->ui().outlineView;
+    if (outlineModel_->depth() <= expandedLevels)
+        outline->expandAll();
+    else
+        outline->expandToDepth(expandedLevels - 1);
+}
+
+void MyDocument::filterOutline(const QString& text) {
+    outlineFilterPause_.stop();
+    outlineFilter_->setText(text);
+    if (!window_)
+        return;
+    // The outline itself while nothing is asked for: the view then shows the model as it is.
+    QTreeView* outline = window_->ui().outlineView;
+    QAbstractItemModel* shown = outlineFilter_->text().isEmpty()
+                                    ? static_cast<QAbstractItemModel*>(outlineModel_.get())
+                                    : outlineFilter_.get();
+    if (outline->model() != shown) {
+        // The view leaves its old selection model to whoever made it: here, the view.
+        QItemSelectionModel* old = outline->selectionModel();
+        outline->setModel(shown);
+        delete old;
+    }
+    expandOutline();
+    if (QLineEdit* field = window_->ui().outlineFilterField; field->text() != text) {
+        const QSignalBlocker quiet(field);
+        field->setText(text);
+    }
 }
 
 void MyDocument::updateModelTree() {

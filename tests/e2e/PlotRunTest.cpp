@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <memory>
+#include <netcdf.h>
 
 using namespace sorvane;
 using sorvane::test::windowPart;
@@ -349,6 +350,40 @@ TEST_F(PlotRunTest, TheDocumentsTimerTurnsThePlotUntilItCloses) {
     QTest::qWait(100);
     document->animationTimer(); // a stray tick after closing does nothing
     EXPECT_EQ(view()->yRotation(), closed);
+}
+
+} // namespace
+
+namespace {
+
+// Export Data… with the NetCDF choice: the whole results of the run on show, as the library
+// reads them back.
+TEST_F(PlotRunTest, ExportDataWritesTheRunAsNetcdf) {
+    QString error;
+    EXPECT_FALSE(panel().exportNetcdf(dir.filePath("none.nc"), &error));
+    EXPECT_EQ(error.toStdString(), "There are no results to export.");
+    run();
+    const QString path = dir.filePath("crop.nc");
+    ASSERT_TRUE(panel().exportNetcdf(path, &error)) << error.toStdString();
+
+    int file = -1;
+    ASSERT_EQ(nc_open(QFile::encodeName(path).constData(), NC_NOWRITE, &file), NC_NOERR);
+    const SimulationData& data = *document->run().results().simulationData();
+    const char* outputs[] = {"biomass", "leafArea", "intercepted"};
+    for (uint32_t column = 0; column < 3; ++column) {
+        int variable = -1;
+        ASSERT_EQ(nc_inq_varid(file, outputs[column], &variable), NC_NOERR) << outputs[column];
+        std::vector<float> values(data.nRowsOfData);
+        ASSERT_EQ(nc_get_var_float(file, variable, values.data()), NC_NOERR);
+        for (uint32_t row = 0; row < data.nRowsOfData; ++row)
+            ASSERT_EQ(values[row], data.value(row, column)) << outputs[column] << " " << row;
+    }
+    std::size_t length = 0;
+    ASSERT_EQ(nc_inq_attlen(file, NC_GLOBAL, "history", &length), NC_NOERR);
+    std::string history(length, '\0');
+    nc_get_att_text(file, NC_GLOBAL, "history", history.data());
+    EXPECT_NE(history.find("Export Data"), std::string::npos) << history;
+    nc_close(file);
 }
 
 } // namespace

@@ -458,6 +458,7 @@ TEST_F(RunWindowTest, SendToOstraHandsTheFilesOfTheRunOnShow) {
         ostra.wait();
         EXPECT_EQ(ostra.operation, QStringLiteral("importWaves"));
         EXPECT_EQ(ostra.paths, expected);
+        EXPECT_EQ(document->window()->statusLineText(), DocumentRun::sentLine(expected.size()));
     }
     EXPECT_TRUE(alerts.requests().isEmpty());
 }
