@@ -210,7 +210,8 @@ TEST_F(SettingsRulesAgree, WhatTheWindowMarksTheBatchToolAndTheEngineRefuseInIts
 
         const Outcome batchRun = runProgram(batch(), {"run", path});
         EXPECT_NE(batchRun.exitCode, 0);
-        EXPECT_TRUE(batchRun.err.contains(message)) << batchRun.err.toStdString();
+        EXPECT_TRUE(batchRun.err.contains("sorvane-batch: " + path + ": " + message + "\n"))
+            << batchRun.err.toStdString();
         EXPECT_FALSE(batchRun.out.contains("Finished")) << batchRun.out.toStdString();
 
         const Outcome engineRun = runProgram(engine(), {path});
