@@ -9,9 +9,11 @@
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/MyDocument.h"
+#include "window/RefusedMark.h"
 #include "window/SetupTableModel.h"
 
 #include <QAction>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -225,6 +227,7 @@ TEST_F(SettingsRulesAgree, WhatTheWindowMarksTheBatchToolAndTheEngineRefuseInIts
 TEST_F(SettingsRulesAgree, ANumberFollowedByTextRunsWithOneWarningLine) {
     Settings settings;
     settings.runLength = "3 days";
+    settings.stepper[2] = "2 units";
     const QString path = write(settings);
     const QString warning = QString::fromUtf8("Run length “3 days” is read as 3.");
 
@@ -235,6 +238,12 @@ TEST_F(SettingsRulesAgree, ANumberFollowedByTextRunsWithOneWarningLine) {
     EXPECT_TRUE(checkSettings(document->theDictionary()->values()).empty());
     EXPECT_EQ(document->window()->findChild<QLineEdit*>("runLengthField")->toolTip(), warning);
     EXPECT_TRUE(document->run().commands().runAction()->isEnabled());
+    // A cell taken the same way is hinted at in its table.
+    const QModelIndex stop = document->tableModel(SetupTableKind::Steppers).index(0, 3);
+    EXPECT_EQ(
+        stop.data(Qt::ToolTipRole).toString(),
+        QString::fromUtf8("The Stop of stepper 1 (/World/Pump/rate) “2 units” is read as 2."));
+    EXPECT_EQ(stop.data(Qt::BackgroundRole).value<QColor>(), hintCellTint());
 
     const Outcome batchRun = runProgram(batch(), {"run", path});
     EXPECT_EQ(batchRun.exitCode, 0) << batchRun.err.toStdString();
