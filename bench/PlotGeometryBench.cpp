@@ -3,6 +3,7 @@
 // number of bytes in the same run. Then a 10,000 × 10,000 slice (14 GB of vertex data at full
 // detail) thinned for an 800 × 600 view: its build against memset of the thinned vertex bytes,
 // and the peak memory of a build against those bytes.
+#include "BenchMode.h"
 #include "results/PlotSetup.h"
 #include "results/SimulationData.h"
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 using namespace sorvane;
 
@@ -250,11 +252,17 @@ public:
 
 } // namespace
 
-BENCHMARK(BM_Memset)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Rebuild3D)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Build3DFresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_MemsetThinned)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Rebuild10000Thinned)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Memset)->Unit(benchmark::kMillisecond)->MinTime(sorvane::bench::scaled(2.0, 0.3));
+BENCHMARK(BM_Rebuild3D)->Unit(benchmark::kMillisecond)->MinTime(sorvane::bench::scaled(2.0, 0.3));
+BENCHMARK(BM_Build3DFresh)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(sorvane::bench::scaled(2.0, 0.3));
+BENCHMARK(BM_MemsetThinned)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(sorvane::bench::scaled(2.0, 0.3));
+BENCHMARK(BM_Rebuild10000Thinned)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(sorvane::bench::scaled(2.0, 0.3));
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -265,22 +273,32 @@ int main(int argc, char** argv) {
     const double peak = peakOfOneLargeBuild();
     const double thinnedBytes = double(LargeFixture::floats()) * sizeof(float);
     if (memsetSeconds > 0 && rebuildSeconds > 0) {
-        std::printf("plot rebuild %u x %u, %d surfaces (%.0f MB) / memset: %.2f (target 2)\n",
-                    edges, edges, surfaces, Fixture::floats() * sizeof(float) / 1e6,
-                    rebuildSeconds / memsetSeconds);
+        char what[96];
+        std::snprintf(what, sizeof what, "plot rebuild %u x %u, %d surfaces (%.0f MB) / memset",
+                      edges, edges, surfaces, Fixture::floats() * sizeof(float) / 1e6);
+        sorvane::bench::reportGoal(what, rebuildSeconds / memsetSeconds, 2, true);
     }
     if (memsetSeconds > 0 && freshSeconds > 0) {
         std::printf("plot build into fresh storage / memset: %.2f\n", freshSeconds / memsetSeconds);
     }
     if (memsetThinnedSeconds > 0 && rebuildThinnedSeconds > 0) {
-        std::printf("plot rebuild %u x %u thinned for 800 x 600 (%.1f MB, %.1f GB at full detail) "
-                    "/ memset of the thinned bytes: %.2f (target 2)\n",
-                    largeEdges, largeEdges, thinnedBytes / 1e6,
-                    double(largeEdges - 1) * (largeEdges - 1) * 36 * 4 / 1e9,
-                    rebuildThinnedSeconds / memsetThinnedSeconds);
+        char what[160];
+        std::snprintf(what, sizeof what,
+                      "plot rebuild %u x %u thinned for 800 x 600 (%.1f MB, %.1f GB at full "
+                      "detail) / memset of the thinned bytes",
+                      largeEdges, largeEdges, thinnedBytes / 1e6,
+                      double(largeEdges - 1) * (largeEdges - 1) * 36 * 4 / 1e9);
+        char detail[96];
+        std::snprintf(detail, sizeof detail, "%.2f ms / %.2f ms on %u cores",
+                      rebuildThinnedSeconds * 1e3, memsetThinnedSeconds * 1e3,
+                      std::max(1u, std::thread::hardware_concurrency()));
+        sorvane::bench::reportGoal(what, rebuildThinnedSeconds / memsetThinnedSeconds, 2, true,
+                                   detail);
     }
-    std::printf("plot build %u x %u thinned: peak memory / thinned vertex bytes: %.2f (target "
-                "1.5)\n",
-                largeEdges, largeEdges, peak / thinnedBytes);
+    char what[96];
+    std::snprintf(what, sizeof what,
+                  "plot build %u x %u thinned: peak memory / thinned vertex bytes", largeEdges,
+                  largeEdges);
+    sorvane::bench::reportGoal(what, peak / thinnedBytes, 1.5, true);
     return 0;
 }
