@@ -6,9 +6,11 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace sorvane {
 namespace {
@@ -44,6 +46,13 @@ bool copyInto(const QString& from, SafeFile& to, QString* why) {
         return false;
     }
     return true;
+}
+
+// Whether a line holds nothing but the numbers, braces, commas and blanks of a row.
+bool numbersOnly(const QByteArray& line) {
+    static constexpr std::string_view allowed = "0123456789.-+eE{}, \t\n";
+    return std::all_of(line.begin(), line.end(),
+                       [](char c) { return allowed.find(c) != std::string_view::npos; });
 }
 
 } // namespace
@@ -149,7 +158,8 @@ std::vector<uint64_t> DurableResults::wholeRunOffsets(uint64_t limit) const {
         if (!line.endsWith('\n'))
             break; // a line cut short
         const QByteArray rowText = QByteArray::number(row) + '\t';
-        if (!line.startsWith(rowText) || uint32_t(line.count('\t')) + 1 != columnCount_)
+        if (!line.startsWith(rowText) || uint32_t(line.count('\t')) + 1 != columnCount_ ||
+            !numbersOnly(line))
             break; // not the line that belongs here
         at += uint64_t(line.size());
         ++row;
@@ -164,7 +174,8 @@ uint32_t DurableResults::resume(const InputDigests& inputs, QString* note) {
     const std::optional<ResumeJournal::Contents> journal =
         ResumeJournal::read(journalPath(directory_), &why);
     if (!journal)
-        throw EngineError(QStringLiteral("there is nothing to resume in %1: %2").arg(directory_, why));
+        throw EngineError(
+            QStringLiteral("there is nothing to resume in %1: %2").arg(directory_, why));
     openDestinations();
     if (const QString change = inputs.changeSince(journal->inputs); !change.isEmpty())
         throw EngineError(QStringLiteral("cannot resume: %1 since the run was stopped; run the "

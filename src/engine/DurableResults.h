@@ -80,8 +80,8 @@ private:
     // before a step is taken; filled from the partial files at the commit.
     std::vector<std::unique_ptr<SafeFile>> destinations_;
     ResumeJournal journal_;
-    ResumeJournal::Point finished_;  // at the last run boundary
-    uint32_t durableRuns_ = 0;       // in the journal
+    ResumeJournal::Point finished_; // at the last run boundary
+    uint32_t durableRuns_ = 0;      // in the journal
     bool started_ = false;
     bool committed_ = false;
 };

@@ -59,7 +59,8 @@ void ResumeJournal::begin(const Contents& contents) {
         throw EngineError(QStringLiteral("cannot keep the run's journal: %1").arg(error));
     if (fd_ >= 0)
         ::close(fd_);
-    fd_ = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    fd_ =
+        ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0)
         throw EngineError(
             QStringLiteral("cannot keep the run's journal %1: %2").arg(path_, systemError()));

@@ -55,7 +55,8 @@ void RunManifest::setInputs(const InputDigests& inputs) {
     fields_.insert(QStringLiteral("modelSha256"), inputs.modelSha256);
     QJsonArray files;
     for (const auto& [path, digest] : inputs.dataFiles)
-        files.append(QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("sha256"), digest}});
+        files.append(
+            QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("sha256"), digest}});
     fields_.insert(QStringLiteral("dataFiles"), files);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/ModelInstance.h"
-#include "engine/RunWriter.h"
 #include "engine/RowFormatter.h"
+#include "engine/RunWriter.h"
 #include "engine/SimulationRun.h"
 #include "engine/SimulationSetup.h"
 

@@ -174,7 +174,8 @@ uint32_t beginResults(DurableResults& writer, const InputDigests& inputs, uint32
     if (!note.isEmpty())
         say(err, QStringLiteral("Tarnel: note: ") + note);
     if (first < runs)
-        say(out, QStringLiteral("Resumed at run %1 of %2").arg(countText(first + 1), countText(runs)));
+        say(out,
+            QStringLiteral("Resumed at run %1 of %2").arg(countText(first + 1), countText(runs)));
     else
         say(out, QStringLiteral("Resumed with all %1 runs written").arg(countText(runs)));
     return first;
