@@ -9,6 +9,7 @@
 #include "run/LaunchedRun.h"
 #include "run/RunControl.h"
 #include "run/RunFolder.h"
+#include "run/StaleRunCheck.h"
 #include "run/TerminationSignals.h"
 
 #include <QEventLoop>
@@ -34,10 +35,15 @@ bool BatchResults::isComplete(QString* error) const {
     return true;
 }
 
-bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLaunch& launch) {
+bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLaunch& launch,
+                               bool resume) {
     SavedDocument saved(document_.path);
     ConsoleRunView view(output);
     RunControl control(saved, view, results_, alerts_);
+    if (resume && !control.canResume())
+        return failWith(error, QStringLiteral("there is no stopped run of it to resume (a run "
+                                              "stopped, killed or failed part-way is kept for "
+                                              "a resume until a run of the document finishes)"));
     control.setEngineLaunch([launch] { return launch; });
     QEventLoop loop;
     bool ended = false;
@@ -46,7 +52,10 @@ bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLa
         loop.quit();
     });
 
-    control.runSimulation();
+    if (resume)
+        control.resumeSimulation();
+    else
+        control.runSimulation();
     if (!control.searchTask()) {
         QString reason;
         if (RunControl::defaultEnginePath() && !launch.commandLine(QString(), {}, &reason))
@@ -87,6 +96,12 @@ bool BatchResults::readExistingResults(QString* error) {
         return failWith(error, QStringLiteral("no results of an earlier run at %1; run the "
                                               "document first")
                                    .arg(run->resultsPath()));
+    // Rows made with other settings would read as rows of these: refused, naming the change.
+    // The folder is checked first, so nothing is read from one open to others.
+    if (!run->folder->checkResultsDirectory(error))
+        return false;
+    if (const auto stale = StaleRunCheck::reason(*lastRun, document_.path, *document_.record))
+        return failWith(error, *stale + QStringLiteral(": run the document again"));
     if (!results_.readRun(run, error)) {
         if (error)
             *error += QStringLiteral("; run the document again");

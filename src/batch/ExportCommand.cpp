@@ -5,6 +5,7 @@
 #include "batch/CommandLine.h"
 #include "batch/ResultsCsv.h"
 #include "common/SafeFile.h"
+#include "run/RunProvenance.h"
 
 namespace sorvane {
 
@@ -16,11 +17,17 @@ int exportCommand(const QStringList& arguments) {
     const QCommandLineOption run(QStringLiteral("run"),
                                  QStringLiteral("Runs the document first, streaming the engine's "
                                                 "output to standard output."));
+    const QCommandLineOption provenance(
+        QStringLiteral("provenance"),
+        QStringLiteral("Starts the CSV with the run's record (what it was made from, the "
+                       "engine, the threads and processes, the times) as lines beginning with "
+                       "\"# \"."));
     parser.addOption(csv);
     parser.addOption(run);
+    parser.addOption(provenance);
     const CommandHelp help{
         QStringLiteral("export"),
-        QStringLiteral("DOC --csv FILE [--run]"),
+        QStringLiteral("DOC --csv FILE [--run] [--provenance]"),
         QStringLiteral("Writes the results of the document's last run (or, with --run, of a new "
                        "run) as CSV: a header of the independent variables' names and the "
                        "dependent variables' names, then one line per data row. Numbers are "
@@ -43,8 +50,18 @@ int exportCommand(const QStringList& arguments) {
         return reportFailure(error);
     const BatchResults& results = session->results();
 
+    QByteArray comment;
+    if (parser.isSet(provenance)) {
+        const auto kept = session->results().runResults().run();
+        const std::optional<QJsonObject> manifest =
+            kept && kept->folder ? RunProvenance::read(kept->folder->path(), &error) : std::nullopt;
+        if (!manifest)
+            return reportFailure(QStringLiteral("export: --provenance: %1").arg(error));
+        comment = RunProvenance::csvComment(*manifest);
+    }
     SafeFile file(csvPath);
-    if (!file.open() || !writeResultsCsv(results, file, &error) || !file.commit())
+    if (!file.open() || !file.write(comment) || !writeResultsCsv(results, file, &error) ||
+        !file.commit())
         return reportFailure(QStringLiteral("%1: %2").arg(csvPath, file.reason()));
     writeStandardOutput(QStringLiteral("Wrote %1 rows to %2\n")
                             .arg(results.simulationData().nRowsOfData)

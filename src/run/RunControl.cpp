@@ -1,6 +1,7 @@
 #include "run/RunControl.h"
 
 #include "common/Log.h"
+#include "common/PrivateDirectory.h"
 #include "run/EngineLocation.h"
 #include "run/LaunchedRun.h"
 #include "run/RunDocument.h"
@@ -9,6 +10,7 @@
 #include "run/RunView.h"
 #include "run/TaskWrapper.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 
@@ -101,6 +103,29 @@ void RunControl::runSimulation() {
     // Cancel, or the alert closed without an answer: nothing happens.
 }
 
+bool RunControl::canResume() const {
+    return !document_.documentPath().isEmpty() &&
+           RunFolder::resumable(document_.documentPath()) != nullptr;
+}
+
+void RunControl::resumeSimulation() {
+    const QString documentPath = document_.documentPath();
+    std::unique_ptr<RunFolder> folder =
+        documentPath.isEmpty() ? nullptr : RunFolder::resumable(documentPath);
+    if (!folder) {
+        AlertRequest request;
+        request.messageText = tr("Nothing to resume");
+        request.informativeText = nothingToResumeMessage();
+        request.buttons = {QStringLiteral("OK")};
+        request.modality = AlertModality::Sheet;
+        alerts_.present(request);
+        return;
+    }
+    resumeFolder_ = std::move(folder);
+    runSavedDocument();
+    resumeFolder_.reset(); // not taken when the launch was refused
+}
+
 void RunControl::abortSimulation() {
     if (!active_ || !searchTask_)
         return;
@@ -124,9 +149,11 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     if (documentPath.isEmpty())
         return; // nothing saved to run
     QString launchError;
+    EngineLaunch launch = engineLaunch_ ? engineLaunch_() : EngineLaunch();
+    const bool resuming = resumeFolder_ != nullptr;
+    launch.resume = resuming;
     const std::optional<QStringList> arguments =
-        (engineLaunch_ ? engineLaunch_() : EngineLaunch())
-            .commandLine(*engine, documentPath, &launchError);
+        launch.commandLine(*engine, documentPath, &launchError);
     if (!arguments) {
         logLine(QStringLiteral("Couldn't launch Tarnel: ") + launchError);
         AlertRequest request;
@@ -139,7 +166,10 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     }
 
     QString error;
-    std::unique_ptr<RunFolder> folder = RunFolder::create(&error);
+    // Each run has a folder among the document's runs, where a run that does not finish stays
+    // to be resumed.
+    std::unique_ptr<RunFolder> folder =
+        resuming ? std::move(resumeFolder_) : RunFolder::createForDocument(documentPath, &error);
     if (!folder) {
         logLine(error);
         AlertRequest request;
@@ -167,6 +197,8 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     searchTask_.reset();
     searchTask_ = std::make_unique<TaskWrapper>(this, *arguments);
     searchTask_->setTemporaryDirectory(active_->launched->folder->path());
+    searchTask_->setEnvironmentValue(QStringLiteral("TARNEL_RESUME"),
+                                     resuming ? QStringLiteral("1") : QStringLiteral("0"));
     logLine(QStringLiteral("Starting task."));
     setState(RunState::Running);
     searchTask_->startProcess();
@@ -276,6 +308,16 @@ void RunControl::processFinished(ProcessOutcome outcome) {
 void RunControl::finishWith(Outcome outcome, const QString& closing) {
     lastOutcome_ = outcome;
     closingLine_ = closing;
+    // A run that did not finish but left a journal stays, to be resumed; one that finished
+    // makes the document's stopped runs old.
+    if (active_ && active_->launched->folder) {
+        const RunFolder& folder = *active_->launched->folder;
+        if (outcome == Outcome::Finished)
+            RunFolder::removeStoppedRuns(active_->launched->documentPath, folder.path());
+        else if (QFileInfo::exists(PrivateDirectory::nominalPathUnder(folder.path()) +
+                                   QStringLiteral("/Tarnel.journal")))
+            active_->launched->folder->keepForResume();
+    }
     // A run that did not finish leaves its directory behind it: the results on show, if any,
     // stay those of the run before, and say so.
     active_.reset();
