@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,10 +50,14 @@ bool copyInto(const QString& from, SafeFile& to, QString* why) {
 }
 
 // Whether a line holds nothing but the numbers, braces, commas and blanks of a row.
-bool numbersOnly(const QByteArray& line) {
-    static constexpr std::string_view allowed = "0123456789.-+eE{}, \t\n";
-    return std::all_of(line.begin(), line.end(),
-                       [](char c) { return allowed.find(c) != std::string_view::npos; });
+bool numbersOnly(QByteArrayView line) {
+    static const std::array<bool, 256> allowed = [] {
+        std::array<bool, 256> table{};
+        for (const char c : std::string_view("0123456789.-+eE{}, \t\n"))
+            table[uint8_t(c)] = true;
+        return table;
+    }();
+    return std::all_of(line.begin(), line.end(), [](char c) { return allowed[uint8_t(c)]; });
 }
 
 } // namespace
@@ -145,26 +150,43 @@ std::vector<uint64_t> DurableResults::wholeRunOffsets(uint64_t limit) const {
     // offsets[r]: where the lines after r whole runs end; the header comes first.
     std::vector<uint64_t> offsets;
     QFile in(partialResultsPath(directory_));
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly) || in.read(header_.size()) != header_)
         return offsets;
-    QByteArray line = in.readLine(header_.size() + 1);
-    if (line != header_)
-        return offsets;
-    uint64_t at = uint64_t(line.size());
+    uint64_t at = uint64_t(header_.size());
     offsets.push_back(at);
+    // Read in large blocks: a partial file of a long sweep holds millions of lines.
+    constexpr qint64 blockBytes = qint64(8) << 20;
+    QByteArray carry; // the start of a line the block before ended in
     uint64_t row = 0;
-    while (at < limit && !in.atEnd()) {
-        line = in.readLine();
-        if (!line.endsWith('\n'))
-            break; // a line cut short
-        const QByteArray rowText = QByteArray::number(row) + '\t';
-        if (!line.startsWith(rowText) || uint32_t(line.count('\t')) + 1 != columnCount_ ||
-            !numbersOnly(line))
-            break; // not the line that belongs here
-        at += uint64_t(line.size());
-        ++row;
-        if (rowsPerRun_ > 0 && row % rowsPerRun_ == 0)
-            offsets.push_back(at);
+    QByteArray rowText = QByteArray::number(row) + '\t';
+    while (at < limit) {
+        QByteArray block = in.read(blockBytes);
+        if (block.isEmpty())
+            break;
+        block.prepend(carry);
+        carry.clear();
+        qsizetype lineStart = 0;
+        for (;;) {
+            const qsizetype end = block.indexOf('\n', lineStart);
+            if (end < 0) {
+                carry = block.mid(lineStart);
+                break;
+            }
+            const QByteArrayView line(block.constData() + lineStart, end + 1 - lineStart);
+            if (!line.startsWith(rowText) || uint32_t(line.count('\t')) + 1 != columnCount_ ||
+                !numbersOnly(line))
+                return offsets; // not the line that belongs here
+            at += uint64_t(line.size());
+            lineStart = end + 1;
+            ++row;
+            rowText = QByteArray::number(row) + '\t';
+            if (rowsPerRun_ > 0 && row % rowsPerRun_ == 0)
+                offsets.push_back(at);
+            if (at >= limit)
+                return offsets;
+        }
+        if (carry.size() > blockBytes)
+            break; // no line is that long
     }
     return offsets;
 }
