@@ -16,6 +16,7 @@
 #include "engine/ModelBuilder.h"
 #include "engine/MpiJob.h"
 #include "engine/PortDirectory.h"
+#include "engine/ProgressClock.h"
 #include "engine/ProgressReporter.h"
 #include "engine/RecordedOutputs.h"
 #include "engine/ResultsWriter.h"
@@ -26,6 +27,7 @@
 #include "engine/SweepRunner.h"
 #include "engine/ThreadCount.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -36,8 +38,11 @@ namespace sorvane::TarnelCommand {
 namespace {
 
 void say(std::FILE* stream, const QString& line) {
-    std::fputs(line.toUtf8().constData(), stream);
-    std::fputc('\n', stream);
+    // One write for the line and its break: the progress clock says lines from a thread of its
+    // own, and two writes could let another line in between.
+    QByteArray bytes = line.toUtf8();
+    bytes.append('\n');
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
     std::fflush(stream);
 }
 
@@ -192,6 +197,10 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
         part.manifest->emplace(directory, arguments);
     const uint32_t threads = ThreadCount::fromEnvironment(part.job.onThisMachine());
     const SimulationSetup setup = SimulationSetup::read(arguments.front());
+    if (!part.contributor) {
+        for (const QString& warning : setup.warnings)
+            say(err, QStringLiteral("Tarnel: warning: ") + warning);
+    }
     const LoadedModel loaded = loadModel(setup.modelPath, err);
     const PortDirectory ports(loaded.objects, loaded.tree);
     Wiring wiring = findSettingPorts(setup, ports);
@@ -282,11 +291,19 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
     manifest.writeRunning();
     sweep.setFirstRun(first);
 
-    sweep.run(
-        std::move(instance), [&] { return std::make_unique<ModelInstance>(model, context); },
-        writer,
-        [&](uint32_t run) { say(out, runLine(run, runs, setup, simulation.stepperValues(run))); },
-        part.coordinator);
+    {
+        // Between rows too, by the clock: a slow model may take minutes for one row.
+        const ProgressClock clock(
+            std::chrono::milliseconds(ProgressReporter::intervalFromEnvironment()),
+            [&] { progress.stepsReached(sweep.reached(), simulation.stepsPerRun()); });
+        sweep.run(
+            std::move(instance), [&] { return std::make_unique<ModelInstance>(model, context); },
+            writer,
+            [&](uint32_t run) {
+                say(out, runLine(run, runs, setup, simulation.stepperValues(run)));
+            },
+            part.coordinator);
+    }
     // A stop that came after the last step still keeps the files from replacing the old ones.
     if (SimulationRun::stopRequested)
         throw EngineError(QStringLiteral("stopped on request"));

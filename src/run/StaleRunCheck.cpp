@@ -115,7 +115,7 @@ std::optional<QString> reason(const QString& runFolder, const QString& documentP
     QString why;
     const std::optional<QJsonObject> manifest = RunProvenance::read(runFolder, &why);
     if (!manifest)
-        return QStringLiteral("the last run keeps no record of what it was made from");
+        return QStringLiteral("the last run's record cannot be used: %1").arg(why);
     const std::optional<QString> documentDigest = fileSha256(documentPath);
     if (documentDigest != manifest->value(QStringLiteral("documentSha256")).toString()) {
         const SettingsRecordPtr earlier =

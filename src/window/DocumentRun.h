@@ -18,6 +18,7 @@ class QToolBar;
 namespace sorvane {
 
 class DocumentWindow;
+class StatusLine;
 
 // Everything of one document's runs: the run control, the results of the latest run, the
 // window's run controls and the two commands' toolbar and menu. It knows of its document only
@@ -27,6 +28,9 @@ class DocumentRun : public QObject {
 public:
     DocumentRun(RunDocument& document, RunToolbar::RecordSource record);
     ~DocumentRun() override;
+
+    // Where the runs' closing lines and the sends' outcomes go (not owned; outlives the runs).
+    void setStatusLine(StatusLine& line);
 
     // Once the window exists: fills the toolbar, adds the menu and takes the run's controls.
     void attachWindow(DocumentWindow& window, QToolBar& toolbar);
@@ -49,6 +53,8 @@ public:
     QAction* resumeAction() const { return resumeAction_; }
     QAction* runInfoAction() const { return runInfoAction_; }
     bool validateTag(int32_t tag) const { return commands_.validateTag(tag); }
+    // "Sent 3 files to Ostra".
+    static QString sentLine(qsizetype files);
 
 private:
     // Resume and Run Info are available from what is on disk now, asked as the menu opens.
@@ -63,6 +69,7 @@ private:
     RunControl control_;
     RunToolbar commands_;
     QString plotTabTitle_;
+    StatusLine* statusLine_ = nullptr;
     OstraLauncher launcher_;
 };
 
