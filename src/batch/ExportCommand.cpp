@@ -6,8 +6,8 @@
 #include "batch/CommandLine.h"
 #include "batch/ResultsCsv.h"
 #include "common/SafeFile.h"
-#include "run/RunProvenance.h"
 #include "run/RunNetcdfExport.h"
+#include "run/RunProvenance.h"
 
 namespace sorvane {
 

@@ -25,6 +25,10 @@ RunManifest::RunManifest(QString directory, const QStringList& arguments)
     fields_.insert(QStringLiteral("engineCommit"), QString::fromLatin1(BuildVersion::commit()));
     fields_.insert(QStringLiteral("command"),
                    (QStringList{QStringLiteral("Tarnel")} + arguments).join(QLatin1Char(' ')));
+    // The whole command line, launcher and all, when whoever started the engine said it.
+    const QString launch = qEnvironmentVariable("TARNEL_LAUNCH_COMMAND");
+    fields_.insert(QStringLiteral("launchCommand"),
+                   launch.isEmpty() ? fields_.value(QStringLiteral("command")).toString() : launch);
     fields_.insert(QStringLiteral("host"), QSysInfo::machineHostName());
     fields_.insert(QStringLiteral("startedUtc"), utcText(QDateTime::currentDateTimeUtc()));
     fields_.insert(QStringLiteral("randomSeeding"),

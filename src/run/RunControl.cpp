@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace sorvane {
@@ -40,13 +41,32 @@ struct RunControl::ActiveRun {
     bool stopped = false;
     bool progressShown = false;
     bool unsavedChangesLeftOut = false;
+    // The fraction already done when a resumed run started ("Resumed at run K of N"): the time
+    // left is estimated from what this run has done itself.
+    double resumedFraction = 0.0;
 };
+
+namespace {
+std::optional<double> resumedFraction(const QString& line) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^Resumed at run ([\\d,]+) of ([\\d,]+)$"));
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const double run = match.captured(1).remove(QLatin1Char(',')).toDouble();
+    const double runs = match.captured(2).remove(QLatin1Char(',')).toDouble();
+    return runs > 0 ? std::optional<double>((run - 1) / runs) : std::nullopt;
+}
+} // namespace
 
 RunControl::RunControl(RunDocument& document, RunView& view, RunResultSteps& results,
                        AlertPresenter& alerts, QObject* parent)
     : QObject(parent), document_(document), view_(view), results_(results), alerts_(alerts) {}
 
 RunControl::~RunControl() {
+    // A run going on as the window goes stays, to be resumed.
+    if (active_ && active_->launched && active_->launched->folder)
+        active_->launched->folder->keepForResume();
     if (searchTask_) {
         searchTask_->clearController();
         searchTask_.reset();
@@ -207,6 +227,13 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     searchTask_->setTemporaryDirectory(active_->launched->folder->path());
     searchTask_->setEnvironmentValue(QStringLiteral("TARNEL_RESUME"),
                                      resuming ? QStringLiteral("1") : QStringLiteral("0"));
+    // For the run's record: how it was launched, the launcher's words included.
+    QStringList words;
+    for (const QString& word : *arguments)
+        words << (word.contains(QLatin1Char(' ')) ? QLatin1Char('"') + word + QLatin1Char('"')
+                                                  : word);
+    searchTask_->setEnvironmentValue(QStringLiteral("TARNEL_LAUNCH_COMMAND"),
+                                     words.join(QLatin1Char(' ')));
     logLine(QStringLiteral("Starting task."));
     setState(RunState::Running);
     searchTask_->startProcess();
@@ -244,6 +271,8 @@ void RunControl::takeLines(const QStringList& lines) {
             showProgress(*progress);
             continue;
         }
+        if (const auto done = resumedFraction(line))
+            active_->resumedFraction = *done;
         if (line.trimmed().isEmpty())
             continue;
         active_->lastLines.append(line);
@@ -261,9 +290,10 @@ void RunControl::showProgress(const EngineProgress& progress) {
     active_->fraction = std::max(active_->fraction, progress.fraction());
     const double fraction = active_->fraction;
     QString text = tr("%1 \u00b7 %2 elapsed").arg(progress.description(), secondsText(elapsed));
-    if (fraction > 0.0 && fraction < 1.0)
+    const double doneHere = fraction - active_->resumedFraction;
+    if (doneHere > 0.0 && fraction < 1.0)
         text += tr(", about %1 left")
-                    .arg(secondsText(qint64(double(elapsed) * (1.0 - fraction) / fraction)));
+                    .arg(secondsText(qint64(double(elapsed) * (1.0 - fraction) / doneHere)));
     active_->progressShown = true;
     view_.showProgress(fraction, text);
 }

@@ -1,10 +1,9 @@
 #include "run/RunNetcdfExport.h"
 
-#include "run/RunProvenance.h"
-
 #include "document/SettingsRecord.h"
 #include "results/ResultsNetcdf.h"
 #include "results/RunManifest.h"
+#include "run/RunProvenance.h"
 #include "run/RunResults.h"
 
 #include <QDir>
@@ -51,7 +50,8 @@ bool exportRunNetcdf(const RunResults& results, const QString& path, const QStri
         QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QStringLiteral(": ") + command;
     if (run->folder) {
         // The engine keeps it beside the results file, in the run's private directory.
-        const auto manifest = readRunManifest(RunProvenance::manifestPath(run->folder->path()), error);
+        const auto manifest =
+            readRunManifest(RunProvenance::manifestPath(run->folder->path()), error);
         if (!manifest)
             return false;
         source.provenance = *manifest;

@@ -219,6 +219,17 @@ void expectTerminateLeavesNoFiles(const QString& document, const QByteArray& ann
     EXPECT_EQ(QDir(folder).entryList({leftovers}, QDir::Files), QStringList());
 }
 
+QStringList filesButResumeOnes(const QString& directory) {
+    QStringList left = QDir(directory).entryList(QDir::Files);
+    left.removeIf([](const QString& name) {
+        return name == QStringLiteral("run.json") ||
+               name == QStringLiteral("run-document.sorvane") ||
+               name == QStringLiteral("Tarnel.journal") ||
+               name.endsWith(QStringLiteral(".partial"));
+    });
+    return left;
+}
+
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

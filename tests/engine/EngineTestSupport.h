@@ -100,6 +100,10 @@ void expectTerminateLeavesNoFiles(const QString& document, const QByteArray& ann
                                   const QString& folder, const QString& leftovers,
                                   const QStringList& environment = {});
 
+// The files in `directory` but those a stopped run keeps for a resume (its record, journal and
+// partial files).
+QStringList filesButResumeOnes(const QString& directory);
+
 // The whole file, or an empty array when it cannot be read.
 QByteArray fileBytes(const QString& path);
 
