@@ -50,14 +50,20 @@ TEST(MpiResume, AJobThatLostAProcessGoesOnToTheSameBytes) {
         const QStringList environment{QStringLiteral("TMPDIR=") + tmp,
                                       QStringLiteral("TARNEL_THREADS=1"),
                                       QStringLiteral("TARNEL_CHECKPOINT_INTERVAL_MS=0")};
-        // One process of the job, whichever is found last, is killed outright.
+        // One engine process of the job (never the launcher), whichever is found last, is
+        // killed outright.
+        const auto killAnEngine = [&](qint64) {
+            QStringList ranks = processesNaming(document);
+            ranks.removeIf([](const QString& pid) {
+                QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+                return !comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "Tarnel";
+            });
+            ASSERT_FALSE(ranks.isEmpty());
+            ::kill(pid_t(ranks.back().toLongLong()), SIGKILL);
+        };
         const Interrupted lost =
             interruptAtRun(QStringLiteral("mpirun"), mpiArguments(3, {document}), environment, 8,
-                           SIGKILL, [&](qint64) {
-                               const QStringList ranks = processesNaming(document);
-                               ASSERT_FALSE(ranks.isEmpty());
-                               ::kill(pid_t(ranks.back().toLongLong()), SIGKILL);
-                           });
+                           SIGKILL, killAnEngine);
         ASSERT_TRUE(lost.interrupted) << lost.out.toStdString();
         EXPECT_FALSE(QFile::exists(resultsFileUnder(tmp)));
 
