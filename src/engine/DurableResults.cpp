@@ -137,10 +137,8 @@ void DurableResults::start(const InputDigests& inputs) {
     ResumeJournal::Contents begun = contents(inputs);
     finished_ = here(0);
     begun.points.push_back(finished_);
-    // The header is on the disk before the journal vouches for it.
-    for (const auto& file : files_)
-        check(file->sync(), *file);
-    journal_.begin(begun);
+    // Nothing is synced yet: until the first whole run there is nothing a resume would keep.
+    journal_.begin(begun, false);
     durableRuns_ = 0;
     started_ = true;
     nextDurable_ = Clock::now() + interval_;
@@ -224,7 +222,7 @@ uint32_t DurableResults::resume(const InputDigests& inputs, QString* note) {
             continue;
         ResumeJournal::Contents kept = contents(inputs);
         kept.points.push_back(*point);
-        journal_.begin(kept);
+        journal_.begin(kept, true);
         finished_ = *point;
         durableRuns_ = point->runs;
         started_ = true;

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,12 +38,35 @@ QString systemError() {
 
 } // namespace
 
+bool replaceFile(const QString& path, QByteArrayView bytes, QString* error) {
+    const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".new"));
+    const auto fail = [&](const QString& why) {
+        ::unlink(temporary.constData());
+        if (error)
+            *error = QStringLiteral("Could not write %1: %2").arg(path, why);
+        return false;
+    };
+    const int fd =
+        ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return fail(systemError());
+    QString why;
+    const bool written = writeAll(fd, bytes, &why);
+    if (::close(fd) != 0 && written)
+        return fail(systemError());
+    if (!written)
+        return fail(why);
+    if (std::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        return fail(systemError());
+    return true;
+}
+
 ResumeJournal::~ResumeJournal() {
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-void ResumeJournal::begin(const Contents& contents) {
+void ResumeJournal::begin(const Contents& contents, bool durable) {
     QByteArray text = firstLine + '\n';
     const InputDigests& in = contents.inputs;
     text += "document\t" + in.documentSha256.toLatin1() + '\t' + encoded(in.documentPath) + '\n';
@@ -55,7 +79,7 @@ void ResumeJournal::begin(const Contents& contents) {
     for (const Point& point : contents.points)
         text += pointLine(point);
     QString error;
-    if (!writeFileSafely(path_, text, &error))
+    if (!(durable ? writeFileSafely(path_, text, &error) : replaceFile(path_, text, &error)))
         throw EngineError(QStringLiteral("cannot keep the run's journal: %1").arg(error));
     if (fd_ >= 0)
         ::close(fd_);

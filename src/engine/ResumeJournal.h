@@ -2,6 +2,7 @@
 
 #include "engine/InputDigests.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -35,8 +36,10 @@ public:
     ResumeJournal& operator=(const ResumeJournal&) = delete;
 
     // Writes a new journal (whole or not at all) holding `contents`, and keeps it open for
-    // `add`. Raises EngineError when it cannot be written.
-    void begin(const Contents& contents);
+    // `add`; synced to the disk only when `durable` (a journal of no whole run yet needs not
+    // outlive a power cut: its first `add` syncs it). Raises EngineError when it cannot be
+    // written.
+    void begin(const Contents& contents, bool durable);
     // Appends a point and syncs it. Raises EngineError when it cannot be written.
     void add(const Point& point);
     // Removes the journal: the run it recorded is over.
@@ -51,5 +54,10 @@ private:
     QString path_;
     int fd_ = -1;
 };
+
+// Replaces the file at `path` with `bytes` through a new file and a rename, so a reader sees the
+// old file or the new one whole, without syncing to the disk: for records whose loss in a power
+// cut costs nothing. False, with the reason, when it could not be written.
+bool replaceFile(const QString& path, QByteArrayView bytes, QString* error = nullptr);
 
 } // namespace sorvane

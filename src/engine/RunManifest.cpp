@@ -1,8 +1,8 @@
 #include "engine/RunManifest.h"
 
 #include "common/BuildVersion.h"
-#include "common/SafeFile.h"
 #include "engine/EngineError.h"
+#include "engine/ResumeJournal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -48,7 +48,7 @@ QString RunManifest::documentCopyPath(const QString& directory) {
 
 void RunManifest::keepDocumentCopy(const QString& directory, const QByteArray& bytes) {
     QString error;
-    if (!writeFileSafely(documentCopyPath(directory), bytes, &error))
+    if (!replaceFile(documentCopyPath(directory), bytes, &error))
         throw EngineError(QStringLiteral("cannot keep the run's record: %1").arg(error));
 }
 
@@ -79,8 +79,9 @@ void RunManifest::setResumedAt(uint32_t run) {
 }
 
 bool RunManifest::write(QString* error) const {
-    return writeFileSafely(manifestPath(directory_),
-                           QJsonDocument(fields_).toJson(QJsonDocument::Indented), error);
+    // Whole or not at all, but not synced: the record of a run is worth no wait at its start.
+    return replaceFile(manifestPath(directory_),
+                       QJsonDocument(fields_).toJson(QJsonDocument::Indented), error);
 }
 
 void RunManifest::writeRunning() {
