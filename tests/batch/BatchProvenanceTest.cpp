@@ -77,6 +77,25 @@ TEST(BatchProvenance, RunJsonSaysWhatTheRunWasMadeFrom) {
             << field.key().toStdString();
 }
 
+TEST(BatchProvenance, AnMpiJobsRecordNamesItsProcessesAndLauncher) {
+    ExampleCopy examples;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("OMPI_ALLOW_RUN_AS_ROOT", "1");
+    environment.insert("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1");
+    environment.insert("OMPI_MCA_rmaps_base_oversubscribe", "1");
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    const BatchRun job =
+        runBatch({"run", "--json", "--processes", "2", examples.path("crop-sweep.sorvane")},
+                 test::batchProgram(), environment);
+    ASSERT_EQ(job.exitCode, 0) << describe(job);
+    const QJsonObject provenance =
+        QJsonDocument::fromJson(job.out.toUtf8()).object().value("provenance").toObject();
+    EXPECT_EQ(provenance["processes"].toInt(), 2) << describe(job);
+    EXPECT_TRUE(provenance["launchCommand"].toString().contains("mpirun")) << describe(job);
+    EXPECT_TRUE(provenance["launchCommand"].toString().contains("-np 2")) << describe(job);
+    EXPECT_EQ(provenance["status"].toString(), "finished");
+}
+
 TEST(BatchProvenance, TheDataFilesDigestsFollowTheirBytes) {
     ExampleCopy examples;
     const QString document = insectDocument(examples);
