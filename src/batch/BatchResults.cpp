@@ -44,8 +44,7 @@ bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLa
     if (document_.record) {
         const std::vector<SettingProblem> problems = checkSettings(document_.record->values());
         if (!problems.empty())
-            return failWith(error,
-                            QStringLiteral("%1: %2").arg(document_.path, problems.front().message));
+            return failWith(error, problems.front().message);
     }
     SavedDocument saved(document_.path);
     ConsoleRunView view(output);

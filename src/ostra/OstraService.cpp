@@ -23,12 +23,12 @@ QJsonObject error(const QString& message) {
 
 } // namespace
 
-QStringList OstraService::importPaths(const QStringList& paths) {
+QStringList OstraService::importPaths(const QStringList& paths, const QString& document) {
     QStringList failures;
     for (const QString& path : paths) {
         QString why;
         if (WaveFile::check(path, imports_.maximumBytes(), &why))
-            imports_.enqueue(path);
+            imports_.enqueue(path, document);
         else
             failures << QStringLiteral("%1: %2").arg(path, why);
     }
@@ -59,7 +59,9 @@ QJsonObject OstraService::answer(const QJsonObject& request) {
             return error(QStringLiteral("The list of paths holds something that is not a path."));
         paths << value.toString();
     }
-    const QStringList failures = importPaths(paths);
+    // Optional: the simulation document the files belong to, for naming their waves' source.
+    const QString document = request.value(QStringLiteral("document")).toString();
+    const QStringList failures = importPaths(paths, document);
     if (failures.isEmpty())
         return {{QStringLiteral("status"), QStringLiteral("ok")}};
     // The failures keep the paths' order, so each starts with the path that failed.

@@ -22,8 +22,9 @@ public:
 
     QJsonObject answer(const QJsonObject& request);
 
-    // Checks and queues `paths`; returns one "PATH: why" for each that fails.
-    QStringList importPaths(const QStringList& paths);
+    // Checks and queues `paths` (from the simulation document `document`, when known); returns
+    // one "PATH: why" for each that fails.
+    QStringList importPaths(const QStringList& paths, const QString& document = {});
 
     static QString operationName() { return QStringLiteral("importWaves"); }
 

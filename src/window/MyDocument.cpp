@@ -48,6 +48,15 @@ MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     connect(&undoStack_, &QUndoStack::indexChanged, &run_->commands(), &RunToolbar::refresh);
     // While the window marks a setting as wrong, Run waits and says why.
     run_->commands().setRunRefusalSource([this] { return checks_.runRefusal(); });
+    // The reason goes to the status line too; the line it put there goes when the reason does.
+    connect(&run_->commands(), &RunToolbar::runRefusalChanged, this, [this](const QString& reason) {
+        const QString line =
+            reason.isEmpty() ? QString() : tr("Run is unavailable: %1").arg(reason);
+        if (!line.isEmpty())
+            statusLine_.show(line);
+        else if (statusLine_.text().startsWith(tr("Run is unavailable: ")))
+            statusLine_.clear();
+    });
     // The tables mark what Run waits for.
     tables_->setProblemSource([this] { return checks_.problems(); });
     // Output rows that would write over what a run reads, or over each other.

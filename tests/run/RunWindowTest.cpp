@@ -275,6 +275,7 @@ TEST_F(RunWindowTest, RunWaitsWhileASettingIsMarkedWrong) {
     EXPECT_EQ(button->toolTip(), run->toolTip());
     EXPECT_EQ(commands().runRefusal(), reason);
     EXPECT_EQ(published.last(), reason);
+    EXPECT_EQ(document->window()->statusLineText(), "Run is unavailable: " + reason);
     // Save still writes the document as it is.
     QString error;
     EXPECT_TRUE(document->writeToFile(dir.filePath("pump.sorvane"), &error)) << error.toStdString();
@@ -284,6 +285,7 @@ TEST_F(RunWindowTest, RunWaitsWhileASettingIsMarkedWrong) {
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(run->toolTip(), "Run the simulation");
     EXPECT_TRUE(published.last().isEmpty());
+    EXPECT_TRUE(document->window()->statusLineText().isEmpty());
 
     // A model that is not there is marked, and Run waits for it.
     ASSERT_TRUE(QFile::remove(dir.filePath("pump-model.xml")));
