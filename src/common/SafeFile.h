@@ -5,7 +5,6 @@
 #include <QSaveFile>
 #include <QString>
 
-
 namespace sorvane {
 
 // Writes a file so that it is either complete on disk or not written at all: the bytes go to a
