@@ -1,8 +1,10 @@
-# Makes one manual page from a program's own --help and --version, so the page says what the
-# program does. Run with cmake -P and:
+# Makes one manual page from a program's own --help, so the page says what the program does.
+# The page is named as the program is installed, whatever name the program calls itself.
+# Run with cmake -P and:
 #   HELP2MAN, GZIP   the tools
 #   PROGRAM          the built program
 #   NAME             the page's name (the installed program's name)
+#   VERSION          the version the page is of
 #   SUMMARY          the one line of the NAME section
 #   INCLUDE          a help2man include file with the sections --help does not give
 #   COMMANDS         for a program of commands, each command; its --help becomes a subsection
@@ -31,7 +33,7 @@ function(run_help2man help_option page include ok)
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env ${environment}
                 ${HELP2MAN} --no-info --locale=C.UTF-8 --section=1 --name=${SUMMARY}
-                "--help-option=${help_option}" --version-option=--version
+                "--help-option=${help_option}" "--version-string=${NAME} ${VERSION}"
                 ${include_option} --output=${page} ${PROGRAM}
         RESULT_VARIABLE status
         ERROR_VARIABLE errors
@@ -95,7 +97,7 @@ if(NOT ok)
     file(READ ${include_file} own)
     string(REGEX REPLACE "\\[([^]\n]*)\\]" ".SH \"\\1\"" own "${own}")
     string(TOUPPER "${NAME}" title)
-    file(WRITE ${page} ".TH ${title} 1 \"\" \"${NAME}\" \"User Commands\"\n"
+    file(WRITE ${page} ".TH ${title} 1 \"\" \"${NAME} ${VERSION}\" \"User Commands\"\n"
                        ".SH NAME\n${NAME} \\- ${SUMMARY}\n"
                        ".SH SYNOPSIS\n.B ${NAME}\n[\\fIFILE\\fR]...\n"
                        ".SH DESCRIPTION\n${NAME} \\- ${SUMMARY}.\n${own}")
