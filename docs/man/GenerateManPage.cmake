@@ -7,7 +7,8 @@
 #   VERSION          the version the page is of
 #   SUMMARY          the one line of the NAME section
 #   INCLUDE          a help2man include file with the sections --help does not give
-#   COMMANDS         for a program of commands, each command; its --help becomes a subsection
+#   COMMANDS         "listed" for a program of commands: each command its --help lists under
+#                    "Commands:" gets a subsection made from `PROGRAM COMMAND --help`
 #   SCRATCH          a folder of the build for the programs' temporary and settings files
 #   OUTPUT           the gzipped page
 # The programs run without a display (offscreen) and in a UTF-8 locale, their own texts intact.
@@ -72,6 +73,20 @@ get_filename_component(page_dir ${OUTPUT} DIRECTORY)
 set(page ${page_dir}/${NAME}.1)
 set(include_file ${INCLUDE})
 
+if(COMMANDS STREQUAL "listed")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} ${PROGRAM} --help
+                    OUTPUT_VARIABLE help RESULT_VARIABLE status TIMEOUT 20)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${NAME}: `${PROGRAM} --help` failed (${status})")
+    endif()
+    # The first word of each line of the indented list after "Commands:".
+    string(REGEX MATCH "\nCommands:\n(  [^\n]*\n|   *[^\n]*\n)+" listing "${help}")
+    string(REGEX MATCHALL "\n  [a-z][a-z-]*" COMMANDS "${listing}")
+    string(REPLACE "\n  " "" COMMANDS "${COMMANDS}")
+    if(NOT COMMANDS)
+        message(FATAL_ERROR "${NAME}: `${PROGRAM} --help` lists no commands")
+    endif()
+endif()
 if(COMMANDS)
     # Each command's own help, gathered into a COMMANDS section of the program's page.
     set(sections "[COMMANDS]\n")
