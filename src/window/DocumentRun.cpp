@@ -79,7 +79,9 @@ void DocumentRun::saveToOstra() {
     if (!run || !run->record || control_.state() != RunState::Idle)
         return;
     const auto ostra = OstraLauncher::executable();
-    const OstraSendResult result = OstraClient().handOver(
+    OstraClient client;
+    client.setDocumentPath(run->documentPath);
+    const OstraSendResult result = client.handOver(
         OstraClient::importWavesPaths(*run->record, run->resultsPath(), run->documentPath), alerts_,
         ostra.has_value());
     if (result.status == OstraSendStatus::Sent && statusLine_)
