@@ -42,8 +42,8 @@ function(run_help2man help_option page include ok)
     if(status EQUAL 0)
         set(${ok} TRUE PARENT_SCOPE)
     else()
-        message(WARNING "${NAME}: help2man could not read `${PROGRAM} ${help_option}` "
-                        "(${status}): ${errors}")
+        message(SEND_ERROR "${NAME}: help2man could not read `${PROGRAM} ${help_option}` "
+                           "(${status}): ${errors}")
         set(${ok} FALSE PARENT_SCOPE)
     endif()
 endfunction()
@@ -107,15 +107,7 @@ endif()
 
 run_help2man(--help ${page} ${include_file} ok)
 if(NOT ok)
-    # A program whose --help does not answer without a display still gets its page: the summary
-    # and the include file's sections.
-    file(READ ${include_file} own)
-    string(REGEX REPLACE "\\[([^]\n]*)\\]" ".SH \"\\1\"" own "${own}")
-    string(TOUPPER "${NAME}" title)
-    file(WRITE ${page} ".TH ${title} 1 \"\" \"${NAME} ${VERSION}\" \"User Commands\"\n"
-                       ".SH NAME\n${NAME} \\- ${SUMMARY}\n"
-                       ".SH SYNOPSIS\n.B ${NAME}\n[\\fIFILE\\fR]...\n"
-                       ".SH DESCRIPTION\n${NAME} \\- ${SUMMARY}.\n${own}")
+    message(FATAL_ERROR "${NAME}: the manual page needs `${PROGRAM} --help` to answer")
 endif()
 execute_process(COMMAND ${GZIP} -9 -n -c ${page} OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

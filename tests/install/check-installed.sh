@@ -133,7 +133,7 @@ mkdir -m 0700 "$root/runtime"
 help_of() {
     env -i PATH=/usr/bin:/bin HOME="$root/home" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" \
         QT_QPA_PLATFORM=offscreen \
-        LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 timeout -k 2 10 "$@" 2>&1
+        LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 timeout -k 2 20 "$@" 2>&1
 }
 check_options() {
     local page=$1 help=$2 what=$3
@@ -148,9 +148,7 @@ for program in "$usr"/bin/* "$usr"/libexec/sorvane/*; do
     page=$usr/share/man/man1/$name.1.gz
     [ -f "$page" ] || continue
     if ! help=$(help_of "$program" --help); then
-        # Until the window's program parses its command line before it opens a window, its page
-        # is made from its include file alone (GenerateManPage.cmake warns so).
-        [ "$name" = sorvane ] || fail "$name --help does not answer: $help"
+        fail "$name --help does not answer: $help"
         continue
     fi
     check_options "$page" "$help" "$name --help"
