@@ -12,10 +12,14 @@
 #include "run/RunFolder.h"
 #include "run/TerminationSignals.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstring>
+#include <optional>
+#include <sys/stat.h>
 
 namespace sorvane {
 
@@ -40,8 +44,7 @@ bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLa
     if (document_.record) {
         const std::vector<SettingProblem> problems = checkSettings(document_.record->values());
         if (!problems.empty())
-            return failWith(error,
-                            QStringLiteral("%1: %2").arg(document_.path, problems.front().message));
+            return failWith(error, problems.front().message);
     }
     SavedDocument saved(document_.path);
     ConsoleRunView view(output);
@@ -56,6 +59,8 @@ bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLa
 
     control.runSimulation();
     if (!control.searchTask()) {
+        if (!control.startRefusal().isEmpty())
+            return failWith(error, control.startRefusal());
         QString reason;
         if (RunControl::defaultEnginePath() && !launch.commandLine(QString(), {}, &reason))
             return failWith(error, reason);
@@ -79,6 +84,23 @@ bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLa
     return true;
 }
 
+namespace {
+
+// The first path from below `folder` down to `path` that is a symbolic link.
+std::optional<QString> linkBelow(const QString& folder, const QString& path) {
+    const QString below = QDir(folder).relativeFilePath(path);
+    QString walked = folder;
+    for (const QString& part : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        walked = QDir(walked).filePath(part);
+        struct stat status {};
+        if (::lstat(QFile::encodeName(walked).constData(), &status) == 0 && S_ISLNK(status.st_mode))
+            return walked;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 bool BatchResults::readExistingResults(QString* error) {
     QString why;
     const std::optional<QString> lastRun = RunFolder::lastRunPath(document_.path, &why);
@@ -95,6 +117,12 @@ bool BatchResults::readExistingResults(QString* error) {
         return failWith(error, QStringLiteral("no results of an earlier run at %1; run the "
                                               "document first")
                                    .arg(run->resultsPath()));
+    // Everything below the last-run folder was made by a run: a link there was put by someone
+    // else, and is not followed.
+    if (const auto link = linkBelow(*lastRun, run->resultsPath()))
+        return failWith(error, QStringLiteral("%1 in the last run's folder is a symbolic link, "
+                                              "which a run never makes; run the document again")
+                                   .arg(*link));
     if (!results_.readRun(run, error)) {
         if (error)
             *error += QStringLiteral("; run the document again");

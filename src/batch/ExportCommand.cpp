@@ -53,7 +53,10 @@ int exportCommand(const QStringList& arguments) {
                        "exactly the same single-precision value. The NetCDF file holds the same "
                        "values labelled by the steppers' and the day's values, with a time "
                        "coordinate in days since the start day and the run's manifest (run.json) "
-                       "as attributes."),
+                       "as attributes. ") +
+            outputFileHelp() +
+            QStringLiteral(" The NetCDF file is written by its path, so it must be a regular "
+                           "file or a new name."),
         {QStringLiteral("DOC")},
         {QStringLiteral("The simulation document whose results are exported.")},
     };
@@ -68,7 +71,13 @@ int exportCommand(const QStringList& arguments) {
 
     QString error;
     const auto session = BatchSession::open(parser.positionalArguments().constFirst(), &error);
-    if (!session || !session->readResults(parser.isSet(run), stdout, &error))
+    // The engine's lines and the summary make way for a file written to standard output.
+    const bool onStandardOutput = (!csvPath.isEmpty() && isStandardOutputTarget(csvPath)) ||
+                                  (!netcdfPath.isEmpty() && isStandardOutputTarget(netcdfPath));
+    if (!session ||
+        (!csvPath.isEmpty() && !checkNotAnInput(session->document(), csvPath, &error)) ||
+        (!netcdfPath.isEmpty() && !checkNotAnInput(session->document(), netcdfPath, &error)) ||
+        !session->readResults(parser.isSet(run), onStandardOutput ? stderr : stdout, &error))
         return reportFailure(error);
     if (!applyCellOption(parser.value(cell), session->results().runResults(), &error))
         return reportFailure(QStringLiteral("export: %1").arg(error), BatchUsageError);
@@ -80,17 +89,18 @@ int exportCommand(const QStringList& arguments) {
         if (!file.open() || !writeResultsCsv(results, file, &error) || !file.commit())
             return reportFailure(QStringLiteral("%1: %2").arg(csvPath, file.reason()));
         const QString cells = results.simulationData().cells.description();
-        writeStandardOutput(
-            QStringLiteral("Wrote %1 rows%2 to %3\n")
-                .arg(rows)
-                .arg(cells.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(cells))
-                .arg(csvPath));
+        reportWritten(csvPath,
+                      QStringLiteral("Wrote %1 rows%2 to %3\n")
+                          .arg(rows)
+                          .arg(cells.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(cells))
+                          .arg(csvPath));
     }
     if (!netcdfPath.isEmpty()) {
         if (!exportRunNetcdf(session->results().runResults(), netcdfPath, commandText(arguments),
                              &error))
             return reportFailure(error);
-        writeStandardOutput(QStringLiteral("Wrote %1 rows to %2\n").arg(rows).arg(netcdfPath));
+        reportWritten(netcdfPath,
+                      QStringLiteral("Wrote %1 rows to %2\n").arg(rows).arg(netcdfPath));
     }
     return BatchSucceeded;
 }

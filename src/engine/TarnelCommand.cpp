@@ -6,6 +6,7 @@
 #include "common/ReadableFile.h"
 #include "common/XmlDocument.h"
 #include "document/ModelTreeBuilder.h"
+#include "document/OutputFileCheck.h"
 #include "engine/EngineError.h"
 #include "engine/EvaluatorContext.h"
 #include "engine/FailureMessage.h"
@@ -86,6 +87,27 @@ LoadedModel loadModel(const QString& path, std::FILE* err) {
     return model;
 }
 
+// An output row that would write over the document, its model, a file the model reads or the
+// results, or over another row's file, is refused before anything is written.
+void refuseOutputsOverInputs(const SimulationSetup& setup, const ModelTree& tree,
+                             const QString& resultsPath) {
+    RunFiles files;
+    files.documentPath = setup.documentPath;
+    files.modelPath = setup.modelPath;
+    files.readFiles = filesTheModelReads(tree, setup.modelPath);
+    files.resultsPath = resultsPath;
+    std::vector<OutputFileRow> outputs;
+    for (const SimulationSetup::OutputFile& file : setup.outputFiles)
+        outputs.push_back({file.row, file.filePath});
+    const std::vector<SettingProblem> problems = checkOutputFiles(outputs, files);
+    if (!problems.empty()) {
+        QString message = problems.front().message;
+        message.chop(1); // the engine's lines end without a full stop
+        message[0] = message[0].toLower();
+        throw EngineError(message);
+    }
+}
+
 struct Wiring {
     RunSettings settings;
     QSet<QString> setPortIds;
@@ -150,6 +172,7 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
             say(err, QStringLiteral("Tarnel: warning: ") + warning);
     }
     const LoadedModel loaded = loadModel(setup.modelPath, err);
+    refuseOutputsOverInputs(setup, loaded.tree, resultsPath);
     const PortDirectory ports(loaded.objects, loaded.tree);
     Wiring wiring = findSettingPorts(setup, ports);
     const ModelDefinition model =

@@ -28,6 +28,14 @@ public:
 
     static QString operationName() { return QStringLiteral("importWaves"); }
 
+    // The most paths one request may name: checking each takes a look at the disk on the main
+    // loop, which must answer within Sorvane's wait for a reply.
+    static constexpr qsizetype maximumPaths = 10000;
+    // The most failures a reply names one by one (the rest are counted), and the most characters
+    // of a path it quotes, so that a reply stays far within a frame.
+    static constexpr qsizetype failuresNamed = 20;
+    static constexpr qsizetype pathCharactersQuoted = 300;
+
 private:
     ImportQueue& imports_;
     std::function<void(const QString&)> report_;

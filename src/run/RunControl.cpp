@@ -116,6 +116,7 @@ void RunControl::abortSimulation() {
 }
 
 void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
+    startRefusal_.clear(); // the caller says itself that no engine was found
     const std::optional<QString> engine = locateEngine_ ? locateEngine_() : defaultEnginePath();
     if (!engine || engine->isEmpty()) {
         logLine(QStringLiteral("Couldn't find Tarnel"));
@@ -136,6 +137,7 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
             .commandLine(*engine, documentPath, &launchError);
     if (!arguments) {
         logLine(QStringLiteral("Couldn't launch Tarnel: ") + launchError);
+        startRefusal_ = launchError;
         AlertRequest request;
         request.messageText = QStringLiteral("Error");
         request.informativeText = launchError;
@@ -149,6 +151,7 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     std::unique_ptr<RunFolder> folder = RunFolder::create(&error);
     if (!folder) {
         logLine(error);
+        startRefusal_ = error;
         AlertRequest request;
         request.messageText = tr("The simulation could not be started.");
         request.informativeText = error;
@@ -157,10 +160,6 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
         return;
     }
 
-    // A run going on is replaced: it ends as stopped, without an alert and without results.
-    if (active_)
-        abortSimulation();
-
     auto run = std::make_unique<ActiveRun>();
     QString problem;
     run->launched =
@@ -168,6 +167,20 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     if (!problem.isEmpty())
         logLine(QStringLiteral("Reading %1 for its run: %2").arg(documentPath, problem));
     run->launched->folder = std::move(folder);
+    // Outputs that would write over what the run reads are refused before the engine starts.
+    if (const auto refusal = run->launched->outputFileProblem()) {
+        startRefusal_ = *refusal;
+        AlertRequest request;
+        request.messageText = tr("The simulation could not be started.");
+        request.informativeText = *refusal;
+        request.modality = AlertModality::Sheet;
+        alerts_.present(request);
+        return;
+    }
+
+    // A run going on is replaced: it ends as stopped, without an alert and without results.
+    if (active_)
+        abortSimulation();
     run->clock.start();
     run->unsavedChangesLeftOut = unsavedChangesLeftOut;
     active_ = std::move(run);

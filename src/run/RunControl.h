@@ -78,6 +78,8 @@ public:
     // How the latest run ended; nothing before the first end.
     enum class Outcome { Finished, Stopped, Failed };
     std::optional<Outcome> lastOutcome() const { return lastOutcome_; }
+    // Why the last Run started no engine (the alert's text); empty when it started one.
+    const QString& startRefusal() const { return startRefusal_; }
     const QString& closingLine() const { return closingLine_; }
     // Whether an engine is running now.
     bool isRunning() const;
@@ -137,6 +139,7 @@ private:
     std::unique_ptr<ActiveRun> active_;
     RunState state_ = RunState::Idle;
     std::optional<Outcome> lastOutcome_;
+    QString startRefusal_;
     QString closingLine_;
     bool hasResults_ = false;
     bool atLineStart_ = true; // whether the status view's text ends with a line break

@@ -59,9 +59,13 @@ for package in "$usr"/share/mime/packages/*.xml; do
              sed -n 's/.*type="\([^"]*\)".*/\1/p')
 done
 [ ${#mime_types[@]} -gt 0 ] || fail "no MIME type installed"
-if ! update-mime-database "$usr/share/mime" >"$scratch/mime.log" 2>&1; then
+# update-mime-database reports a faulty definition without failing.
+if ! XDG_DATA_HOME="$usr/share" XDG_DATA_DIRS="$usr/share" update-mime-database "$usr/share/mime" >"$scratch/mime.log" 2>&1 || [ -s "$scratch/mime.log" ]; then
     fail "update-mime-database: $(cat "$scratch/mime.log")"
 fi
+for type in "${mime_types[@]}"; do
+    [ -f "$usr/share/mime/$type.xml" ] || fail "the MIME database does not know $type"
+done
 
 entries=("$usr"/share/applications/*.desktop)
 [ -f "${entries[0]}" ] || fail "no desktop entry installed"

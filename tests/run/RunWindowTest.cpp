@@ -274,7 +274,9 @@ TEST_F(RunWindowTest, RunWaitsWhileASettingIsMarkedWrong) {
     EXPECT_EQ(run->toolTip(), "Run is unavailable: " + reason);
     EXPECT_EQ(button->toolTip(), run->toolTip());
     EXPECT_EQ(commands().runRefusal(), reason);
+    EXPECT_FALSE(commands().validateMenuItem(run));
     EXPECT_EQ(published.last(), reason);
+    EXPECT_EQ(document->window()->statusLineText(), "Run is unavailable: " + reason);
     // Save still writes the document as it is.
     QString error;
     EXPECT_TRUE(document->writeToFile(dir.filePath("pump.sorvane"), &error)) << error.toStdString();
@@ -283,7 +285,9 @@ TEST_F(RunWindowTest, RunWaitsWhileASettingIsMarkedWrong) {
     EXPECT_TRUE(run->isEnabled());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(run->toolTip(), "Run the simulation");
+    EXPECT_TRUE(commands().validateMenuItem(run));
     EXPECT_TRUE(published.last().isEmpty());
+    EXPECT_TRUE(document->window()->statusLineText().isEmpty());
 
     // A model that is not there is marked, and Run waits for it.
     ASSERT_TRUE(QFile::remove(dir.filePath("pump-model.xml")));
