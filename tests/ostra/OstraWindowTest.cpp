@@ -100,13 +100,16 @@ TEST_F(OstraWindowTest, ListsTheWavesAndShowsTheSelectedOnes) {
 }
 
 TEST_F(OstraWindowTest, ASweepAgainstTheDayShowsEachRunInItsOwnColourOnRoundTicks) {
-    // The sender names its document; the waves say so.
+    // The sender names its document; the waves say so, and the window comes to the front.
+    window.showMinimized();
     const QJsonObject reply =
         service.answer({{"operation", "importWaves"},
                         {"paths", QJsonArray{results}},
                         {"document", dir.filePath(QStringLiteral("pump sweep.sorvane"))}});
     EXPECT_EQ(reply.value("status").toString(), QStringLiteral("ok"));
     ASSERT_TRUE(importsFinish());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(cell(0, WaveListModel::Source), QStringLiteral("pump sweep.sorvane: Tarnel.txt"));
     const QString tip =
         window.waveList().model()->index(0, WaveListModel::Source).data(Qt::ToolTipRole).toString();
@@ -120,8 +123,8 @@ TEST_F(OstraWindowTest, ASweepAgainstTheDayShowsEachRunInItsOwnColourOnRoundTick
     const auto* first = static_cast<QLineSeries*>(series[0]);
     const auto* second = static_cast<QLineSeries*>(series[1]);
     EXPECT_NE(first->color(), second->color());
-    EXPECT_EQ(first->name(), QStringLiteral("flow, /World/rate = 1"));
-    EXPECT_EQ(second->name(), QStringLiteral("flow, /World/rate = 2"));
+    EXPECT_EQ(first->name(), QStringLiteral("flow, rate = 1"));
+    EXPECT_EQ(second->name(), QStringLiteral("flow, rate = 2"));
     for (QAbstractAxis* axis : window.plot().chart()->axes()) {
         const auto* values = static_cast<QValueAxis*>(axis);
         EXPECT_EQ(values->tickType(), QValueAxis::TicksDynamic);
