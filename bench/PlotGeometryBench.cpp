@@ -153,6 +153,23 @@ void BM_MemsetThinned(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size() * sizeof(float)));
 }
 
+// The same memset into storage that is not in the cache: 16 buffers in turn, 370 MB in all. The
+// thinned bytes (23 MB) fit in a large last-level cache (32 MB here), where memset of one buffer
+// again and again runs about twice as fast as into memory; which of the two the baseline sees
+// depends on the machine and on what else runs on it.
+void BM_MemsetThinnedUncached(benchmark::State& state) {
+    std::vector<std::vector<float>> buffers(16, std::vector<float>(LargeFixture::floats()));
+    size_t next = 0;
+    for (auto _ : state) {
+        std::vector<float>& buffer = buffers[next++ % buffers.size()];
+        std::memset(buffer.data(), 0x3f, buffer.size() * sizeof(float));
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) *
+                            int64_t(LargeFixture::floats() * sizeof(float)));
+}
+
 // Moving a held value or changing a scale rebuilds the thinned plot into the storage kept.
 void BM_Rebuild10000Thinned(benchmark::State& state) {
     const LargeFixture& f = largeFixture();
@@ -225,6 +242,7 @@ double memsetSeconds = 0;
 double rebuildSeconds = 0;
 double freshSeconds = 0;
 double memsetThinnedSeconds = 0;
+double memsetUncachedSeconds = 0;
 double rebuildThinnedSeconds = 0;
 
 // Remembers each run's mean time so the ratios to the baseline can be printed at the end.
@@ -233,9 +251,11 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const double seconds = run.GetAdjustedRealTime() / 1e9; // reported in ns
+            const double seconds = run.GetAdjustedRealTime() / 1e3; // reported in ms
             const std::string name = run.benchmark_name();
-            if (name.rfind("BM_MemsetThinned", 0) == 0) {
+            if (name.rfind("BM_MemsetThinnedUncached", 0) == 0) {
+                memsetUncachedSeconds = seconds;
+            } else if (name.rfind("BM_MemsetThinned", 0) == 0) {
                 memsetThinnedSeconds = seconds;
             } else if (name.rfind("BM_Rebuild10000Thinned", 0) == 0) {
                 rebuildThinnedSeconds = seconds;
@@ -255,6 +275,9 @@ public:
 BENCHMARK(BM_Memset)->Unit(benchmark::kMillisecond)->MinTime(sorvane::bench::scaled(2.0, 0.3));
 BENCHMARK(BM_Rebuild3D)->Unit(benchmark::kMillisecond)->MinTime(sorvane::bench::scaled(2.0, 0.3));
 BENCHMARK(BM_Build3DFresh)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(sorvane::bench::scaled(2.0, 0.3));
+BENCHMARK(BM_MemsetThinnedUncached)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(sorvane::bench::scaled(2.0, 0.3));
 BENCHMARK(BM_MemsetThinned)
@@ -294,6 +317,11 @@ int main(int argc, char** argv) {
                       std::max(1u, std::thread::hardware_concurrency()));
         sorvane::bench::reportGoal(what, rebuildThinnedSeconds / memsetThinnedSeconds, 2, true,
                                    detail);
+        if (memsetUncachedSeconds > 0)
+            std::printf("the same rebuild / memset of the thinned bytes out of the cache: %.2f "
+                        "(%.2f ms; memset in the cache is %.2f x faster)\n",
+                        rebuildThinnedSeconds / memsetUncachedSeconds, memsetUncachedSeconds * 1e3,
+                        memsetUncachedSeconds / memsetThinnedSeconds);
     }
     char what[96];
     std::snprintf(what, sizeof what,
