@@ -4,6 +4,7 @@
 #include "batch/BatchOutput.h"
 #include "batch/ConsoleRunView.h"
 #include "batch/SavedDocument.h"
+#include "common/FailWith.h"
 #include "common/Log.h"
 #include "common/PrivateDirectory.h"
 #include "document/SettingsCheck.h"

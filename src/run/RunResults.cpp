@@ -1,5 +1,6 @@
 #include "run/RunResults.h"
 
+#include "common/FailWith.h"
 #include "results/DependentVariableList.h"
 #include "results/FileNotFoundException.h"
 #include "results/ResultsFileReader.h"
@@ -8,12 +9,6 @@
 
 namespace sorvane {
 namespace {
-
-bool fail(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return false;
-}
 
 // The engine heads its columns with "row", the steppers' port paths and "day"; a file headed
 // otherwise was written for another document's settings.
@@ -26,9 +21,10 @@ bool checkLeadingLabels(const ResultsFileReader& reader, const IndependentVariab
     for (size_t i = 0; matches && i < variables.size(); ++i)
         matches = leading[static_cast<qsizetype>(i + 1)] == variables[i].name();
     if (!matches)
-        return fail(error, QObject::tr("the results file %1 was written for other settings (its "
-                                       "columns are %2)")
-                               .arg(reader.path(), leading.join(QStringLiteral(", "))));
+        return failWith(error,
+                        QObject::tr("the results file %1 was written for other settings (its "
+                                    "columns are %2)")
+                            .arg(reader.path(), leading.join(QStringLiteral(", "))));
     return true;
 }
 
@@ -43,13 +39,13 @@ uint32_t RunResults::nRowsOfData() const {
 
 bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error) {
     if (!run || !run->folder)
-        return fail(error, tr("the run has no results directory"));
+        return failWith(error, tr("the run has no results directory"));
     if (!run->folder->checkResultsDirectory(error))
         return false;
     if (!run->record)
-        return fail(error, tr("the document %1 could not be read").arg(run->documentPath));
+        return failWith(error, tr("the document %1 could not be read").arg(run->documentPath));
     if (!run->tree)
-        return fail(error, tr("the model of %1 could not be read").arg(run->documentPath));
+        return failWith(error, tr("the model of %1 could not be read").arg(run->documentPath));
 
     GridCells cells = GridCells::ofDimensions(run->record->text(QStringLiteral("dimensions")));
     if (chosenCell_ && cells.contains(*chosenCell_))
@@ -68,7 +64,7 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
             alerts_, &headerError);
         // A cut header would shift every column after the cut onto the wrong output.
         if (!headerError.isEmpty())
-            return fail(error, headerError);
+            return failWith(error, headerError);
         const auto leadingFields = static_cast<uint32_t>(independent->variables.size() + 1);
         ResultsFileReader::Options options;
         options.groupIndex = cells.groupIndex();
@@ -78,10 +74,11 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
         if (!data)
             return false;
         if (!data->isComplete())
-            return fail(error, tr("the results file %1 holds %2 of the %3 rows the settings give")
-                                   .arg(reader.path())
-                                   .arg(data->rowsRead)
-                                   .arg(data->nRowsOfData));
+            return failWith(error,
+                            tr("the results file %1 holds %2 of the %3 rows the settings give")
+                                .arg(reader.path())
+                                .arg(data->rowsRead)
+                                .arg(data->nRowsOfData));
         data->responseVariableLabels = dependent.responseVariableLabels;
         data->cells = cells;
         independentVariables_ = std::move(independent);
@@ -91,9 +88,9 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
         cells_ = cells;
         run_ = std::move(run);
     } catch (const FileNotFoundException& missing) {
-        return fail(error, tr("the results file %1 was not found").arg(missing.path()));
+        return failWith(error, tr("the results file %1 was not found").arg(missing.path()));
     } catch (const std::exception& failure) {
-        return fail(error, QString::fromLocal8Bit(failure.what()));
+        return failWith(error, QString::fromLocal8Bit(failure.what()));
     }
     emit resultsChanged();
     return true;
@@ -101,11 +98,11 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
 
 bool RunResults::chooseCell(std::optional<GridCell> cell, QString* error) {
     if (cell && run_ && !cells_.contains(*cell))
-        return fail(error, tr("there is no cell (%1, %2) in this model's grid of %3 × %4 cells")
-                               .arg(cell->first)
-                               .arg(cell->second)
-                               .arg(cells_.firstCount)
-                               .arg(cells_.secondCount));
+        return failWith(error, tr("there is no cell (%1, %2) in this model's grid of %3 × %4 cells")
+                                   .arg(cell->first)
+                                   .arg(cell->second)
+                                   .arg(cells_.firstCount)
+                                   .arg(cells_.secondCount));
     const std::optional<GridCell> before = chosenCell_;
     chosenCell_ = cell;
     if (!run_ || cells_.chosen == cell)

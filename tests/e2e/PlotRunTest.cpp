@@ -5,12 +5,12 @@
 #include "render/PlotTabController.h"
 #include "render/ViewControls.h"
 #include "render/ViewControlsBar.h"
+#include "support/ScriptedAlertPresenter.h"
 #include "support/WindowParts.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QAction>
 #include <QCheckBox>

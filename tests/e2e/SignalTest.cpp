@@ -7,11 +7,11 @@
 #include "run/RunControl.h"
 #include "run/TaskWrapper.h"
 #include "run/TerminationSignals.h"
+#include "support/ScriptedAlertPresenter.h"
 #include "support/TestFiles.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QApplication>
 #include <QCoreApplication>

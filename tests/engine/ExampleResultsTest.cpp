@@ -2,7 +2,6 @@
 // columns lined up.
 #include "EngineTestSupport.h"
 
-#include "common/Alerts.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "document/SimulationFile.h"
@@ -10,6 +9,7 @@
 #include "results/DependentVariableList.h"
 #include "results/IndependentVariableList.h"
 #include "results/ResultsFileReader.h"
+#include "support/ScriptedAlertPresenter.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,14 +18,6 @@
 
 namespace sorvane::test {
 namespace {
-
-class NoAlerts : public AlertPresenter {
-public:
-    int present(const AlertRequest& request) override {
-        ADD_FAILURE() << "alert: " << request.messageText.toStdString();
-        return 0;
-    }
-};
 
 // A response field as the application reads it: a number, or the sum of a group.
 float responseValue(const QString& field) {
@@ -66,7 +58,10 @@ TEST(ExampleResults, EveryExampleRunsAndReadsBackLinedUp) {
         ASSERT_FALSE(recorded.empty());
 
         const auto leading = uint32_t(independent->variables.size() + 1);
-        NoAlerts alerts;
+        ScriptedAlertPresenter alerts;
+        alerts.onPresent([](const AlertRequest& request) {
+            ADD_FAILURE() << "alert: " << request.messageText.toStdString();
+        });
         const ResultsFileReader reader;
         const DependentVariableList dependent = constructDependentVariables(
             tree.tree.topLevelNodes(), uint32_t(independent->variables.size()), reader, alerts);

@@ -1,19 +1,14 @@
 // A results file reads the same on one thread as on several, whatever it holds. The first two
 // bytes choose the leading field count and the column count.
 #include "FuzzSupport.h"
-#include "common/Alerts.h"
 #include "results/ResultsFileReader.h"
+#include "support/ScriptedAlertPresenter.h"
 
 #include <cstring>
 
 using namespace sorvane;
 
 namespace {
-
-class NoAlerts : public AlertPresenter {
-public:
-    int present(const AlertRequest&) override { return 0; }
-};
 
 // As bytes: a sum of infinities of both signs is NaN, which must match itself here.
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
@@ -36,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path =
         fuzz::writeInput(QStringLiteral("Tarnel.txt"), fuzz::bytesOf(data + 2, size - 2));
     const ResultsFileReader reader(path);
-    NoAlerts alerts;
+    ScriptedAlertPresenter alerts;
     QString headerError;
     const QStringList labels = reader.readHeader(leading, columns, alerts, &headerError);
     fuzz::require(labels.size() <= qsizetype(columns));

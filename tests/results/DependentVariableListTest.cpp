@@ -212,7 +212,7 @@ TEST(DependentVariables, DeviceColoursOfTheSixSectors) {
 TEST(DependentVariables, ConstructionReadsTheHeaderAfterTheIndependentVariables) {
     const PlantModel model;
     ResultsFixture fixture;
-    RecordingAlerts alerts;
+    ScriptedAlertPresenter alerts;
     LogCapture log;
     const ResultsFileReader reader(fixture.write("stepper\tday\tlevel\tflow\n1 1\t2\t3\n"));
     const DependentVariableList list =
@@ -221,18 +221,18 @@ TEST(DependentVariables, ConstructionReadsTheHeaderAfterTheIndependentVariables)
     EXPECT_EQ(namesOf(list.variables), (QStringList{"World/Plant/level", "World/Plant/Pump/flow"}));
     EXPECT_EQ(list.variables[0].color(), (PlotColor{1, 0, 0, 1}));
     EXPECT_TRUE(list.variables[1].hasColor());
-    EXPECT_TRUE(alerts.requests.empty());
+    EXPECT_TRUE(alerts.requests().empty());
 }
 
 TEST(DependentVariables, ConstructionStopsAtAMissingResultsFile) {
     const PlantModel model;
     ResultsFixture fixture;
-    RecordingAlerts alerts;
+    ScriptedAlertPresenter alerts;
     LogCapture log;
     const ResultsFileReader reader(fixture.missing());
     EXPECT_THROW(constructDependentVariables(model.topLevel(), 1, reader, alerts),
                  FileNotFoundException);
-    EXPECT_EQ(alerts.requests.size(), 1u);
+    EXPECT_EQ(alerts.requests().size(), 1u);
 }
 
 TEST(DependentVariables, APortWithoutIdStillGetsTheDefaults) {

@@ -45,7 +45,7 @@ TEST(ResultsHeader, TakesTheResponseLabelsFromTheLeadingFieldCountOn) {
     };
     for (const auto& c : cases) {
         ResultsFixture fixture;
-        RecordingAlerts alerts;
+        ScriptedAlertPresenter alerts;
         LogCapture quiet;
         QString error;
         const QStringList labels = ResultsFileReader(fixture.write(c.bytes))
@@ -68,7 +68,7 @@ TEST(ResultsHeader, ReadsTheWholeHeaderHoweverLong) {
     for (int i = 0; i < 2000; ++i)
         header += " 0.5";
     ResultsFixture fixture;
-    RecordingAlerts alerts;
+    ScriptedAlertPresenter alerts;
     QString error;
     const QStringList labels =
         ResultsFileReader(fixture.write(header + "\n")).readHeader(2, 2000, alerts, &error);
@@ -84,7 +84,7 @@ TEST(ResultsHeader, ReadsTheWholeHeaderHoweverLong) {
 
 TEST(ResultsHeader, MissingFileIsReportedThenThrown) {
     ResultsFixture fixture;
-    RecordingAlerts alerts;
+    ScriptedAlertPresenter alerts;
     LogCapture log;
     const ResultsFileReader reader(fixture.missing());
     try {
@@ -95,11 +95,11 @@ TEST(ResultsHeader, MissingFileIsReportedThenThrown) {
         EXPECT_STREQ(FileNotFoundException::name(), "FileNotFoundException");
         EXPECT_EQ(e.path(), fixture.missing());
     }
-    ASSERT_EQ(alerts.requests.size(), 1u);
-    EXPECT_EQ(alerts.requests[0].messageText, QStringLiteral("File Not Found"));
-    EXPECT_EQ(alerts.requests[0].informativeText,
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests()[0].messageText, QStringLiteral("File Not Found"));
+    EXPECT_EQ(alerts.requests()[0].informativeText,
               QStringLiteral("The data file, %1, was not found.").arg(fixture.missing()));
-    EXPECT_EQ(alerts.requests[0].modality, AlertModality::Application);
+    EXPECT_EQ(alerts.requests()[0].modality, AlertModality::Application);
 
     QString error;
     EXPECT_FALSE(reader.getSimulationData(2, 3, 1, &error));
@@ -109,11 +109,11 @@ TEST(ResultsHeader, MissingFileIsReportedThenThrown) {
 TEST(ResultsHeader, ADirectoryIsNotAResultsFile) {
     ResultsFixture fixture;
     const QString path = fixture.write("x");
-    RecordingAlerts alerts;
+    ScriptedAlertPresenter alerts;
     LogCapture log;
     EXPECT_THROW(ResultsFileReader(QFileInfo(path).absolutePath()).readHeader(2, 1, alerts),
                  FileNotFoundException);
-    EXPECT_EQ(alerts.requests.size(), 1u);
+    EXPECT_EQ(alerts.requests().size(), 1u);
 }
 
 TEST(ResultsHeader, DefaultPathIsTheResultsFileOfThePrivateDirectory) {
@@ -139,10 +139,10 @@ TEST(ResultsHeader, ARefusedPrivateDirectoryIsNeverRead) {
     const ResultsFileReader reader;
     qputenv("TMPDIR", savedTmp);
 
-    RecordingAlerts alerts;
+    ScriptedAlertPresenter alerts;
     EXPECT_THROW(reader.readHeader(2, 1, alerts), FileNotFoundException);
-    ASSERT_EQ(alerts.requests.size(), 1u);
-    EXPECT_EQ(alerts.requests[0].messageText, QStringLiteral("File Not Found"));
+    ASSERT_EQ(alerts.requests().size(), 1u);
+    EXPECT_EQ(alerts.requests()[0].messageText, QStringLiteral("File Not Found"));
     EXPECT_FALSE(reader.getSimulationData(2, 1, 1));
 }
 

@@ -25,7 +25,7 @@ QByteArray sampleFile() {
 // Both readings of one file must finish without reading out of bounds, and one thread and many
 // must agree.
 void readBoth(const QString& path, uint32_t leading, uint32_t rows, uint32_t columns) {
-    RecordingAlerts alerts;
+    ScriptedAlertPresenter alerts;
     const ResultsFileReader reader(path);
     const QStringList labels = reader.readHeader(leading, columns, alerts);
     EXPECT_LE(labels.size(), qsizetype(columns));

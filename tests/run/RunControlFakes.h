@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common/Alerts.h"
 #include "run/RunDocument.h"
 #include "run/RunResultSteps.h"
 #include "run/RunView.h"
+#include "support/ScriptedAlertPresenter.h"
 
 #include <QList>
 #include <QString>
@@ -14,21 +14,6 @@
 #include <vector>
 
 namespace sorvane::test {
-
-// Answers every alert from a list (then with `defaultAnswer`) and records it.
-class AnsweringAlerts : public AlertPresenter {
-public:
-    int present(const AlertRequest& request) override {
-        requests.append(request);
-        if (onPresent)
-            onPresent(request);
-        return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
-    }
-    QList<AlertRequest> requests;
-    QList<int> answers;
-    int defaultAnswer = 0;
-    std::function<void(const AlertRequest&)> onPresent;
-};
 
 class FakeRunDocument : public RunDocument {
 public:

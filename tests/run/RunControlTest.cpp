@@ -77,7 +77,7 @@ protected:
     FakeRunDocument document;
     FakeRunView view;
     FakeResultSteps results;
-    AnsweringAlerts alerts;
+    ScriptedAlertPresenter alerts;
     std::unique_ptr<RunControl> control;
 };
 
@@ -86,7 +86,7 @@ TEST_F(RunControlTest, RunWithoutUnsavedChangesLaunchesAtOnceWithEngineAndDocume
     control->runSimulation();
     ASSERT_NE(control->searchTask(), nullptr);
     EXPECT_EQ(control->searchTask()->arguments(), QStringList({engine, document.path}));
-    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_TRUE(alerts.requests().isEmpty());
     EXPECT_EQ(document.saves, 0);
     EXPECT_EQ(control->state(), RunState::Running);
     EXPECT_EQ(view.buttonText(), QStringLiteral("Stop"));
@@ -163,14 +163,14 @@ TEST_F(RunControlTest, UnsavedChangesAlertAnswers) {
             doc.pathAfterSave = document.path;
         FakeRunView v;
         FakeResultSteps steps;
-        AnsweringAlerts answers;
-        answers.answers = {c.answer};
+        ScriptedAlertPresenter answers;
+        answers.answerWith(c.answer);
         RunControl run(doc, v, steps, answers);
         run.setEngineLocator([this]() -> std::optional<QString> { return engine; });
         run.runSimulation();
 
-        ASSERT_GE(answers.requests.size(), 1);
-        const AlertRequest& asked = answers.requests.first();
+        ASSERT_GE(answers.requests().size(), 1);
+        const AlertRequest& asked = answers.requests().first();
         EXPECT_EQ(asked.messageText, QStringLiteral("The Sorvane Document has unsaved changes."));
         EXPECT_EQ(asked.informativeText, QStringLiteral("Save before running simulation?"));
         EXPECT_EQ(asked.buttons, c.everSaved ? QStringList({"Save", "Cancel", "Don't Save"})
@@ -205,7 +205,7 @@ TEST_F(RunControlTest, StopShowsOutputSoFarThenTheClosingLineAndReadsNothing) {
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_FALSE(view.animating);
     EXPECT_EQ(view.attentionRequests, 1);
-    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_TRUE(alerts.requests().isEmpty());
 }
 
 TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
@@ -229,7 +229,7 @@ TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
     EXPECT_TRUE(
         matches(statusWhenOldRunEnded, QStringLiteral("first\nStopped after \\d+\\.\\d s\n")))
         << statusWhenOldRunEnded.toStdString();
-    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_TRUE(alerts.requests().isEmpty());
     EXPECT_TRUE(results.runs.empty());
     ASSERT_NE(control->searchTask(), nullptr);
     EXPECT_NE(control->searchTask()->arguments().value(0), firstEngine);
@@ -251,11 +251,11 @@ TEST_F(RunControlTest, MissingEngineGivesTheSheetAndChangesNothing) {
     LogCapture log;
     control->setEngineLocator([]() -> std::optional<QString> { return std::nullopt; });
     control->runOrStop();
-    ASSERT_EQ(alerts.requests.size(), 1);
-    EXPECT_EQ(alerts.requests.first().messageText, QStringLiteral("Error"));
-    EXPECT_EQ(alerts.requests.first().informativeText, QStringLiteral("Couldn't find Tarnel."));
-    EXPECT_EQ(alerts.requests.first().buttons, QStringList({"OK"}));
-    EXPECT_EQ(alerts.requests.first().modality, AlertModality::Sheet);
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_EQ(alerts.requests().first().messageText, QStringLiteral("Error"));
+    EXPECT_EQ(alerts.requests().first().informativeText, QStringLiteral("Couldn't find Tarnel."));
+    EXPECT_EQ(alerts.requests().first().buttons, QStringList({"OK"}));
+    EXPECT_EQ(alerts.requests().first().modality, AlertModality::Sheet);
     EXPECT_TRUE(log.contains(QStringLiteral("Couldn't find Tarnel")));
     EXPECT_EQ(control->searchTask(), nullptr);
     EXPECT_TRUE(results.runs.empty());
@@ -268,17 +268,18 @@ TEST_F(RunControlTest, MissingEngineGivesTheSheetAndChangesNothing) {
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
     EXPECT_EQ(view.attentionRequests, 0);
-    EXPECT_EQ(alerts.requests.size(), 2);
+    EXPECT_EQ(alerts.requests().size(), 2);
 }
 
 TEST_F(RunControlTest, CancelInARunStartedWithTheButtonChangesNothing) {
     document.edited = true;
-    alerts.answers = {1, 1};
+    alerts.answerWith(1);
+    alerts.answerWith(1);
     control->runOrStop();
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_EQ(control->searchTask(), nullptr);
     control->runOrStop();
-    EXPECT_EQ(alerts.requests.size(), 2); // asked again
+    EXPECT_EQ(alerts.requests().size(), 2); // asked again
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
     EXPECT_TRUE(results.runs.empty());
@@ -327,13 +328,13 @@ TEST_F(RunControlTest, EngineFailureAlertsWithItsLastLinesAndReadsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        alerts.requests.clear();
+        alerts.clear();
         useEngine(engineScript(c.script));
         control->runSimulation();
         ASSERT_TRUE(runEnds());
         EXPECT_TRUE(results.runs.empty()); // a failed run reads nothing
-        ASSERT_EQ(alerts.requests.size(), 1);
-        const AlertRequest& alert = alerts.requests.first();
+        ASSERT_EQ(alerts.requests().size(), 1);
+        const AlertRequest& alert = alerts.requests().first();
         EXPECT_EQ(alert.messageText, RunControl::runFailedMessage());
         EXPECT_FALSE(alert.informativeText.contains(QStringLiteral("Tarnel.txt")));
         EXPECT_TRUE(alert.informativeText.contains(QStringLiteral("working")) ||
@@ -360,8 +361,8 @@ TEST_F(RunControlTest, LaunchThatFailsEndsWithTheReason) {
                                                     "could not be started\n")))
         << view.status.toStdString();
     EXPECT_TRUE(results.runs.empty());
-    ASSERT_EQ(alerts.requests.size(), 1);
-    EXPECT_EQ(alerts.requests.first().messageText, RunControl::runFailedMessage());
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_EQ(alerts.requests().first().messageText, RunControl::runFailedMessage());
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_FALSE(view.animating);
 }

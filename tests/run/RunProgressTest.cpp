@@ -2,10 +2,10 @@
 // with the time elapsed and left; a sweep of tens of thousands of runs keeps the log short.
 #include "support/WindowParts.h"
 
+#include "support/ScriptedAlertPresenter.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

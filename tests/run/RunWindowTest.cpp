@@ -7,11 +7,11 @@
 #include "run/OstraClient.h"
 #include "run/OstraLauncher.h"
 #include "run/RunFolder.h"
+#include "support/ScriptedAlertPresenter.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
