@@ -11,6 +11,7 @@
 #include "run/LaunchedRun.h"
 #include "run/RunControl.h"
 #include "run/RunFolder.h"
+#include "run/StaleRunCheck.h"
 #include "run/TerminationSignals.h"
 
 #include <QDir>
@@ -40,7 +41,8 @@ bool BatchResults::isComplete(QString* error) const {
     return true;
 }
 
-bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLaunch& launch) {
+bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLaunch& launch,
+                               bool resume) {
     // What the window marks as wrong is refused before the engine starts, in the same words.
     if (document_.record) {
         const std::vector<SettingProblem> problems = checkSettings(document_.record->values());
@@ -50,6 +52,10 @@ bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLa
     SavedDocument saved(document_.path);
     ConsoleRunView view(output);
     RunControl control(saved, view, results_, alerts_);
+    if (resume && !control.canResume())
+        return failWith(error, QStringLiteral("there is no stopped run of it to resume (a run "
+                                              "stopped, killed or failed part-way is kept for "
+                                              "a resume until a run of the document finishes)"));
     control.setEngineLaunch([launch] { return launch; });
     QEventLoop loop;
     bool ended = false;
@@ -58,7 +64,10 @@ bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLa
         loop.quit();
     });
 
-    control.runSimulation();
+    if (resume)
+        control.resumeSimulation();
+    else
+        control.runSimulation();
     if (!control.searchTask()) {
         if (!control.startRefusal().isEmpty())
             return failWith(error, control.startRefusal());
@@ -124,6 +133,12 @@ bool BatchResults::readExistingResults(QString* error) {
         return failWith(error, QStringLiteral("%1 in the last run's folder is a symbolic link, "
                                               "which a run never makes; run the document again")
                                    .arg(*link));
+    // Rows made with other settings would read as rows of these: refused, naming the change.
+    // The folder is checked first, so nothing is read from one open to others.
+    if (!run->folder->checkResultsDirectory(error))
+        return false;
+    if (const auto stale = StaleRunCheck::reason(*lastRun, document_.path, *document_.record))
+        return failWith(error, *stale + QStringLiteral(": run the document again"));
     if (!results_.readRun(run, error)) {
         if (error)
             *error += QStringLiteral("; run the document again");

@@ -7,6 +7,7 @@
 #include "batch/ResultsCsv.h"
 #include "common/SafeFile.h"
 #include "run/RunNetcdfExport.h"
+#include "run/RunProvenance.h"
 
 namespace sorvane {
 
@@ -38,14 +39,20 @@ int exportCommand(const QStringList& arguments) {
     const QCommandLineOption run(QStringLiteral("run"),
                                  QStringLiteral("Runs the document first, streaming the engine's "
                                                 "output to standard output."));
+    const QCommandLineOption provenance(
+        QStringLiteral("provenance"),
+        QStringLiteral("Starts the CSV with the run's record (what it was made from, the "
+                       "engine, the threads and processes, the times) as lines beginning with "
+                       "\"# \"."));
     parser.addOption(csv);
     parser.addOption(netcdf);
     parser.addOption(run);
+    parser.addOption(provenance);
     const QCommandLineOption cell = cellOption();
     parser.addOption(cell);
     const CommandHelp help{
         QStringLiteral("export"),
-        QStringLiteral("DOC --csv FILE | --netcdf FILE [--run] [--cell R,C]"),
+        QStringLiteral("DOC --csv FILE | --netcdf FILE [--run] [--cell R,C] [--provenance]"),
         QStringLiteral("Writes the results of the document's last run (or, with --run, of a new "
                        "run) as CSV, as NetCDF, or both. The CSV has a header of the independent "
                        "variables' names and the dependent variables' names, then one line per "
@@ -85,8 +92,19 @@ int exportCommand(const QStringList& arguments) {
     const uint32_t rows = results.simulationData().nRowsOfData;
 
     if (!csvPath.isEmpty()) {
+        QByteArray comment;
+        if (parser.isSet(provenance)) {
+            const auto kept = session->results().runResults().run();
+            const std::optional<QJsonObject> manifest =
+                kept && kept->folder ? RunProvenance::read(kept->folder->path(), &error)
+                                     : std::nullopt;
+            if (!manifest)
+                return reportFailure(QStringLiteral("export: --provenance: %1").arg(error));
+            comment = RunProvenance::csvComment(*manifest);
+        }
         SafeFile file(csvPath);
-        if (!file.open() || !writeResultsCsv(results, file, &error) || !file.commit())
+        if (!file.open() || !file.write(comment) || !writeResultsCsv(results, file, &error) ||
+            !file.commit())
             return reportFailure(QStringLiteral("%1: %2").arg(csvPath, file.reason()));
         const QString cells = results.simulationData().cells.description();
         reportWritten(csvPath,

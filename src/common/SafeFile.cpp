@@ -39,18 +39,6 @@ QString unwritableKind(mode_t mode) {
 
 } // namespace
 
-std::optional<QString> outputTargetProblem(const QString& path) {
-    if (isStandardOutput(path))
-        return std::nullopt;
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt; // not there yet (or unreachable): the open says why
-    const QString kind = unwritableKind(info.st_mode);
-    if (kind.isEmpty())
-        return std::nullopt;
-    return kind;
-}
-
 bool isStandardOutputTarget(const QString& path) {
     if (isStandardOutput(path))
         return true;

@@ -5,8 +5,6 @@
 #include <QSaveFile>
 #include <QString>
 
-#include <optional>
-
 namespace sorvane {
 
 // Writes a file so that it is either complete on disk or not written at all: the bytes go to a
@@ -64,9 +62,6 @@ private:
 // Writes all of `bytes` to an open file descriptor with the system's own calls, so a failure
 // keeps its reason (set in `reason`).
 bool writeAll(int fd, QByteArrayView bytes, QString* reason);
-
-// Why `path` can be neither replaced nor written into ("it is a directory"); nothing when it can.
-std::optional<QString> outputTargetProblem(const QString& path);
 
 // True when writing to `path` writes to this process's standard output ("-", /dev/stdout, the
 // pipe standard output is): the caller's own messages then go elsewhere.

@@ -51,6 +51,8 @@ QStringList EngineLaunch::jobArguments() const {
     if (!hostFile.isEmpty())
         arguments << QStringLiteral("--hostfile") << hostFile;
     arguments << QStringLiteral("-x") << QStringLiteral("TMPDIR");
+    if (resume)
+        arguments << QStringLiteral("-x") << QStringLiteral("TARNEL_RESUME");
     return arguments;
 }
 

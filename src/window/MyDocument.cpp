@@ -404,6 +404,9 @@ void MyDocument::selectModel() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters({tr("Model documents (*.xml *.quilletxmldoc)")});
+    // Beside the document, where its model usually is.
+    if (!fileName_.isEmpty())
+        dialog->setDirectory(QFileInfo(fileName_).absolutePath());
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QFileDialog::fileSelected, this, &MyDocument::modelWasChosen);
     dialog->open();

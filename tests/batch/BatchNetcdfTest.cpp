@@ -4,6 +4,7 @@
 #include "NetcdfFixture.h"
 
 #include "common/NumberText.h"
+#include "run/RunFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -94,7 +94,10 @@ QStringList resultsFilesUnder(const QString& root) {
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (it.fileName().startsWith(QLatin1String("Tarnel")))
+        // A stopped run's partial files and journal stay for a resume; they are no results.
+        if (it.fileName().startsWith(QLatin1String("Tarnel")) &&
+            !it.fileName().endsWith(QLatin1String(".partial")) &&
+            it.fileName() != QLatin1String("Tarnel.journal"))
             files << path;
     }
     return files;

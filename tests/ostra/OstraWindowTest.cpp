@@ -100,13 +100,16 @@ TEST_F(OstraWindowTest, ListsTheWavesAndShowsTheSelectedOnes) {
 }
 
 TEST_F(OstraWindowTest, ASweepAgainstTheDayShowsEachRunInItsOwnColourOnRoundTicks) {
-    // The sender names its document; the waves say so.
+    // The sender names its document; the waves say so, and the window comes to the front.
+    window.showMinimized();
     const QJsonObject reply =
         service.answer({{"operation", "importWaves"},
                         {"paths", QJsonArray{results}},
                         {"document", dir.filePath(QStringLiteral("pump sweep.sorvane"))}});
     EXPECT_EQ(reply.value("status").toString(), QStringLiteral("ok"));
     ASSERT_TRUE(importsFinish());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(cell(0, WaveListModel::Source), QStringLiteral("pump sweep.sorvane: Tarnel.txt"));
     const QString tip =
         window.waveList().model()->index(0, WaveListModel::Source).data(Qt::ToolTipRole).toString();

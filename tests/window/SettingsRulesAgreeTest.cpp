@@ -263,10 +263,11 @@ TEST_F(SettingsRulesAgree, ARunOfLength0AndARunOfNoRowsFinish) {
         const char* runLength;
         const char* reportStep;
         const char* closing;
+        bool maximaShown; // a run of no rows has no maximum to show
     };
     for (const Case& c :
-         {Case{"run length 0", "0", "10", ": 2 rows, 2 outputs"},
-          Case{"report step longer than the run", "1", "20", ": 0 rows, 2 outputs"}}) {
+         {Case{"run length 0", "0", "10", ": 2 rows, 2 outputs", true},
+          Case{"report step longer than the run", "1", "20", ": 0 rows, 2 outputs", false}}) {
         SCOPED_TRACE(c.what);
         Settings settings;
         settings.runLength = c.runLength;
@@ -277,6 +278,9 @@ TEST_F(SettingsRulesAgree, ARunOfLength0AndARunOfNoRowsFinish) {
         EXPECT_TRUE(batchRun.out.contains("Finished in")) << batchRun.out.toStdString();
         EXPECT_TRUE(batchRun.out.contains(QString::fromLatin1(c.closing)))
             << batchRun.out.toStdString();
+        EXPECT_EQ(batchRun.out.count("maximum none (no rows)"), c.maximaShown ? 0 : 2)
+            << batchRun.out.toStdString();
+        EXPECT_FALSE(batchRun.out.contains("-2147483648")) << batchRun.out.toStdString();
     }
 }
 
