@@ -69,8 +69,8 @@ std::unique_ptr<RunFolder> RunFolder::createForDocument(const QString& documentP
     QByteArray pattern = QFile::encodeName(*runs + QLatin1Char('/')) + pathDigest(documentPath) +
                          QByteArrayLiteral("-XXXXXX");
     if (!::mkdtemp(pattern.data())) {
-        fail(error,
-             QStringLiteral("Cannot make a run directory in %1: %2").arg(*runs, systemError()));
+        failWith(error,
+                 QStringLiteral("Cannot make a run directory in %1: %2").arg(*runs, systemError()));
         return nullptr;
     }
     auto folder = std::unique_ptr<RunFolder>(new RunFolder(QFile::decodeName(pattern)));
