@@ -68,7 +68,7 @@ bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLa
         control.resumeSimulation();
     else
         control.runSimulation();
-    if (!control.searchTask()) {
+    if (!control.engineProcess()) {
         if (!control.startRefusal().isEmpty())
             return failWith(error, control.startRefusal());
         QString reason;

@@ -30,7 +30,7 @@ RunToolbar::RunToolbar(RecordSource record, QObject* parent)
     runAction_ = itemForItemIdentifier(runIdentifier());
     ostraAction_ = itemForItemIdentifier(ostraIdentifier());
     connect(runAction_, &QAction::triggered, this, &RunToolbar::runSimulationTriggered);
-    connect(ostraAction_, &QAction::triggered, this, &RunToolbar::saveToOstraTriggered);
+    connect(ostraAction_, &QAction::triggered, this, &RunToolbar::sendToOstraTriggered);
     menu_ = new QMenu(tr("&Simulation"));
     menu_->setObjectName(QStringLiteral("simulationMenu"));
     menu_->addAction(runAction_);

@@ -86,7 +86,7 @@ signals:
     void runSimulationTriggered();
     // The reason Run is unavailable changed (empty: it no longer is held back), for a status line.
     void runRefusalChanged(const QString& reason);
-    void saveToOstraTriggered();
+    void sendToOstraTriggered();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -31,7 +31,7 @@ DocumentRun::DocumentRun(RunDocument& document, RunToolbar::RecordSource record)
     // The one run state drives Run/Stop in the toolbar, the menu and the button.
     connect(&control_, &RunControl::stateChanged, &commands_, &RunToolbar::showRunState);
     connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runOrStop);
-    connect(&commands_, &RunToolbar::saveToOstraTriggered, this, &DocumentRun::saveToOstra);
+    connect(&commands_, &RunToolbar::sendToOstraTriggered, this, &DocumentRun::sendToOstra);
     // A run's end can change what the commands' availability reads (the results file).
     connect(&control_, &RunControl::runEnded, &commands_, &RunToolbar::refresh);
     // Files handed over once a started Ostra answers are sent too.
@@ -115,7 +115,7 @@ void DocumentRun::showRunInfo() {
     sheet->open();
 }
 
-void DocumentRun::saveToOstra() {
+void DocumentRun::sendToOstra() {
     // The files of the run whose results are on show, with relative paths taken against its
     // document's folder.
     const std::shared_ptr<const LaunchedRun> run = results_.run();

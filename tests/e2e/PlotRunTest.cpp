@@ -85,7 +85,7 @@ protected:
         QString error;
         ASSERT_TRUE(document->readFromFile(dir.filePath("crop-sweep.sorvane"), &error))
             << error.toStdString();
-        document->makeWindowControllers();
+        document->makeWindow();
         document->window()->resize(1100, 800);
         document->showWindows();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(document->window()));

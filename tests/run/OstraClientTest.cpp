@@ -142,7 +142,7 @@ TEST_F(OstraClientTest, NoPlaceForTheSocketIsExplainedOnTheSheet) {
     ASSERT_TRUE(QDir().mkpath(temporary));
     const test::ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(temporary));
     const test::ScopedEnvironment unset("XDG_RUNTIME_DIR", {}, false);
-    const OstraSendResult result = OstraClient().saveToOstra(record, alerts, true);
+    const OstraSendResult result = OstraClient().send(record, alerts, true);
     EXPECT_EQ(result.status, OstraSendStatus::NoServer);
     EXPECT_FALSE(result.startOstraChosen);
     ASSERT_EQ(alerts.requests().size(), 1);
@@ -157,8 +157,7 @@ TEST_F(OstraClientTest, TheSheetOffersToStartOstraWhenAsked) {
     QLocalServer::removeServer(socketPath());
     for (const int pressed : {0, 1}) {
         ScriptedAlertPresenter answering(pressed);
-        const OstraSendResult result =
-            OstraClient(socketPath()).saveToOstra(record, answering, true);
+        const OstraSendResult result = OstraClient(socketPath()).send(record, answering, true);
         EXPECT_EQ(result.status, OstraSendStatus::NoServer);
         EXPECT_EQ(result.startOstraChosen, pressed == 1);
         EXPECT_EQ(result.paths, QStringList{PrivateDirectory::resultsPath().value()});
@@ -227,7 +226,7 @@ TEST_F(OstraClientTest, ServerReceivesEveryOutputPathInOrder) {
                             Row{{QStringLiteral("outputPath"), unusual}}});
     TestOstraServer server(socketPath(), TestOstraServer::Behaviour::Acknowledge);
     ASSERT_TRUE(server.listening());
-    const OstraSendResult result = OstraClient(socketPath()).saveToOstra(record, alerts);
+    const OstraSendResult result = OstraClient(socketPath()).send(record, alerts);
     server.finish();
     EXPECT_EQ(result.status, OstraSendStatus::Sent) << result.error.toStdString();
     EXPECT_EQ(server.paths, QStringList({QStringLiteral("/data/z"), unusual}));
@@ -237,7 +236,7 @@ TEST_F(OstraClientTest, NoServerGivesTheSheetAndSendsNothing) {
     const QString paths[] = {socketPath(), QString()};
     for (const QString& path : paths) {
         ScriptedAlertPresenter fresh;
-        const OstraSendResult result = OstraClient(path).saveToOstra(record, fresh);
+        const OstraSendResult result = OstraClient(path).send(record, fresh);
         EXPECT_EQ(result.status, OstraSendStatus::NoServer);
         ASSERT_EQ(fresh.requests().size(), 1);
         EXPECT_EQ(fresh.requests()[0].messageText,
@@ -262,7 +261,7 @@ TEST_F(OstraClientTest, LeftoverSocketWithNobodyListeningCountsAsNoServer) {
     ::close(fd);
     ASSERT_TRUE(QFile::exists(socketPath()));
 
-    const OstraSendResult result = OstraClient(socketPath()).saveToOstra(record, alerts);
+    const OstraSendResult result = OstraClient(socketPath()).send(record, alerts);
     EXPECT_EQ(result.status, OstraSendStatus::NoServer);
     EXPECT_EQ(alerts.requests().size(), 1);
 }
@@ -278,7 +277,7 @@ TEST_F(OstraClientTest, ServerClosingMidMessageIsReported) {
     TestOstraServer server(socketPath(), TestOstraServer::Behaviour::CloseMidMessage);
     ASSERT_TRUE(server.listening());
     test::LogCapture log;
-    const OstraSendResult result = OstraClient(socketPath()).saveToOstra(record, alerts);
+    const OstraSendResult result = OstraClient(socketPath()).send(record, alerts);
     server.finish();
     EXPECT_EQ(result.status, OstraSendStatus::Failed);
     EXPECT_FALSE(server.gotWholeMessage);

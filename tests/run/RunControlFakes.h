@@ -18,7 +18,7 @@ namespace sorvane::test {
 class FakeRunDocument : public RunDocument {
 public:
     bool isDocumentEdited() const override { return edited; }
-    void saveDocumentWithDelegate(std::function<void(bool)> didSave) override {
+    void saveDocument(std::function<void(bool)> didSave) override {
         ++saves;
         if (saveSucceeds) {
             edited = false;

@@ -84,8 +84,8 @@ protected:
 TEST_F(RunControlTest, RunWithoutUnsavedChangesLaunchesAtOnceWithEngineAndDocument) {
     LogCapture log;
     control->runSimulation();
-    ASSERT_NE(control->searchTask(), nullptr);
-    EXPECT_EQ(control->searchTask()->arguments(), QStringList({engine, document.path}));
+    ASSERT_NE(control->engineProcess(), nullptr);
+    EXPECT_EQ(control->engineProcess()->arguments(), QStringList({engine, document.path}));
     EXPECT_TRUE(alerts.requests().isEmpty());
     EXPECT_EQ(document.saves, 0);
     EXPECT_EQ(control->state(), RunState::Running);
@@ -177,7 +177,7 @@ TEST_F(RunControlTest, UnsavedChangesAlertAnswers) {
                                              : QStringList({"Save", "Cancel"}));
         EXPECT_EQ(asked.modality, AlertModality::Application);
         EXPECT_EQ(doc.saves, c.saves);
-        EXPECT_EQ(run.searchTask() != nullptr, c.launched);
+        EXPECT_EQ(run.engineProcess() != nullptr, c.launched);
         if (!c.launched) {
             EXPECT_EQ(v.status, QStringLiteral("earlier text"));
             EXPECT_TRUE(steps.runs.empty());
@@ -216,7 +216,7 @@ TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
     // Whether the first runner is gone, rather than its address: a new runner may be given the
     // same address once the old one is freed.
     bool firstDestroyed = false;
-    QObject::connect(control->searchTask(), &QObject::destroyed, control.get(),
+    QObject::connect(control->engineProcess(), &QObject::destroyed, control.get(),
                      [&] { firstDestroyed = true; });
 
     useEngine(engineScript(QStringLiteral("echo second; exec sleep 30")));
@@ -231,8 +231,8 @@ TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
         << statusWhenOldRunEnded.toStdString();
     EXPECT_TRUE(alerts.requests().isEmpty());
     EXPECT_TRUE(results.runs.empty());
-    ASSERT_NE(control->searchTask(), nullptr);
-    EXPECT_NE(control->searchTask()->arguments().value(0), firstEngine);
+    ASSERT_NE(control->engineProcess(), nullptr);
+    EXPECT_NE(control->engineProcess()->arguments().value(0), firstEngine);
     EXPECT_TRUE(firstDestroyed);
     EXPECT_TRUE(control->isRunning());
     EXPECT_EQ(view.state, RunState::Running);
@@ -257,7 +257,7 @@ TEST_F(RunControlTest, MissingEngineGivesTheSheetAndChangesNothing) {
     EXPECT_EQ(alerts.requests().first().buttons, QStringList({"OK"}));
     EXPECT_EQ(alerts.requests().first().modality, AlertModality::Sheet);
     EXPECT_TRUE(log.contains(QStringLiteral("Couldn't find Tarnel")));
-    EXPECT_EQ(control->searchTask(), nullptr);
+    EXPECT_EQ(control->engineProcess(), nullptr);
     EXPECT_TRUE(results.runs.empty());
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
     EXPECT_EQ(view.plotRedisplays, 0);
@@ -277,7 +277,7 @@ TEST_F(RunControlTest, CancelInARunStartedWithTheButtonChangesNothing) {
     alerts.answerWith(1);
     control->runOrStop();
     EXPECT_EQ(view.state, RunState::Idle);
-    EXPECT_EQ(control->searchTask(), nullptr);
+    EXPECT_EQ(control->engineProcess(), nullptr);
     control->runOrStop();
     EXPECT_EQ(alerts.requests().size(), 2); // asked again
     EXPECT_EQ(view.state, RunState::Idle);
@@ -305,7 +305,7 @@ TEST_F(RunControlTest, ResultsThatCannotBeReadEndTheRunAsFailedWithTheReason) {
     }
     // The run is over: the runner has let go of the document.
     const int attention = view.attentionRequests;
-    control->searchTask()->stopProcess();
+    control->engineProcess()->stopProcess();
     EXPECT_EQ(view.attentionRequests, attention);
     EXPECT_FALSE(view.status.contains(QStringLiteral("Stopped")));
 }
@@ -370,7 +370,7 @@ TEST_F(RunControlTest, LaunchThatFailsEndsWithTheReason) {
 TEST_F(RunControlTest, UntitledDocumentIsNeverLaunchedWithoutAFile) {
     document.path.clear();
     control->runSimulation();
-    EXPECT_EQ(control->searchTask(), nullptr);
+    EXPECT_EQ(control->engineProcess(), nullptr);
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
 }

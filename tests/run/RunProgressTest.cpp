@@ -51,7 +51,7 @@ protected:
         document = std::make_unique<MyDocument>();
         QString error;
         ASSERT_TRUE(document->readFromFile(file.fileName(), &error)) << error.toStdString();
-        document->makeWindowControllers();
+        document->makeWindow();
     }
     QProgressBar* bar() { return windowPart<QProgressBar>(*document, "progressIndicator"); }
 

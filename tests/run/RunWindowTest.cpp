@@ -177,7 +177,7 @@ protected:
             ASSERT_TRUE(QFile::copy(examples.filePath(file), dir.filePath(file)));
         QString error;
         ASSERT_TRUE(document->readFromFile(dir.filePath(name), &error)) << error.toStdString();
-        document->makeWindowControllers();
+        document->makeWindow();
     }
     RunToolbar& commands() { return document->run().commands(); }
     bool runEnds() {
@@ -193,8 +193,8 @@ protected:
 };
 
 TEST_F(RunWindowTest, ToolbarAndMenuShareTheCommands) {
-    document->initWithType();
-    document->makeWindowControllers();
+    document->setUpNewDocument();
+    document->makeWindow();
     QToolBar* toolbar = document->toolbar();
     ASSERT_NE(toolbar, nullptr);
     EXPECT_EQ(toolbar->objectName(), QStringLiteral("standard"));
@@ -513,7 +513,7 @@ TEST_F(RunWindowTest, SendToOstraWithoutOstraGivesTheSheet) {
     document->runSimulation();
     ASSERT_TRUE(runEnds());
     QLocalServer::removeServer(OstraClient::serverPath().value());
-    document->saveToOstra();
+    document->sendToOstra();
     ASSERT_EQ(alerts.requests().size(), 1);
     EXPECT_EQ(alerts.requests().first().messageText,
               QStringLiteral("Could not open communication with Ostra."));

@@ -44,7 +44,7 @@ protected:
         QString error;
         ASSERT_TRUE(document->readFromFile(dir.filePath("pump.sorvane"), &error))
             << error.toStdString();
-        document->makeWindowControllers();
+        document->makeWindow();
     }
     bool runEnds() {
         return spinUntil([this] {
