@@ -83,10 +83,9 @@ std::optional<QString> PrivateDirectory::path(QString* error) {
 }
 
 std::optional<QString> PrivateDirectory::resultsPath(QString* error) {
-    const auto directory = path(error);
-    if (!directory)
+    if (!path(error))
         return std::nullopt;
-    return *directory + QLatin1Char('/') + resultsFileName();
+    return resultsPathUnder(QDir::tempPath());
 }
 
 } // namespace sorvane

@@ -2,7 +2,6 @@
 
 #include "common/FailWith.h"
 #include "results/DependentVariableList.h"
-#include "results/FileNotFoundException.h"
 #include "results/ResultsFileReader.h"
 
 #include <exception>
@@ -12,11 +11,10 @@ namespace {
 
 // The engine heads its columns with "row", the steppers' port paths and "day"; a file headed
 // otherwise was written for another document's settings.
-bool checkLeadingLabels(const ResultsFileReader& reader, const IndependentVariableList& list,
-                        AlertPresenter& alerts, QString* error) {
+bool checkLeadingLabels(const ResultsHeader& header, const IndependentVariableList& list,
+                        QString* error) {
     const auto& variables = list.variables;
-    const QStringList leading =
-        reader.readHeader(0, static_cast<uint32_t>(variables.size() + 1), alerts);
+    const QStringList leading = header.labels(0, static_cast<uint32_t>(variables.size() + 1));
     bool matches = leading.size() == static_cast<qsizetype>(variables.size() + 1);
     for (size_t i = 0; matches && i < variables.size(); ++i)
         matches = leading[static_cast<qsizetype>(i + 1)] == variables[i].name();
@@ -24,7 +22,7 @@ bool checkLeadingLabels(const ResultsFileReader& reader, const IndependentVariab
         return failWith(error,
                         QObject::tr("the results file %1 was written for other settings (its "
                                     "columns are %2)")
-                            .arg(reader.path(), leading.join(QStringLiteral(", "))));
+                            .arg(header.path, leading.join(QStringLiteral(", "))));
     return true;
 }
 
@@ -50,18 +48,26 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
     GridCells cells = GridCells::ofDimensions(run->record->text(QStringLiteral("dimensions")));
     if (chosenCell_ && cells.contains(*chosenCell_))
         cells.chosen = chosenCell_;
-    const ResultsFileReader reader(run->resultsPath());
-    // Nothing may escape into the caller: a missing results file ends the reading here, after
-    // the reader has told the user.
+    // Nothing may escape into the caller.
     try {
         std::optional<IndependentVariableList> independent =
             sorvane::constructIndependentVariables(*run->record, error);
-        if (!independent || !checkLeadingLabels(reader, *independent, alerts_, error))
+        if (!independent)
+            return false;
+        // The file is opened and its header read once; the data come from the same opening.
+        ResultsFileReader reader(run->resultsPath());
+        const std::optional<ResultsHeader> header = reader.readHeader();
+        if (!header) {
+            // A missing results file ends the reading here, once the user has been told.
+            alerts_.present(reader.fileNotFoundAlert());
+            return failWith(error, tr("the results file %1 was not found").arg(reader.path()));
+        }
+        if (!checkLeadingLabels(*header, *independent, error))
             return false;
         QString headerError;
         DependentVariableList dependent = sorvane::constructDependentVariables(
-            run->topLevelNodes(), static_cast<uint32_t>(independent->variables.size()), reader,
-            alerts_, &headerError);
+            run->topLevelNodes(), static_cast<uint32_t>(independent->variables.size()), *header,
+            &headerError);
         // A cut header would shift every column after the cut onto the wrong output.
         if (!headerError.isEmpty())
             return failWith(error, headerError);
@@ -87,8 +93,6 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
         simulationData_ = std::move(data);
         cells_ = cells;
         run_ = std::move(run);
-    } catch (const FileNotFoundException& missing) {
-        return failWith(error, tr("the results file %1 was not found").arg(missing.path()));
     } catch (const std::exception& failure) {
         return failWith(error, QString::fromLocal8Bit(failure.what()));
     }

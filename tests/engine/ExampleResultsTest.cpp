@@ -9,7 +9,6 @@
 #include "results/DependentVariableList.h"
 #include "results/IndependentVariableList.h"
 #include "results/ResultsFileReader.h"
-#include "support/ScriptedAlertPresenter.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,13 +57,12 @@ TEST(ExampleResults, EveryExampleRunsAndReadsBackLinedUp) {
         ASSERT_FALSE(recorded.empty());
 
         const auto leading = uint32_t(independent->variables.size() + 1);
-        ScriptedAlertPresenter alerts;
-        alerts.onPresent([](const AlertRequest& request) {
-            ADD_FAILURE() << "alert: " << request.messageText.toStdString();
-        });
-        const ResultsFileReader reader;
+        ResultsFileReader reader;
+        QString why;
+        const std::optional<ResultsHeader> header = reader.readHeader(&why);
+        ASSERT_TRUE(header) << why.toStdString();
         const DependentVariableList dependent = constructDependentVariables(
-            tree.tree.topLevelNodes(), uint32_t(independent->variables.size()), reader, alerts);
+            tree.tree.topLevelNodes(), uint32_t(independent->variables.size()), *header);
         // One column per recorded output, each label naming the output of its column.
         const auto columns = uint32_t(dependent.variables.size());
         ASSERT_EQ(columns, recorded.size());

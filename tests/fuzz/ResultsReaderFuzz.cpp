@@ -2,7 +2,6 @@
 // bytes choose the leading field count and the column count.
 #include "FuzzSupport.h"
 #include "results/ResultsFileReader.h"
-#include "support/ScriptedAlertPresenter.h"
 
 #include <cstring>
 
@@ -30,10 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t columns = data[1] % 6;
     const QString path =
         fuzz::writeInput(QStringLiteral("Tarnel.txt"), fuzz::bytesOf(data + 2, size - 2));
-    const ResultsFileReader reader(path);
-    ScriptedAlertPresenter alerts;
+    ResultsFileReader reader(path);
+    const std::optional<ResultsHeader> header = reader.readHeader();
+    fuzz::require(header.has_value());
     QString headerError;
-    const QStringList labels = reader.readHeader(leading, columns, alerts, &headerError);
+    const QStringList labels = header->labels(leading, columns, &headerError);
     fuzz::require(labels.size() <= qsizetype(columns));
     fuzz::require(!headerError.isEmpty() || labels.size() == qsizetype(columns));
 

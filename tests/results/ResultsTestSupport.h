@@ -1,7 +1,5 @@
 #pragma once
 
-#include "support/ScriptedAlertPresenter.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
