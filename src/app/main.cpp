@@ -1,4 +1,5 @@
 #include "app/AppController.h"
+#include "app/CommandLineInfo.h"
 #include "app/Resources.h"
 #include "common/SafeSettingsFormat.h"
 #include "render/BasicOpenGLView.h"
@@ -7,7 +8,13 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
+    // Asked before the application object exists, which needs a display.
+    if (const auto status = sorvane::answerInformationRequest(argc, argv, SORVANE_VERSION, stdout))
+        return *status;
+
     // The plot views draw with the fixed-function pipeline, which the format must be asked for
     // before the application object exists.
     QSurfaceFormat::setDefaultFormat(sorvane::BasicOpenGLView::basicPixelFormat());

@@ -32,7 +32,8 @@ namespace sorvane {
 
 namespace {
 
-constexpr int kColumnWidth = 300;
+// Wide enough for port paths of four levels and their scale fields at the window's default size.
+constexpr int kColumnWidth = 360;
 
 // Asks for the pixel size of an exported image, the view's own size first.
 std::optional<QSize> askImageSize(QWidget* parent, QSize viewSize) {
