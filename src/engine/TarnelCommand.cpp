@@ -145,6 +145,10 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
     }
     const uint32_t threads = ThreadCount::fromEnvironment(part.job.onThisMachine());
     const SimulationSetup setup = SimulationSetup::read(arguments.front());
+    if (!part.contributor) {
+        for (const QString& warning : setup.warnings)
+            say(err, QStringLiteral("Tarnel: warning: ") + warning);
+    }
     const LoadedModel loaded = loadModel(setup.modelPath, err);
     const PortDirectory ports(loaded.objects, loaded.tree);
     Wiring wiring = findSettingPorts(setup, ports);

@@ -145,9 +145,11 @@ void RunToolbar::refresh() {
     // Stop is there for as long as the engine runs; nothing can be stopped while the results
     // are being read, and the files to send are not settled until the run has ended.
     bool runAvailable = false;
+    QString refusal;
     switch (state_) {
     case RunState::Idle:
-        runAvailable = validateTag(RunSimulationTag);
+        refusal = runRefusal_ ? runRefusal_() : QString();
+        runAvailable = validateTag(RunSimulationTag) && refusal.isEmpty();
         break;
     case RunState::Running:
         runAvailable = true;
@@ -155,12 +157,22 @@ void RunToolbar::refresh() {
     case RunState::Finishing:
         break;
     }
-    if (runAction_)
+    if (runAction_) {
         runAction_->setEnabled(runAvailable);
+        if (state_ == RunState::Idle)
+            runAction_->setToolTip(refusal.isEmpty() ? tr("Run the simulation")
+                                                     : tr("Run is unavailable: %1").arg(refusal));
+    }
     if (ostraAction_)
         ostraAction_->setEnabled(state_ == RunState::Idle && validateTag(ToOstraTag));
-    if (startStopButton_)
+    if (startStopButton_) {
         startStopButton_->setEnabled(runAvailable);
+        startStopButton_->setToolTip(runAction_ ? runAction_->toolTip() : refusal);
+    }
+    if (refusal != shownRefusal_) {
+        shownRefusal_ = refusal;
+        emit runRefusalChanged(refusal);
+    }
 }
 
 bool RunToolbar::eventFilter(QObject* watched, QEvent* event) {

@@ -52,6 +52,12 @@ public:
     void install(QToolBar& toolbar, QMenuBar* menuBar, QWidget* window);
     void setStartStopButton(QPushButton* button);
     void setResultsSource(ResultsSource source) { results_ = std::move(source); }
+    // Why Run cannot be used now (settings the window marks as wrong), empty when it can: Run is
+    // then unavailable, with the reason as its tooltip.
+    using RefusalSource = std::function<QString()>;
+    void setRunRefusalSource(RefusalSource source) { runRefusal_ = std::move(source); }
+    // The reason refresh found last; empty when Run is not held back by one.
+    const QString& runRefusal() const { return shownRefusal_; }
     // Shows Run or Stop and enables the commands for `state`.
     void showRunState(RunState state);
     RunState runState() const { return state_; }
@@ -74,6 +80,8 @@ public slots:
 
 signals:
     void runSimulationTriggered();
+    // The reason Run is unavailable changed (empty: it no longer is held back), for a status line.
+    void runRefusalChanged(const QString& reason);
     void saveToOstraTriggered();
 
 protected:
@@ -84,6 +92,8 @@ private:
 
     RecordSource record_;
     ResultsSource results_;
+    RefusalSource runRefusal_;
+    QString shownRefusal_;
     RunState state_ = RunState::Idle;
     QPointer<QAction> runAction_;
     QPointer<QAction> ostraAction_;

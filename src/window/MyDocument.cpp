@@ -5,6 +5,7 @@
 #include "document/ModelPathCheck.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
+#include "document/SettingsCheck.h"
 #include "document/SimulationFile.h"
 #include "render/PlotTabController.h"
 #include "ui_MyDocument.h"
@@ -45,6 +46,10 @@ MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     connect(&settings_, &SimulationSettings::dictionaryReplaced, &run_->commands(),
             &RunToolbar::refresh);
     connect(&undoStack_, &QUndoStack::indexChanged, &run_->commands(), &RunToolbar::refresh);
+    // While the window marks a setting as wrong, Run waits and says why.
+    run_->commands().setRunRefusalSource([this] { return checks_.runRefusal(); });
+    // The tables mark what Run waits for.
+    tables_->setProblemSource([this] { return checks_.problems(); });
 }
 
 MyDocument::~MyDocument() {
@@ -319,9 +324,15 @@ QString MyDocument::resolvedModelPath() const {
 
 bool MyDocument::makeModelTree(const QString& path) {
     ModelTreeBuild build = buildModelTree(path);
+    const QString modelProblem = modelPathProblem(path, build).value_or(QString());
     if (settingsControls_)
-        settingsControls_->setModelProblem(modelPathProblem(path, build).value_or(QString()));
-    tables_->setModelPorts(build.built() ? std::optional(modelPortsOf(build.tree)) : std::nullopt);
+        settingsControls_->setModelProblem(modelProblem);
+    std::optional<ModelPorts> ports =
+        build.built() ? std::optional(modelPortsOf(build.tree)) : std::nullopt;
+    tables_->setModelPorts(ports);
+    checks_.setModelProblem(modelProblem);
+    checks_.setModelPorts(std::move(ports));
+    run_->commands().refresh();
     if (build.failed())
         return false;
     ++modelTreeBuilds_;
@@ -388,7 +399,10 @@ void MyDocument::selectModel() {
 
 void MyDocument::modelWasChosen(const QString& path) {
     // A name the document could not hold is refused here, not at the next save.
-    if (const auto problem = controlCharacterProblem(path)) {
+    std::optional<QString> problem = controlCharacterProblem(path);
+    if (!problem)
+        problem = fileNameProblem(path, tr("The model's name"));
+    if (problem) {
         AlertService::present(
             {tr("This model cannot be chosen."), *problem, {}, AlertModality::Sheet});
         return;

@@ -4,6 +4,7 @@
 #include "document/SimulationSettings.h"
 #include "run/RunDocument.h"
 #include "window/AlertService.h"
+#include "window/DocumentChecks.h"
 #include "window/RecordEditor.h"
 #include "window/SetupTable.h"
 #include "window/SetupTablesController.h"
@@ -161,6 +162,7 @@ private:
     SimulationSettings settings_;
     QUndoStack undoStack_;
     RecordEditor editor_{settings_, undoStack_};
+    DocumentChecks checks_{[this] { return theDictionary(); }};
     bool lastEdited_ = false;
     QString fileName_;
     QString untitledName_;
