@@ -34,4 +34,10 @@ std::optional<float> parseWholeFloat(QStringView text);
 // Shortest text that reads back as exactly the same float.
 QString floatText(float value);
 
+// Why `text` is not a number a document can hold, in the user's words: "“abc” is not a number.",
+// "“1e400” is too large: the largest number allowed is 3.4028235e+38.", or, for a blank text,
+// that a number is needed. Empty when it is one. `shown` is the text as the user should see it
+// (control characters made visible), `text` itself when empty.
+QString numberProblem(const QString& text, const QString& shown = QString());
+
 } // namespace sorvane

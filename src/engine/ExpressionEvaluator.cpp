@@ -33,6 +33,18 @@ QString parserMessage(const mu::Parser::exception_type& e) {
     return QString::fromStdString(e.GetMsg());
 }
 
+// Why a formula cannot be evaluated, in the user's words where the parser's are obscure: a name
+// it does not know is named, with the names it can use ("Unexpected token "ratee" found at
+// position 4" says neither).
+QString formulaProblem(const mu::Parser::exception_type& e, const QStringList& names) {
+    const QString token = QString::fromStdString(e.GetToken()).trimmed();
+    if (e.GetCode() == mu::ecUNASSIGNABLE_TOKEN && isIdentifier(token))
+        return QStringLiteral("\"%1\" is not a name this formula knows; it can use %2, and "
+                              "functions such as sin, exp, min and max")
+            .arg(token, names.join(QStringLiteral(", ")));
+    return parserMessage(e);
+}
+
 } // namespace
 
 ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
@@ -54,6 +66,8 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
             throw EngineError(
                 QStringLiteral("the output %1 has no \"expression\"").arg(output.path));
         auto parser = std::make_unique<mu::Parser>();
+        // The names this formula may use: its component's inputs, then the clock's.
+        QStringList names;
         try {
             parser->DefineVar("day", &day_);
             parser->DefineVar("t", &t_);
@@ -61,9 +75,13 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
             for (std::size_t i = 0; i < component.inputs.size(); ++i) {
                 const QString& name = component.inputs[i].name;
                 // An input whose name no formula can spell is simply not offered to formulas.
-                if (isIdentifier(name))
+                if (isIdentifier(name)) {
                     parser->DefineVar(name.toStdString(), &inputValues_[i]);
+                    if (!names.contains(name))
+                        names.append(name);
+                }
             }
+            names << timeVariables();
             parser->SetExpr(expression.toStdString());
             for (const auto& [name, address] : parser->GetUsedVar())
                 readsTheClock_ = readsTheClock_ || address == &day_ || address == &t_;
@@ -71,7 +89,7 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
         } catch (const mu::Parser::exception_type& e) {
             throw EngineError(QStringLiteral("the expression \"%1\" of %2 is not a formula the "
                                              "engine can evaluate: %3")
-                                  .arg(expression, output.path, parserMessage(e)));
+                                  .arg(expression, output.path, formulaProblem(e, names)));
         }
         formulas_.push_back(std::move(parser));
         outputPaths_.push_back(output.path);

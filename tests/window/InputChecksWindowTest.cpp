@@ -87,14 +87,19 @@ TEST(InputChecksWindow, BadTextsThroughTheRealCellEditors) {
         QString said;                   // what the refused editor's tooltip says
     };
     const auto formatter = [](const QString& text) {
-        return QString::fromUtf8("Couldn't convert “%1” to float").arg(text);
+        return QString::fromUtf8("“%1” is not a number.").arg(text);
+    };
+    const auto tooLarge = [](const QString& text) {
+        return QString::fromUtf8("“%1” is too large: the largest number allowed is "
+                                 "3.4028235e+38.")
+            .arg(text);
     };
     const Case cases[] = {
-        {"beyond single precision", start, "1e39", std::nullopt, formatter("1e39")},
-        {"beyond double precision", start, "1e400", std::nullopt, formatter("1e400")},
+        {"beyond single precision", start, "1e39", std::nullopt, tooLarge("1e39")},
+        {"beyond double precision", start, "1e400", std::nullopt, tooLarge("1e400")},
         {"NaN text", start, "NaN", std::nullopt, formatter("NaN")},
         {"huge integer", start, "9" + QString(40, '9'), std::nullopt,
-         formatter("9" + QString(40, '9'))},
+         tooLarge("9" + QString(40, '9'))},
         {"control character in a number", start, QString("2\x01"), std::nullopt,
          formatter(QString::fromUtf8("2␁"))},
         {"leading no-break space", start, QString::fromUtf8("\u00a02"), QVariant(2.0f), {}},
@@ -200,7 +205,8 @@ TEST(InputChecksWindow, SettingsFieldsAreMarkedWhileTyping) {
     runLength->selectAll();
     QTest::keyClicks(runLength, "1e39");
     EXPECT_EQ(runLength->toolTip(),
-              QString::fromUtf8("Run length “1e39” is beyond single precision."));
+              QString::fromUtf8("Run length “1e39” is too large: the largest number allowed is "
+                                "3.4028235e+38."));
 
     // Undo takes the values and their marks back.
     while (document->undoStack().canUndo())
