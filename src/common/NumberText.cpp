@@ -3,6 +3,7 @@
 #include <fast_float/fast_float.h>
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <charconv>
 #include <cmath>
@@ -182,6 +183,11 @@ QString floatText(float value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
+QString countedText(unsigned long long count, const QString& singular, const QString& plural) {
+    return QStringLiteral("%1 %2").arg(QLocale(QLocale::English).toString(count),
+                                       count == 1 ? singular : plural);
 }
 
 QString numberProblem(const QString& text, const QString& shown) {

@@ -211,16 +211,18 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
     QString processes;
     if (part.job.distributed())
         processes = QStringLiteral(" in %1 processes").arg(part.job.size());
-    say(out, QStringLiteral("Read %1 and the model %2: %3 components, %4 recorded outputs, "
-                            "%5 x %6 cells, %7 runs of %8 rows, %9 workers")
-                     .arg(setup.documentPath, setup.modelPath)
-                     .arg(model.components.size())
-                     .arg(responseCount)
-                     .arg(setup.nx)
-                     .arg(setup.ny)
-                     .arg(runs)
-                     .arg(setup.rowsPerRun())
-                     .arg(workers) +
+    // Plain numbers (readers take them), nouns in the right number.
+    const auto counted = [](unsigned long long count, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+    };
+    // In one pass, so nothing in a path is taken for a place to fill.
+    say(out, QStringLiteral("Read %1 and the model %2: %3, %4, %5 x %6 cells, %7 of %8, %9")
+                     .arg(setup.documentPath, setup.modelPath,
+                          counted(model.components.size(), "component", "components"),
+                          counted(responseCount, "recorded output", "recorded outputs"),
+                          QString::number(setup.nx), QString::number(setup.ny),
+                          counted(runs, "run", "runs"), counted(setup.rowsPerRun(), "row", "rows"),
+                          counted(workers, "worker", "workers")) +
                  processes);
 
     ResultsWriter writer(resultsPath, labels);

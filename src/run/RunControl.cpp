@@ -1,6 +1,7 @@
 #include "run/RunControl.h"
 
 #include "common/Log.h"
+#include "common/NumberText.h"
 #include "common/StatusLine.h"
 #include "run/EngineLocation.h"
 #include "run/LaunchedRun.h"
@@ -300,9 +301,10 @@ void RunControl::processFinished(ProcessOutcome outcome) {
         return;
     }
     hasResults_ = true;
-    finishWith(Outcome::Finished, tr("Finished in %1: %2 rows, %3 outputs")
-                                      .arg(elapsed, countText(results_.nRowsOfData()),
-                                           countText(results_.outputCount())));
+    finishWith(Outcome::Finished,
+               tr("Finished in %1: %2, %3")
+                   .arg(elapsed, countedText(results_.nRowsOfData(), tr("row"), tr("rows")),
+                        countedText(results_.outputCount(), tr("output"), tr("outputs"))));
     emit resultsBuilt();
 }
 

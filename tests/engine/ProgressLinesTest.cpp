@@ -50,6 +50,10 @@ TEST(TarnelProgress, ASlowSingleRunTellsItsStepsBetweenRows) {
         lastSteps = steps;
     }
     EXPECT_GE(seen, 2) << run.out.toStdString();
+    // Counts of one take the singular.
+    EXPECT_TRUE(lines.front().endsWith(
+        QStringLiteral(": 1 component, 1 recorded output, 1 x 1 cells, 1 run of 4 rows, 1 worker")))
+        << lines.front().toStdString();
     // Said while stepping: all of them before the closing line.
     EXPECT_TRUE(lines.back().startsWith(QLatin1String("Wrote 4 rows"))) << run.out.toStdString();
 }
