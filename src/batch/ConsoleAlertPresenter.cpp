@@ -10,6 +10,7 @@ int ConsoleAlertPresenter::present(const AlertRequest& request) {
     if (!request.informativeText.isEmpty())
         line += (line.isEmpty() ? QString() : QStringLiteral(": ")) + request.informativeText;
     reportFailure(line);
+    // The console shows the engine's lines as they come; the details repeat nothing new.
     return 0;
 }
 

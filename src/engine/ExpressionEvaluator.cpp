@@ -36,12 +36,25 @@ QString parserMessage(const mu::Parser::exception_type& e) {
 // Why a formula cannot be evaluated, in the user's words where the parser's are obscure: a name
 // it does not know is named, with the names it can use ("Unexpected token "ratee" found at
 // position 4" says neither).
-QString formulaProblem(const mu::Parser::exception_type& e, const QStringList& names) {
-    const QString token = QString::fromStdString(e.GetToken()).trimmed();
-    if (e.GetCode() == mu::ecUNASSIGNABLE_TOKEN && isIdentifier(token))
+QString formulaProblem(const mu::Parser::exception_type& e, const QString& expression,
+                       const QStringList& names) {
+    QString unknown = QString::fromStdString(e.GetToken()).trimmed();
+    // An unknown function, "sine(rate)", is met as a parenthesis the parser did not expect
+    // after a name it took for nothing.
+    if (e.GetCode() == mu::ecUNEXPECTED_PARENS && e.GetPos() > 0 &&
+        e.GetPos() <= expression.size()) {
+        qsizetype start = e.GetPos();
+        while (start > 0 && (expression[start - 1].isLetterOrNumber() ||
+                             expression[start - 1] == QLatin1Char('_')))
+            --start;
+        unknown = expression.mid(start, e.GetPos() - start);
+    } else if (e.GetCode() != mu::ecUNASSIGNABLE_TOKEN) {
+        unknown.clear();
+    }
+    if (isIdentifier(unknown) && !names.contains(unknown))
         return QStringLiteral("\"%1\" is not a name this formula knows; it can use %2, and "
                               "functions such as sin, exp, min and max")
-            .arg(token, names.join(QStringLiteral(", ")));
+            .arg(unknown, names.join(QStringLiteral(", ")));
     return parserMessage(e);
 }
 
@@ -87,9 +100,10 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
                 readsTheClock_ = readsTheClock_ || address == &day_ || address == &t_;
             parser->Eval(); // compiles now, so a bad formula fails before any run starts
         } catch (const mu::Parser::exception_type& e) {
-            throw EngineError(QStringLiteral("the expression \"%1\" of %2 is not a formula the "
-                                             "engine can evaluate: %3")
-                                  .arg(expression, output.path, formulaProblem(e, names)));
+            throw EngineError(
+                QStringLiteral("the expression \"%1\" of %2 is not a formula the "
+                               "engine can evaluate: %3")
+                    .arg(expression, output.path, formulaProblem(e, expression, names)));
         }
         formulas_.push_back(std::move(parser));
         outputPaths_.push_back(output.path);

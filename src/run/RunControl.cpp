@@ -252,10 +252,11 @@ QString RunControl::failureReason(const QString& fallback) const {
 void RunControl::alertFailure(const QString& reason, const QStringList& lines) {
     AlertRequest request;
     request.messageText = runFailedMessage();
-    QString details = reason;
+    // The reason in the alert's text; the engine's last lines, however long, in its details.
+    request.informativeText = reason;
     if (!lines.isEmpty())
-        details = tr("The engine's last words:\n%1").arg(lines.join(QLatin1Char('\n')));
-    request.informativeText = details;
+        request.detailedText =
+            tr("The engine's last words:\n%1").arg(lines.join(QLatin1Char('\n')));
     request.modality = AlertModality::Sheet;
     alerts_.present(request);
 }

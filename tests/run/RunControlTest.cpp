@@ -336,9 +336,13 @@ TEST_F(RunControlTest, EngineFailureAlertsWithItsLastLinesAndReadsNothing) {
         const AlertRequest& alert = alerts.requests.first();
         EXPECT_EQ(alert.messageText, RunControl::runFailedMessage());
         EXPECT_FALSE(alert.informativeText.contains(QStringLiteral("Tarnel.txt")));
-        EXPECT_TRUE(alert.informativeText.contains(QStringLiteral("working")) ||
-                    alert.informativeText.contains(c.reason))
-            << alert.informativeText.toStdString();
+        // The reason in the text, the engine's lines in the details.
+        EXPECT_EQ(alert.informativeText, c.reason);
+        EXPECT_TRUE(alert.detailedText.startsWith(QStringLiteral("The engine's last words:\n")))
+            << alert.detailedText.toStdString();
+        EXPECT_TRUE(alert.detailedText.contains(QStringLiteral("working")) ||
+                    alert.detailedText.contains(QStringLiteral("Read the document")))
+            << alert.detailedText.toStdString();
         EXPECT_TRUE(matches(view.status, QStringLiteral(".*\nFailed after \\d+\\.\\d s: ") +
                                              QRegularExpression::escape(c.reason) + "\n"))
             << view.status.toStdString();
