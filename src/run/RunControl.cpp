@@ -270,10 +270,8 @@ void RunControl::processFinished(ProcessOutcome outcome) {
         takeLines(rest);
     if (const uint64_t leftOut = active_->thinner.leftOut())
         view_.appendStatusText(leftOut == 1
-                                   ? tr("(1 of the engine's progress lines is left out of this "
-                                        "log.)\n")
-                                   : tr("(%1 of the engine's progress lines are left out of this "
-                                        "log.)\n")
+                                   ? tr("(1 \"Run K of N\" line is left out of this log.)\n")
+                                   : tr("(%1 \"Run K of N\" lines are left out of this log.)\n")
                                          .arg(countText(leftOut)));
     setState(RunState::Finishing);
     const QString elapsed = secondsText(active_->clock.elapsed());

@@ -75,8 +75,10 @@ TEST_F(RunProgressTest, ASlowSingleRunFillsTheBarWithTimeLeft) {
         QStringLiteral("^day \\d+ of 901 \u00b7 \\d+\\.\\d s elapsed, about \\d+\\.\\d s left$"));
     EXPECT_TRUE(text.match(bar()->format()).hasMatch()) << bar()->format().toStdString();
     EXPECT_TRUE(bar()->isTextVisible());
-    // It fills as the steps go on, before a single row is written.
+    // It fills as the steps go on, before a single row is written; the log is left to the lines
+    // that are not progress.
     ASSERT_TRUE(spinUntil([&] { return bar()->value() > first; }));
+    EXPECT_FALSE(document->run().view().statusText().contains(QStringLiteral("Progress: ")));
     document->run().stop();
     EXPECT_FALSE(document->run().control().isRunning());
     EXPECT_FALSE(bar()->isVisible());
@@ -103,7 +105,7 @@ TEST_F(RunProgressTest, AHugeSweepKeepsTheLogShort) {
     EXPECT_TRUE(log.contains(QStringLiteral("\nRun 80000 of 80000: /World/Pump/rate = 80000\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("Tarnel: error: out of pumps\n")));
     EXPECT_TRUE(log.contains(
-        QRegularExpression(QStringLiteral("\\(\\d[\\d,]* of the engine's progress lines are "
+        QRegularExpression(QStringLiteral("\\(\\d[\\d,]* \"Run K of N\" lines are "
                                           "left out of this log\\.\\)\nFailed after "))))
         << log.right(300).toStdString();
     // A line a second at most between the first and the last run.
