@@ -66,6 +66,15 @@ QString RunControl::secondsText(qint64 milliseconds) {
     return QStringLiteral("%1 s").arg(double(milliseconds) / 1000.0, 0, 'f', 1);
 }
 
+QString RunControl::durationText(qint64 milliseconds) {
+    if (milliseconds < 60 * 1000)
+        return secondsText(milliseconds);
+    const qint64 seconds = (milliseconds + 500) / 1000;
+    if (seconds < 3600)
+        return tr("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+    return tr("%1 h %2 min").arg(seconds / 3600).arg(seconds % 3600 / 60);
+}
+
 QString RunControl::countText(quint64 count) {
     return QLocale(QLocale::English).toString(count);
 }
@@ -229,10 +238,10 @@ void RunControl::showProgress(const EngineProgress& progress) {
     const qint64 elapsed = active_->clock.elapsed();
     active_->fraction = std::max(active_->fraction, progress.fraction());
     const double fraction = active_->fraction;
-    QString text = tr("%1 \u00b7 %2 elapsed").arg(progress.description(), secondsText(elapsed));
+    QString text = tr("%1 \u00b7 %2 elapsed").arg(progress.description(), durationText(elapsed));
     if (fraction > 0.0 && fraction < 1.0)
         text += tr(", about %1 left")
-                    .arg(secondsText(qint64(double(elapsed) * (1.0 - fraction) / fraction)));
+                    .arg(durationText(qint64(double(elapsed) * (1.0 - fraction) / fraction)));
     active_->progressShown = true;
     view_.showProgress(fraction, text);
 }

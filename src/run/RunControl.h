@@ -105,6 +105,8 @@ public:
     // "3.2 s"; "1,440".
     static QString secondsText(qint64 milliseconds);
     static QString countText(quint64 count);
+    // How long, as the progress bar says it: "4.0 s", "12 min 5 s", "3 h 20 min".
+    static QString durationText(qint64 milliseconds);
 
 signals:
     // The run state changed; what the commands show and their availability may have changed.

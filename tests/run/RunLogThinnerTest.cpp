@@ -1,4 +1,5 @@
 #include "run/RunLogThinner.h"
+#include "run/RunControl.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,16 @@ TEST(RunLogThinnerTest, KeepsFirstAndLastRunsAndALineASecondAndLeavesProgressToT
         leftOut += step.kept || line.startsWith("Progress: ") ? 0 : 1;
     }
     EXPECT_EQ(thinner.leftOut(), uint64_t(leftOut));
+}
+
+TEST(RunTimesTest, TheBarSaysLongTimesInMinutesAndHours) {
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "0.0 s"},           {4049, "4.0 s"},          {59949, "59.9 s"},
+        {60000, "1 min 0 s"},   {725400, "12 min 5 s"},   {3599400, "59 min 59 s"},
+        {3600000, "1 h 0 min"}, {12030000, "3 h 20 min"},
+    };
+    for (const auto& [ms, said] : cases)
+        EXPECT_EQ(RunControl::durationText(ms), QString::fromLatin1(said)) << ms;
 }
 
 } // namespace

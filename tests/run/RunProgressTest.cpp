@@ -72,7 +72,8 @@ TEST_F(RunProgressTest, ASlowSingleRunFillsTheBarWithTimeLeft) {
     const int first = bar()->value();
     EXPECT_LT(first, bar()->maximum());
     static const QRegularExpression text(
-        QStringLiteral("^day \\d+ of 901 \u00b7 \\d+\\.\\d s elapsed, about \\d+\\.\\d s left$"));
+        QStringLiteral("^day \\d+ of 901 \u00b7 \\d+\\.\\d s elapsed, about "
+                       "(\\d+\\.\\d s|\\d+ min \\d+ s|\\d+ h \\d+ min) left$"));
     EXPECT_TRUE(text.match(bar()->format()).hasMatch()) << bar()->format().toStdString();
     EXPECT_TRUE(bar()->isTextVisible());
     // It fills as the steps go on, before a single row is written; the log is left to the lines
