@@ -26,7 +26,8 @@ TEST(VariableNames, AShortenedNameKeepsItsEndAndTheWholeIsInTheTooltip) {
         EXPECT_EQ(label->toolTip(), longName);
         const QFontMetrics metrics = label->fontMetrics();
         const QString shown = metrics.elidedText(longName, label->elideMode(), 200);
-        EXPECT_TRUE(shown.endsWith(QStringLiteral("Leaves/biomass_per_square_m"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("Leaves/biomass_per_square_m")))
+            << shown.toStdString();
         EXPECT_FALSE(shown.startsWith(QStringLiteral("World"))) << "cut at the start";
         // The usual three-level path fits the room the plot tab's column gives it.
         EXPECT_LE(metrics.horizontalAdvance(usual), 200);
