@@ -16,17 +16,17 @@ TEST(TarnelProgress, ASlowSingleRunTellsItsStepsBetweenRows) {
     model.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("p"), QStringLiteral("Pump"),
                     {{QStringLiteral("rate"), QStringLiteral("0.3")}},
                     {recorded(QStringLiteral("flow"), QStringLiteral("2 * rate + day"))});
-    // Six million steps in four rows (days 0, 10, 20, 30): a row is a long stretch of stepping.
+    // Three million steps in four rows (days 0, 10, 20, 30): a row is a long stretch of stepping.
     SimulationText sim;
-    sim.stepsPerDay = QStringLiteral("200000");
+    sim.stepsPerDay = QStringLiteral("100000");
     sim.runLength = QStringLiteral("40");
-    sim.reportStep = QStringLiteral("2000000");
+    sim.reportStep = QStringLiteral("1000000");
     const TarnelRun run =
         scratch.run(model, sim, {QStringLiteral("TARNEL_PROGRESS_INTERVAL_MS=10")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     static const QRegularExpression stepsLine(
-        QStringLiteral(R"(^Progress: run 1 of 1, day (\d+) of (\d+), (\d+) of 6000001 steps$)"));
+        QStringLiteral(R"(^Progress: run 1 of 1, day (\d+) of (\d+), (\d+) of 3000001 steps$)"));
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     qint64 lastDay = -1;
     qint64 lastSteps = 0;
@@ -45,7 +45,7 @@ TEST(TarnelProgress, ASlowSingleRunTellsItsStepsBetweenRows) {
         EXPECT_GE(day, lastDay);
         EXPECT_LE(day, match.captured(2).toLongLong());
         EXPECT_GT(steps, lastSteps);
-        EXPECT_LT(steps, 6000001);
+        EXPECT_LT(steps, 3000001);
         lastDay = day;
         lastSteps = steps;
     }

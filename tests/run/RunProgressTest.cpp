@@ -62,9 +62,9 @@ protected:
 };
 
 TEST_F(RunProgressTest, ASlowSingleRunFillsTheBarWithTimeLeft) {
-    // A thousand million steps in ten rows: far longer than the test waits.
-    open("<StepsPerDay>1000000</StepsPerDay>\n<RunLength>1000</RunLength>\n"
-         "<ReportStep>100000000</ReportStep>\n");
+    // A hundred million steps in ten rows: longer than the test waits.
+    open("<StepsPerDay>100000</StepsPerDay>\n<RunLength>1000</RunLength>\n"
+         "<ReportStep>10000000</ReportStep>\n");
     document->runSimulation();
     ASSERT_TRUE(document->run().control().isRunning());
     ASSERT_TRUE(spinUntil([&] { return bar()->maximum() > 0 && bar()->value() > 0; }))
