@@ -58,6 +58,17 @@ QString formulaProblem(const mu::Parser::exception_type& e, const QString& expre
     return parserMessage(e);
 }
 
+// An expression as an error line quotes it: a long one by its head and its length, so that one
+// line stays one line.
+QString quotedExpression(const QString& expression) {
+    constexpr qsizetype head = 80;
+    if (expression.size() <= head)
+        return QStringLiteral("\"%1\"").arg(expression);
+    return QStringLiteral("\"%1…\" (%2 characters)")
+        .arg(expression.left(head))
+        .arg(expression.size());
+}
+
 } // namespace
 
 ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
@@ -101,9 +112,10 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
             parser->Eval(); // compiles now, so a bad formula fails before any run starts
         } catch (const mu::Parser::exception_type& e) {
             throw EngineError(
-                QStringLiteral("the expression \"%1\" of %2 is not a formula the "
+                QStringLiteral("the expression %1 of %2 is not a formula the "
                                "engine can evaluate: %3")
-                    .arg(expression, output.path, formulaProblem(e, expression, names)));
+                    .arg(quotedExpression(expression), output.path,
+                         formulaProblem(e, expression, names)));
         }
         formulas_.push_back(std::move(parser));
         outputPaths_.push_back(output.path);

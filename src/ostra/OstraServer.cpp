@@ -6,8 +6,11 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <QFile>
+
 #include <memory>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorvane::ostra {
@@ -52,6 +55,14 @@ bool OstraServer::listen(const QString& path, QString* error) {
             return false;
         }
     }
+    // Only a socket nobody answers on is taken over: a file of that name is someone's file.
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISSOCK(status.st_mode)) {
+        *error = QStringLiteral("Cannot listen on %1: something that is not a socket is there; "
+                                "move it away and start Ostra again.")
+                     .arg(path);
+        return false;
+    }
     QLocalServer::removeServer(path);
     if (!server_->listen(path)) {
         *error = QStringLiteral("Cannot listen on %1: %2").arg(path, server_->errorString());
@@ -78,38 +89,44 @@ void OstraServer::serve(QLocalSocket* socket) {
         socket->abort();
         socket->deleteLater();
     };
-    auto reader = std::make_shared<FrameReader>();
+    auto reader = std::make_shared<std::unique_ptr<FrameReader>>(std::make_unique<FrameReader>());
     auto* stall = new QTimer(socket);
     stall->setSingleShot(true);
     connect(stall, &QTimer::timeout, socket, drop);
     stall->start(limits_.stalledMs);
 
+    // Each request in turn: one reader a request, the next begun with the bytes after it.
     auto take = [this, socket, reader, stall, drop] {
-        if (reader->state() != FrameReader::State::Waiting) {
-            socket->readAll(); // nothing more is read on an answered connection
-            return;
+        while (socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() > 0) {
+            switch ((*reader)->readFrom(*socket)) {
+            case FrameReader::State::Waiting:
+                return;
+            case FrameReader::State::Refused:
+                drop();
+                return;
+            case FrameReader::State::Complete:
+                break;
+            }
+            stall->stop();
+            QJsonObject reply;
+            try {
+                reply = answer_((*reader)->message());
+            } catch (const std::exception& failure) {
+                reply = {{QStringLiteral("status"), QStringLiteral("error")},
+                         {QStringLiteral("message"), QString::fromLocal8Bit(failure.what())}};
+            }
+            QByteArray frame = FrameReader::frame(reply);
+            if (frame.size() - 4 > qsizetype(FrameReader::maximumBodyBytes))
+                frame = FrameReader::frame(
+                    {{QStringLiteral("status"), QStringLiteral("error")},
+                     {QStringLiteral("message"), QStringLiteral("Ostra's reply would be too long "
+                                                                "to send.")}});
+            socket->write(frame);
+            *reader = std::make_unique<FrameReader>();
+            // The next request, or the peer's close, is waited for as long as the first; a peer
+            // that never reads its reply is cut off then too.
+            stall->start(limits_.stalledMs);
         }
-        switch (reader->readFrom(*socket)) {
-        case FrameReader::State::Waiting:
-            return;
-        case FrameReader::State::Refused:
-            drop();
-            return;
-        case FrameReader::State::Complete:
-            break;
-        }
-        stall->stop();
-        QJsonObject reply;
-        try {
-            reply = answer_(reader->message());
-        } catch (const std::exception& failure) {
-            reply = {{QStringLiteral("status"), QStringLiteral("error")},
-                     {QStringLiteral("message"), QString::fromLocal8Bit(failure.what())}};
-        }
-        socket->write(FrameReader::frame(reply));
-        // Closes once the reply is written; a peer that never reads it is cut off in time.
-        socket->disconnectFromServer();
-        stall->start(limits_.stalledMs);
     };
     connect(socket, &QLocalSocket::readyRead, this, take);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

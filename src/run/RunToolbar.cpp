@@ -126,6 +126,9 @@ bool RunToolbar::validateMenuItem(const QAction* item) const {
         return true;
     if (state_ != RunState::Idle)
         return tag == RunSimulationTag && state_ == RunState::Running;
+    // Run also waits for the settings the window marks as wrong.
+    if (tag == RunSimulationTag && runRefusal_ && !runRefusal_().isEmpty())
+        return false;
     return validateTag(tag);
 }
 

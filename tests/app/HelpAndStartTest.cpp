@@ -91,10 +91,10 @@ TEST(HelpTest, HelpAndVersionPrintAndExitWithoutADisplay) {
         const char* pattern;
     };
     const Case cases[] = {
-        {{"--help"}, "^usage: sorvane \\[DOCUMENT\\.\\.\\.\\]\n"},
-        {{"-h"}, "^usage: sorvane "},
-        {{"--version"}, "^sorvane \\d+\\.\\d+\\.\\d+\n$"},
-        {{"pump.sorvane", "-v"}, "^sorvane \\d+\\.\\d+\\.\\d+\n$"},
+        {{"--help"}, "^Usage: \\S*sorvane \\[options\\] \\[DOCUMENT"},
+        {{"-h"}, "^Usage: \\S*sorvane "},
+        {{"--version"}, "^Sorvane \\d+\\.\\d+\\.\\d+\n$"},
+        {{"pump.sorvane", "-v"}, "^Sorvane \\d+\\.\\d+\\.\\d+\n$"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

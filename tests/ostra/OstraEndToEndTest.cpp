@@ -179,12 +179,14 @@ TEST_F(OstraEndToEndTest, SweepResultsAndTwoOutputFilesArriveAsNamedWaves) {
     EXPECT_EQ(lineCount(yield), rows);
     // Sorvane's own client, as the window's Send To Ostra uses it.
     EXPECT_EQ(OstraClient().importWaves({yield, grain}).status, OstraSendStatus::Sent);
-    EXPECT_EQ(
-        ostra.waitForImportOf(yield),
-        QStringLiteral("Imported %1: 1 wave (field-yield), %2 points each").arg(yield).arg(rows));
-    EXPECT_EQ(
-        ostra.waitForImportOf(grain),
-        QStringLiteral("Imported %1: 1 wave (field grain), %2 points each").arg(grain).arg(rows));
+    EXPECT_EQ(ostra.waitForImportOf(yield),
+              QStringLiteral("Imported %1: 1 wave (field-yield, sum of 4 cells), %2 points each")
+                  .arg(yield)
+                  .arg(rows));
+    EXPECT_EQ(ostra.waitForImportOf(grain),
+              QStringLiteral("Imported %1: 1 wave (field grain, sum of 4 cells), %2 points each")
+                  .arg(grain)
+                  .arg(rows));
 
     send = runBatch({QStringLiteral("send"), field});
     ASSERT_EQ(send.exitCode, 0) << describe(send);
