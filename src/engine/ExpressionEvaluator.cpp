@@ -111,11 +111,10 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
                 readsTheClock_ = readsTheClock_ || address == &day_ || address == &t_;
             parser->Eval(); // compiles now, so a bad formula fails before any run starts
         } catch (const mu::Parser::exception_type& e) {
-            throw EngineError(
-                QStringLiteral("the expression %1 of %2 is not a formula the "
-                               "engine can evaluate: %3")
-                    .arg(quotedExpression(expression), output.path,
-                         formulaProblem(e, expression, names)));
+            throw EngineError(QStringLiteral("the expression %1 of %2 is not a formula the "
+                                             "engine can evaluate: %3")
+                                  .arg(quotedExpression(expression), output.path,
+                                       formulaProblem(e, expression, names)));
         }
         formulas_.push_back(std::move(parser));
         outputPaths_.push_back(output.path);

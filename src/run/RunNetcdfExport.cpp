@@ -3,7 +3,6 @@
 #include "document/SettingsRecord.h"
 #include "results/ManifestEntries.h"
 #include "results/ResultsNetcdf.h"
-#include "results/ManifestEntries.h"
 #include "run/RunResults.h"
 
 #include <QDir>
