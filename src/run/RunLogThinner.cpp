@@ -12,7 +12,8 @@ bool RunLogThinner::keep(const QString& line, qint64 elapsedMs) {
     if (!match.hasMatch())
         return true;
     const QString run = match.captured(1);
-    const bool always = run == QLatin1String("1") || run == match.captured(2);
+    const bool always =
+        ++runLines_ <= keptFirst_ || run == QLatin1String("1") || run == match.captured(2);
     if (!always && elapsedMs - lastKeptMs_ < intervalMs) {
         ++leftOut_;
         return false;

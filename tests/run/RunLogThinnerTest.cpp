@@ -29,7 +29,7 @@ TEST(RunLogThinnerTest, KeepsFirstAndLastRunsAndALineASecondAndLeavesProgressToT
         {"Run 12 of 3", 2302, false}, // not the last: its number is not the count
         {"Running out", 2303, true},  // not a run line at all
     };
-    RunLogThinner thinner;
+    RunLogThinner thinner(1);
     int leftOut = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.line);
@@ -38,6 +38,14 @@ TEST(RunLogThinnerTest, KeepsFirstAndLastRunsAndALineASecondAndLeavesProgressToT
         leftOut += step.kept || line.startsWith("Progress: ") ? 0 : 1;
     }
     EXPECT_EQ(thinner.leftOut(), uint64_t(leftOut));
+}
+
+TEST(RunLogThinnerTest, ASmallSweepShowsEachOfItsRuns) {
+    RunLogThinner thinner;
+    for (int run = 1; run <= 20; ++run)
+        EXPECT_TRUE(thinner.keep(QStringLiteral("Run %1 of 3000").arg(run), run)) << run;
+    EXPECT_FALSE(thinner.keep(QStringLiteral("Run 21 of 3000"), 21));
+    EXPECT_TRUE(thinner.keep(QStringLiteral("Run 3000 of 3000"), 22));
 }
 
 TEST(RunTimesTest, TheBarSaysLongTimesInMinutesAndHours) {

@@ -109,8 +109,9 @@ TEST_F(RunProgressTest, AHugeSweepKeepsTheLogShort) {
         QRegularExpression(QStringLiteral("\\(\\d[\\d,]* \"Run K of N\" lines are "
                                           "left out of this log\\.\\)\nFailed after "))))
         << log.right(300).toStdString();
-    // A line a second at most between the first and the last run.
-    EXPECT_LT(log.count(QLatin1Char('\n')), 60);
+    // The first runs, then a line a second at most, then the last run.
+    EXPECT_TRUE(log.contains(QStringLiteral("\nRun 20 of 80000: ")));
+    EXPECT_LT(log.count(QLatin1Char('\n')), 80);
 }
 
 } // namespace
