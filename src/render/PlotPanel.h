@@ -93,6 +93,8 @@ public:
     QPushButton* exportButton() const { return exportButton_; }
     QPushButton* exportDataButton() const { return exportDataButton_; }
     QCheckBox* gridCheckBox() const { return grid_; }
+    QCheckBox* swapAxesCheckBox() const { return swapAxes_; }
+    QCheckBox* distinctColorsCheckBox() const { return distinctColors_; }
     QLabel* pointerLine() const { return pointerLine_; }
     IndependentVariableItem* independentItem(int index) const;
     DependentVariableItem* dependentItem(int index) const;
@@ -102,6 +104,8 @@ signals:
     void heldValueChanged(int index, float value);
     void includeChanged(int index, bool include);
     void scaleChanged(int index, float scale);
+    void swapAxesChanged(bool swap);
+    void distinctColorsChanged(bool distinct);
 
 private:
     QWidget* buildVariableArea();
@@ -115,6 +119,8 @@ private:
     QPushButton* exportButton_;
     QPushButton* exportDataButton_;
     QCheckBox* grid_;
+    QCheckBox* swapAxes_;
+    QCheckBox* distinctColors_;
     QLabel* pointerLine_;
     DataExporter dataExporter_;
     DetailedGeometry detailedGeometry_;

@@ -1,8 +1,3 @@
-#include "window/AlertService.h"
-#include "window/DocumentRun.h"
-#include "window/DocumentWindow.h"
-#include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 #include "render/DependentVariableItem.h"
 #include "render/IndependentVariableItem.h"
 #include "render/OpenGLPlotView.h"
@@ -11,6 +6,11 @@
 #include "render/ViewControls.h"
 #include "render/ViewControlsBar.h"
 #include "support/WindowParts.h"
+#include "window/AlertService.h"
+#include "window/DocumentRun.h"
+#include "window/DocumentWindow.h"
+#include "window/MyDocument.h"
+#include "window/ScriptedAlertPresenter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -177,18 +177,22 @@ TEST_F(PlotRunTest, RunThenSurfaceThenCurvesThenExport) {
     showPlotTab();
 
     panel().dependentItem(0)->includeBox()->setChecked(true);
-    choose(Day, HorizontalAxis);
+    choose(Day, AxisOne);
     EXPECT_EQ(view()->dimensions(), 2u);
-    choose(Rate, DepthAxis);
+    choose(Rate, AxisTwo);
     expectItemsConsistent();
     EXPECT_FALSE(panel().independentItem(Rate)->valueSlider()->isEnabled());
     EXPECT_TRUE(panel().independentItem(Capacity)->valueSlider()->isEnabled());
 
-    // Two axes: a surface over the day, chosen as the horizontal axis, and the rate in depth,
-    // although the rate comes first in the list.
+    // Two axes: the rate, first in the list, runs across although the day was chosen first;
+    // Swap axes puts the day across.
     ASSERT_EQ(view()->dimensions(), 3u);
     ASSERT_TRUE(view()->ranges().has_value());
     ASSERT_EQ(view()->ranges()->size(), 1u);
+    EXPECT_EQ(selection().setup().labels,
+              (QStringList{QStringLiteral("/World/Crop/rate"), QStringLiteral("day")}));
+    EXPECT_FALSE(panel().swapAxesCheckBox()->isChecked());
+    panel().swapAxesCheckBox()->setChecked(true);
     EXPECT_EQ(selection().setup().labels,
               (QStringList{QStringLiteral("day"), QStringLiteral("/World/Crop/rate")}));
     EXPECT_EQ(selection().setup().annotation.horizontal.title, QStringLiteral("day"));
@@ -233,10 +237,10 @@ TEST_F(PlotRunTest, ChoicesThroughThePanelNeverShareAnAxis) {
         int code;
         uint32_t dimensions;
     } steps[] = {
-        {Day, HorizontalAxis, 2}, {Capacity, HorizontalAxis, 2}, // the day goes back to held
-        {Rate, DepthAxis, 3},     {Day, DepthAxis, 3},           // the rate goes back
-        {Capacity, Held, 2},      {Rate, HorizontalAxis, 3},     {Day, Held, 2},
-        {Rate, Held, 0},          {Capacity, DepthAxis, 2},
+        {Day, AxisOne, 2},   {Capacity, AxisOne, 2}, // the day goes back to held
+        {Rate, AxisTwo, 3},  {Day, AxisTwo, 3},      // the rate goes back
+        {Capacity, Held, 2}, {Rate, AxisOne, 3},     {Day, Held, 2},
+        {Rate, Held, 0},     {Capacity, AxisTwo, 2},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(testing::Message() << "item " << step.item << " code " << step.code);
@@ -255,7 +259,7 @@ TEST_F(PlotRunTest, ANewRunKeepsTheChoicesByNameAndRedrawsWithThem) {
     run();
     showPlotTab();
     panel().dependentItem(0)->includeBox()->setChecked(true);
-    choose(Day, HorizontalAxis);
+    choose(Day, AxisOne);
     ASSERT_TRUE(view()->ranges().has_value());
     const auto ranges = *view()->ranges();
     std::vector<int> codes;
@@ -293,12 +297,12 @@ TEST_F(SingleValuedStepperTest, WhyNothingIsDrawnGoesToTheStatusLine) {
     QStatusBar* status = document->window()->statusBar();
     panel().dependentItem(0)->includeBox()->setChecked(true);
     EXPECT_TRUE(status->currentMessage().isEmpty()); // cleared without a note: nothing is an axis
-    choose(Capacity, HorizontalAxis);
+    choose(Capacity, AxisOne);
     EXPECT_FALSE(view()->ranges().has_value());
     EXPECT_EQ(status->currentMessage(),
               QStringLiteral("Nothing to plot along /World/Crop/capacity: it has a single value."));
     choose(Capacity, Held);
-    choose(Day, HorizontalAxis);
+    choose(Day, AxisOne);
     EXPECT_TRUE(view()->ranges().has_value());
     EXPECT_TRUE(status->currentMessage().isEmpty());
 }
