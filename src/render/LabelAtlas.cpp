@@ -66,7 +66,7 @@ void LabelAtlas::setLabels(std::vector<AtlasLabel> labels) {
     texture_.setImage(image);
 }
 
-std::vector<QRectF> LabelAtlas::draw() const {
+std::vector<QRectF> LabelAtlas::draw(const std::vector<QRectF>& taken) const {
     if (texture_.isEmpty())
         return {};
     GLdouble modelView[16];
@@ -77,7 +77,12 @@ std::vector<QRectF> LabelAtlas::draw() const {
     glGetIntegerv(GL_VIEWPORT, viewport);
     const QRectF view(0, 0, viewport[2], viewport[3]);
     std::vector<QRectF> drawn;
-    drawn.reserve(labels_.size());
+    drawn.reserve(labels_.size() + taken.size());
+    for (QRectF r : taken) {
+        r.moveTop(view.height() - r.bottom());
+        drawn.push_back(r);
+    }
+    const size_t ownFrom = drawn.size();
     texture_.bind(viewport[2], viewport[3], false);
     for (size_t k = 0; k < labels_.size(); ++k) {
         GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
@@ -106,6 +111,7 @@ std::vector<QRectF> LabelAtlas::draw() const {
         texture_.drawPart(at.left(), at.top(), cell);
     }
     texture_.unbind();
+    drawn.erase(drawn.begin(), drawn.begin() + static_cast<std::ptrdiff_t>(ownFrom));
     for (QRectF& r : drawn)
         r.moveTop(view.height() - r.bottom());
     return drawn;

@@ -34,9 +34,10 @@ public:
     size_t count() const { return labels_.size(); }
     const std::vector<AtlasLabel>& labels() const { return labels_; }
     // On top of everything drawn before, depth ignored; anchors behind the eye are skipped, and
-    // so is a label that would cover one drawn before it in the list. Returns where the labels
-    // went (pixels, row 0 at the top of the viewport).
-    std::vector<QRectF> draw() const;
+    // so is a label that would cover one drawn before it in the list or one of `taken` (where
+    // other labels went, as draw returns them). Returns where the labels went (pixels, row 0 at
+    // the top of the viewport).
+    std::vector<QRectF> draw(const std::vector<QRectF>& taken = {}) const;
 
 private:
     std::vector<AtlasLabel> labels_;

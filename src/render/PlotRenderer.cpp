@@ -31,6 +31,7 @@ void PlotRenderer::releaseResources() {
     textures_.clear();
     gridOverlay_.clear();
     labelOverlay_.clear();
+    axisTitles3_.clear();
     atlas3_.clear();
     legend3_.clear();
     decorations2Dirty_ = true;
@@ -317,10 +318,14 @@ void PlotRenderer::drawObjects3() {
     if (annotated && decorations3Dirty_)
         buildDecorations3();
     drawAxes3();
-    if (annotated)
+    std::vector<QRectF> axisTitles;
+    if (annotated) {
         drawTicks3();
-    else
+        if (decorationsShown_)
+            axisTitles = axisTitles3_.draw();
+    } else {
         drawLabels3();
+    }
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
     const GLfloat position[] = {1.0f, lightHeight_, 1.0f, 0.0f};
@@ -357,7 +362,8 @@ void PlotRenderer::drawObjects3() {
         // After the surfaces, so that no camera hides a number or a title behind them.
         glDisable(GL_LIGHTING);
         glDisable(GL_DEPTH_TEST);
-        const std::vector<QRectF> labels = atlas3_.draw();
+        std::vector<QRectF> labels = atlas3_.draw(axisTitles);
+        labels.insert(labels.end(), axisTitles.begin(), axisTitles.end());
         drawLegend3(labels);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_LIGHTING);
@@ -389,6 +395,7 @@ void PlotRenderer::drawLegend3(const std::vector<QRectF>& labels) {
 
 void PlotRenderer::buildDecorations3() {
     decorations3Dirty_ = false;
+    axisTitles3_.clear();
     atlas3_.clear();
     legend3_.clear();
     tickLines3_.clear();
@@ -399,15 +406,18 @@ void PlotRenderer::buildDecorations3() {
     const QColor color = tickColor();
     // Titles first: a number that would cover one is left out.
     const TextAttributes title = labelAttributes();
+    std::vector<AtlasLabel> axisTitles;
     std::vector<AtlasLabel> labels;
-    const auto addTitle = [&](const AxisScale& axis, float x, float y, float z, bool starts) {
-        labels.push_back({axis.title, x, y, z, title.font, title.color, starts,
-                          axis.lastPart != axis.title ? axis.lastPart : QString()});
+    const auto addTitle = [&](std::vector<AtlasLabel>& into, const AxisScale& axis, float x,
+                              float y, float z, bool starts) {
+        into.push_back({axis.title, x, y, z, title.font, title.color, starts,
+                        axis.lastPart != axis.title ? axis.lastPart : QString()});
     };
-    addTitle(annotation_.horizontal, 1.08f, 0.0f, -1.0f, true);
+    addTitle(axisTitles, annotation_.horizontal, 1.08f, 0.0f, -1.0f, true);
     if (annotation_.hasDepth)
-        addTitle(annotation_.depth, -1.0f, 0.0f, 1.12f, true);
-    addTitle(annotation_.value, -1.0f, 1.15f, -1.0f, false);
+        addTitle(axisTitles, annotation_.depth, -1.0f, 0.0f, 1.12f, true);
+    axisTitles3_.setLabels(std::move(axisTitles));
+    addTitle(labels, annotation_.value, -1.0f, 1.15f, -1.0f, false);
     // An axis's ticks: each a short mark pointing away from the plot and a number beyond it.
     const auto addAxis = [&](const AxisScale& axis, auto pointAt, float outX, float outZ,
                              bool skipCorner) {
