@@ -39,6 +39,16 @@ void say(std::FILE* stream, const QString& line) {
 
 // Takes the old results away first, so that nothing this run fails to write can pass for its
 // results.
+QString usageLine() {
+    return QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT");
+}
+
+// One argument, the document, which is no option: "--help" and the like are wrong command lines.
+bool isDocumentCommandLine(const QStringList& arguments) {
+    return arguments.size() == 1 && !arguments.front().isEmpty() &&
+           !arguments.front().startsWith(QLatin1Char('-'));
+}
+
 QString removeOldResults() {
     QString error;
     const std::optional<QString> path = PrivateDirectory::resultsPath(&error);
@@ -133,9 +143,11 @@ struct JobPart {
 };
 
 int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, const JobPart& part) {
+    // Whatever ends the run, no results file of an earlier one is left to be taken for its own;
+    // a wrong command line ("--help" among them) too.
     const QString resultsPath = part.contributor ? QString() : removeOldResults();
-    if (arguments.size() != 1 || arguments.front().isEmpty()) {
-        say(err, QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT"));
+    if (!isDocumentCommandLine(arguments)) {
+        say(err, usageLine());
         return 2;
     }
     const uint32_t threads = ThreadCount::fromEnvironment(part.job.onThisMachine());
@@ -242,7 +254,11 @@ int runAlone(const QStringList& arguments, std::FILE* out, std::FILE* err, const
     try {
         return runOrThrow(arguments, out, err, part);
     } catch (...) {
-        say(err, QStringLiteral("Tarnel: error: ") + failureMessage(std::current_exception()));
+        // A stop the user asked for is no failure of the run.
+        if (SimulationRun::stopRequested)
+            say(err, QStringLiteral("Tarnel: stopped on request"));
+        else
+            say(err, QStringLiteral("Tarnel: error: ") + failureMessage(std::current_exception()));
     }
     return 1;
 }
@@ -264,7 +280,7 @@ int contribute(const QStringList& arguments, MpiJob& job) {
     QString failure;
     try {
         if (runOrThrow(arguments, silent, silent, JobPart{job, nullptr, &contributor}) != 0)
-            failure = QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT");
+            failure = usageLine();
     } catch (...) {
         failure = failureMessage(std::current_exception());
     }

@@ -54,8 +54,11 @@ public:
     // The Run command: asks about unsaved changes, then starts a run; a run going on is ended
     // quietly first, as stopped.
     void runSimulation();
-    // The Run command while it shows Stop, and the button: Run when idle, Stop otherwise.
+    // Run when idle, Stop otherwise.
     void runOrStop();
+    // The start/stop button, by its state after the press: on starts a run (runSimulation), off
+    // stops the run going on (abortSimulation).
+    void simulationStartOrAbort(bool buttonOn);
     // Stops the run going on; it ends as stopped, with nothing read.
     void abortSimulation();
     // Launches the saved document (after the unsaved-changes question), `unsavedChangesLeftOut`
@@ -91,6 +94,7 @@ public:
     }
     static QString runFailedMessage() { return QStringLiteral("The simulation run failed."); }
     static QString previousResultsNote() { return QStringLiteral("Previous run"); }
+    static QString processingOutputText() { return QStringLiteral("Processing output\u2026"); }
 
     // "3.2 s"; "1,440".
     static QString secondsText(qint64 milliseconds);

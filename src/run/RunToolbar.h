@@ -22,11 +22,11 @@ namespace sorvane {
 
 struct LaunchedRun;
 
-// The window's two commands, Run and Send To Ostra, as actions shared by the toolbar "standard"
+// The window's commands Run, Stop and Send To Ostra, as actions shared by the toolbar "standard"
 // and the Simulation menu. Their enabled state comes from validateTag and the run state, and is
-// computed afresh whenever what it reads can have changed. While a run goes on, Run shows Stop
-// (label and picture) in the toolbar, the menu and the start/stop button alike, and Send To
-// Ostra waits for its end.
+// computed afresh whenever what it reads can have changed. Run stays Run: during a run it starts
+// the run anew. Stop is available only while a run goes on, and Send To Ostra waits for the
+// run's end. The start/stop button is enabled with Run, and while a run goes on to stop it.
 class RunToolbar : public QObject {
     Q_OBJECT
 public:
@@ -40,11 +40,13 @@ public:
     static QString toolbarIdentifier() { return QStringLiteral("standard"); }
     static QString runIdentifier() { return QStringLiteral("Run Simulation"); }
     static QString ostraIdentifier() { return QStringLiteral("To Ostra"); }
+    static QString stopIdentifier() { return QStringLiteral("Stop Simulation"); }
     static QStringList toolbarAllowedItemIdentifiers();
     static QStringList toolbarDefaultItemIdentifiers();
 
-    // A new item for `identifier`, owned by this object. The two commands' items come with their
-    // picture, label, tag and action; any other identifier gives a bare item.
+    // A new item for `identifier`, owned by this object. Run's and Send To Ostra's items come with
+    // their picture, label, tag and action, Stop's with its picture and label (it has no tag:
+    // the run state alone says whether it is available); any other identifier gives a bare item.
     QAction* itemForItemIdentifier(const QString& identifier);
 
     // Fills `toolbar` with the default items (icon and label shown) and adds the Simulation menu
@@ -52,18 +54,20 @@ public:
     void install(QToolBar& toolbar, QMenuBar* menuBar, QWidget* window);
     void setStartStopButton(QPushButton* button);
     void setResultsSource(ResultsSource source) { results_ = std::move(source); }
-    // Shows Run or Stop and enables the commands for `state`.
+    // Enables the commands for `state`.
     void showRunState(RunState state);
     RunState runState() const { return state_; }
 
     QAction* runAction() const { return runAction_; }
+    QAction* stopAction() const { return stopAction_; }
     QAction* ostraAction() const { return ostraAction_; }
     QMenu* menu() const { return menu_; }
 
     bool validateTag(int32_t tag) const;
     // The item's tag (0 for a bare item, which is not available).
     bool validateToolbarItem(const QAction* item) const;
-    // Items without one of the two commands' tags are always enabled.
+    // Stop: while a run goes on. Other items without one of the two commands' tags are always
+    // enabled.
     bool validateMenuItem(const QAction* item) const;
     static int32_t tagOf(const QAction* item);
 
@@ -74,6 +78,7 @@ public slots:
 
 signals:
     void runSimulationTriggered();
+    void stopSimulationTriggered();
     void saveToOstraTriggered();
 
 protected:
@@ -81,11 +86,14 @@ protected:
 
 private:
     void placeMenu();
+    bool runAvailable() const;
+    bool stopAvailable() const;
 
     RecordSource record_;
     ResultsSource results_;
     RunState state_ = RunState::Idle;
     QPointer<QAction> runAction_;
+    QPointer<QAction> stopAction_;
     QPointer<QAction> ostraAction_;
     QPointer<QMenu> menu_;
     QPointer<QMenuBar> menuBar_;

@@ -1,9 +1,9 @@
 #include "window/DocumentRun.h"
 
-#include "window/DocumentWindow.h"
 #include "run/EngineLaunchSettings.h"
 #include "run/OstraClient.h"
 #include "run/OstraLauncher.h"
+#include "window/DocumentWindow.h"
 
 #include "ui_MyDocument.h"
 
@@ -19,9 +19,11 @@ DocumentRun::DocumentRun(RunDocument& document, RunToolbar::RecordSource record)
     // The window's runs follow the "Run the engine with" preference as it is at each run.
     control_.setEngineLaunch(&EngineLaunchSettings::load);
     commands_.setResultsSource([this] { return results_.run(); });
-    // The one run state drives Run/Stop in the toolbar, the menu and the button.
+    // The one run state drives Run and Stop in the toolbar, the menu and the button.
     connect(&control_, &RunControl::stateChanged, &commands_, &RunToolbar::showRunState);
-    connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runOrStop);
+    connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runSimulation);
+    connect(&commands_, &RunToolbar::stopSimulationTriggered, &control_,
+            &RunControl::abortSimulation);
     connect(&commands_, &RunToolbar::saveToOstraTriggered, this, &DocumentRun::saveToOstra);
     // A run's end can change what the commands' availability reads (the results file).
     connect(&control_, &RunControl::runEnded, &commands_, &RunToolbar::refresh);
@@ -52,7 +54,8 @@ void DocumentRun::attachWindow(DocumentWindow& window, QToolBar& toolbar) {
     });
     commands_.install(toolbar, window.menuBar(), &window);
     commands_.setStartStopButton(ui.startStopButton);
-    connect(ui.startStopButton, &QPushButton::clicked, &control_, &RunControl::runOrStop);
+    connect(&view_, &RunWindowView::startStopPressed, &control_,
+            &RunControl::simulationStartOrAbort);
 }
 
 void DocumentRun::saveToOstra() {

@@ -136,7 +136,7 @@ TEST_F(RealEngineRunTest, RunScenarios) {
     };
     const QString finished = QStringLiteral("Finished in \\d+\\.\\d s: ");
     const QString failed = QStringLiteral("Failed after \\d+\\.\\d s: ");
-    const QString stopped = QStringLiteral("Stopped after \\d+\\.\\d s");
+    const QString stopped = QStringLiteral("Aborted after \\d+\\.\\d s");
     const Scenario scenarios[] = {
         {"Don't Save with the run length edited runs and reads the file as saved",
          [](RealEngineRunTest&, Window& w) {
@@ -174,7 +174,7 @@ TEST_F(RealEngineRunTest, RunScenarios) {
              t.setRunLength(w.document.path, 20);
              w.control->runSimulation();
              QObject::disconnect(connection);
-             EXPECT_TRUE(matches(endOfOld, "working\nStopped after \\d+\\.\\d s\n"))
+             EXPECT_TRUE(matches(endOfOld, "working\nAborted after \\d+\\.\\d s\n"))
                  << endOfOld.toStdString();
              ASSERT_TRUE(w.runEnds());
          },
