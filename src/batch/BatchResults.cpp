@@ -87,7 +87,7 @@ bool BatchResults::readExistingResults(QString* error) {
         return failWith(error, QStringLiteral("no results of an earlier run at %1; run the "
                                               "document first")
                                    .arg(run->resultsPath()));
-    if (!results_.readRun(run, error)) {
+    if (!results_.readKeptRun(run, error)) {
         if (error)
             *error += QStringLiteral("; run the document again");
         return false;

@@ -15,8 +15,8 @@ bool fail(QString* error, const QString& why) {
     return false;
 }
 
-// The engine heads its columns with "row", the steppers' port paths and "day"; a file headed
-// otherwise was written for another document's settings.
+// Our engine heads its columns with "row", the steppers' port paths and "day"; a kept file
+// headed otherwise was written for other settings.
 bool checkLeadingLabels(const ResultsFileReader& reader, const IndependentVariableList& list,
                         AlertPresenter& alerts, QString* error) {
     const auto& variables = list.variables;
@@ -42,6 +42,14 @@ uint32_t RunResults::nRowsOfData() const {
 }
 
 bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error) {
+    return read(std::move(run), false, error);
+}
+
+bool RunResults::readKeptRun(std::shared_ptr<const LaunchedRun> run, QString* error) {
+    return read(std::move(run), true, error);
+}
+
+bool RunResults::read(std::shared_ptr<const LaunchedRun> run, bool checkLabels, QString* error) {
     if (!run || !run->folder)
         return fail(error, tr("the run has no results directory"));
     if (!run->folder->checkResultsDirectory(error))
@@ -57,7 +65,8 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
     try {
         std::optional<IndependentVariableList> independent =
             sorvane::constructIndependentVariables(*run->record, error);
-        if (!independent || !checkLeadingLabels(reader, *independent, alerts_, error))
+        if (!independent ||
+            (checkLabels && !checkLeadingLabels(reader, *independent, alerts_, error)))
             return false;
         QString headerError;
         DependentVariableList dependent = sorvane::constructDependentVariables(

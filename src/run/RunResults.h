@@ -31,9 +31,14 @@ public:
 
     // The one place the results of a run are read: the run's results directory passes the
     // private-directory check, then the independent variables (from the run's record), the
-    // header (its leading columns must be this record's variables), the dependent variables and
-    // every data row. A missing results file is shown through the alerts ("File Not Found").
+    // header's response labels, the dependent variables and every data row. The header's
+    // leading labels are not used: another engine may name them otherwise. A missing results
+    // file is shown through the alerts ("File Not Found").
     bool readRun(std::shared_ptr<const LaunchedRun> run, QString* error) override;
+    // The same for a run kept from earlier and read with settings it may not have been made
+    // with: its leading labels must then be "row", the record's steppers and "day", the only
+    // sign in the file of the settings it was written for.
+    bool readKeptRun(std::shared_ptr<const LaunchedRun> run, QString* error);
 
     // The run the results came from; none before the first reading.
     const std::shared_ptr<const LaunchedRun>& run() const { return run_; }
@@ -59,6 +64,7 @@ signals:
     void resultsChanged();
 
 private:
+    bool read(std::shared_ptr<const LaunchedRun> run, bool checkLeadingLabels, QString* error);
     AlertPresenter& alerts_;
     std::shared_ptr<const LaunchedRun> run_;
     std::optional<IndependentVariableList> independentVariables_;

@@ -313,7 +313,8 @@ TEST_F(OstraEndToEndTest, SendWithoutOstraOrWithoutFilesExitsWithOne) {
     ASSERT_EQ(run.exitCode, 0) << describe(run);
     send = runBatch({QStringLiteral("send"), pump});
     EXPECT_EQ(send.exitCode, 1) << describe(send);
-    EXPECT_TRUE(send.err.contains(QStringLiteral("Could not open communication with Ostra.")))
+    EXPECT_TRUE(send.err.contains(QStringLiteral(
+        "Could not open communication with Ostra. Please start Ostra if it is not already")))
         << describe(send);
     EXPECT_TRUE(
         send.err.contains(QStringLiteral("Please start Ostra if it is not already running.")))

@@ -207,6 +207,21 @@ TEST_F(RealEngineRunTest, RunScenarios) {
              w.control->runOrStop();
          },
          {RunControl::Outcome::Stopped, stopped, 90, "30", {}, true}},
+        {"leading labels of another engine's naming are read all the same",
+         [](RealEngineRunTest& t, Window& w) {
+             // The header "row, /World/Pump/rate, day, flow, pressure" becomes "n, rate, time, …".
+             w.engine = t.script(
+                 QStringLiteral("renaming-engine"),
+                 QStringLiteral(
+                     "\"$REAL\" \"$@\" || exit $?; f=\"$TMPDIR/sorvane-$(id -u)/Tarnel.txt\"; "
+                     "sed '1s|^row\t/World/Pump/rate\tday\t|n\trate\ttime\t|' \"$f\" "
+                     "> \"$f.new\" && mv \"$f.new\" \"$f\" && head -1 \"$f\""));
+             w.control->runSimulation();
+             ASSERT_TRUE(w.runEnds());
+             EXPECT_TRUE(w.view.status.contains(QStringLiteral("n\trate\ttime\t")))
+                 << w.view.status.toStdString();
+         },
+         {RunControl::Outcome::Finished, finished + "90 rows, 2 outputs", 90, "30", {}, false}},
         {"no results file after a good exit gives File Not Found",
          [](RealEngineRunTest& t, Window& w) {
              w.engine = t.script(QStringLiteral("forgetful-engine"), QStringLiteral("echo done"));
