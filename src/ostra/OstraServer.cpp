@@ -4,6 +4,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -30,6 +31,13 @@ OstraServer::OstraServer(Answer answer, QObject* parent)
     : OstraServer(std::move(answer), Limits{}, parent) {}
 
 OstraServer::OstraServer(Answer answer, Limits limits, QObject* parent)
+    : OstraServer(
+          DeferredAnswer([answer = std::move(answer)](const QJsonObject& request, Reply reply) {
+              reply(answer(request));
+          }),
+          limits, parent) {}
+
+OstraServer::OstraServer(DeferredAnswer answer, Limits limits, QObject* parent)
     : QObject(parent), answer_(std::move(answer)), limits_(limits),
       server_(new QLocalServer(this)) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -99,17 +107,25 @@ void OstraServer::serve(QLocalSocket* socket) {
             break;
         }
         stall->stop();
-        QJsonObject reply;
+        // The peer may be gone by the time the answer is ready.
+        auto replied = std::make_shared<bool>(false);
+        const Reply reply = [this, connection = QPointer<QLocalSocket>(socket),
+                             timer = QPointer<QTimer>(stall), replied](const QJsonObject& answer) {
+            if (*replied || !connection)
+                return;
+            *replied = true;
+            connection->write(FrameReader::frame(answer));
+            // Closes once the reply is written; a peer that never reads it is cut off in time.
+            connection->disconnectFromServer();
+            if (timer)
+                timer->start(limits_.stalledMs);
+        };
         try {
-            reply = answer_(reader->message());
+            answer_(reader->message(), reply);
         } catch (const std::exception& failure) {
-            reply = {{QStringLiteral("status"), QStringLiteral("error")},
-                     {QStringLiteral("message"), QString::fromLocal8Bit(failure.what())}};
+            reply({{QStringLiteral("status"), QStringLiteral("error")},
+                   {QStringLiteral("message"), QString::fromLocal8Bit(failure.what())}});
         }
-        socket->write(FrameReader::frame(reply));
-        // Closes once the reply is written; a peer that never reads it is cut off in time.
-        socket->disconnectFromServer();
-        stall->start(limits_.stalledMs);
     };
     connect(socket, &QLocalSocket::readyRead, this, take);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
