@@ -122,16 +122,21 @@ bool RunToolbar::validateTag(int32_t tag) const {
         // The files of the run whose results are shown, not whatever the window's settings name
         // now.
         const std::shared_ptr<const LaunchedRun> run = results_ ? results_() : nullptr;
-        if (!run || !run->record)
-            return false;
-        CommandAvailability availability(*run->record, run->resultsPath());
-        availability.setDocumentPath(run->documentPath);
-        return availability.validateTag(tag);
+        if (run && run->record) {
+            CommandAvailability availability(*run->record, run->resultsPath());
+            availability.setDocumentPath(run->documentPath);
+            return availability.validateTag(tag);
+        }
     }
     const SettingsRecordPtr record = record_ ? record_() : nullptr;
     if (!record)
         return false;
-    return CommandAvailability(*record, QString()).validateTag(tag);
+    // Without a run of this document: its output files, when they are all there (a document
+    // reopened after a run); the results file of { 1, 1 } needs a run (none is given here).
+    CommandAvailability availability(*record, QString());
+    if (documentPath_)
+        availability.setDocumentPath(documentPath_());
+    return availability.validateTag(tag);
 }
 
 bool RunToolbar::validateToolbarItem(const QAction* item) const {

@@ -54,6 +54,10 @@ public:
     void install(QToolBar& toolbar, QMenuBar* menuBar, QWidget* window);
     void setStartStopButton(QPushButton* button);
     void setResultsSource(ResultsSource source) { results_ = std::move(source); }
+    // The document's file, against whose folder relative "outputPath" rows are taken.
+    void setDocumentPathSource(std::function<QString()> source) {
+        documentPath_ = std::move(source);
+    }
     // Enables the commands for `state`.
     void showRunState(RunState state);
     RunState runState() const { return state_; }
@@ -91,6 +95,7 @@ private:
 
     RecordSource record_;
     ResultsSource results_;
+    std::function<QString()> documentPath_;
     RunState state_ = RunState::Idle;
     QPointer<QAction> runAction_;
     QPointer<QAction> stopAction_;

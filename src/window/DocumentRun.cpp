@@ -1,5 +1,6 @@
 #include "window/DocumentRun.h"
 
+#include "run/CommandAvailability.h"
 #include "run/EngineLaunchSettings.h"
 #include "run/OstraClient.h"
 #include "run/OstraLauncher.h"
@@ -14,11 +15,12 @@
 namespace sorvane {
 
 DocumentRun::DocumentRun(RunDocument& document, RunToolbar::RecordSource record)
-    : results_(alerts_), control_(document, view_, results_, alerts_), commands_(record),
-      launcher_(alerts_) {
+    : document_(document), record_(record), results_(alerts_),
+      control_(document, view_, results_, alerts_), commands_(record), launcher_(alerts_) {
     // The window's runs follow the "Run the engine with" preference as it is at each run.
     control_.setEngineLaunch(&EngineLaunchSettings::load);
     commands_.setResultsSource([this] { return results_.run(); });
+    commands_.setDocumentPathSource([&document] { return document.documentPath(); });
     // The one run state drives Run and Stop in the toolbar, the menu and the button.
     connect(&control_, &RunControl::stateChanged, &commands_, &RunToolbar::showRunState);
     connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runSimulation);
@@ -61,13 +63,16 @@ void DocumentRun::attachWindow(DocumentWindow& window, QToolBar& toolbar) {
 void DocumentRun::saveToOstra() {
     // The files of the run whose results are on show, with relative paths taken against its
     // document's folder.
-    const std::shared_ptr<const LaunchedRun> run = results_.run();
-    if (!run || !run->record || control_.state() != RunState::Idle)
+    if (control_.state() != RunState::Idle || !commands_.validateTag(ToOstraTag))
         return;
+    const std::shared_ptr<const LaunchedRun> run = results_.run();
+    // Without a run, the output files the document names (see RunToolbar::validateTag).
+    const QStringList paths =
+        run && run->record
+            ? OstraClient::importWavesPaths(*run->record, run->resultsPath(), run->documentPath)
+            : OstraClient::importWavesPaths(*record_(), QString(), document_.documentPath());
     const auto ostra = OstraLauncher::executable();
-    const OstraSendResult result = OstraClient().handOver(
-        OstraClient::importWavesPaths(*run->record, run->resultsPath(), run->documentPath), alerts_,
-        ostra.has_value());
+    const OstraSendResult result = OstraClient().handOver(paths, alerts_, ostra.has_value());
     if (result.startOstraChosen && ostra)
         launcher_.startAndSend(*ostra, result.paths, window_);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "window/AlertService.h"
 #include "run/OstraLauncher.h"
 #include "run/RunControl.h"
 #include "run/RunDocument.h"
 #include "run/RunResults.h"
 #include "run/RunToolbar.h"
 #include "run/RunWindowView.h"
+#include "window/AlertService.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,6 +26,8 @@ class DocumentRun : public QObject {
     Q_OBJECT
 public:
     DocumentRun(RunDocument& document, RunToolbar::RecordSource record);
+    DocumentRun(const DocumentRun&) = delete;
+    DocumentRun& operator=(const DocumentRun&) = delete;
     ~DocumentRun() override;
 
     // Once the window exists: fills the toolbar, adds the menu and takes the run's controls.
@@ -47,6 +49,8 @@ public:
     bool validateTag(int32_t tag) const { return commands_.validateTag(tag); }
 
 private:
+    RunDocument& document_;
+    RunToolbar::RecordSource record_;
     QPointer<DocumentWindow> window_;
     AlertService::CurrentPresenter alerts_;
     RunWindowView view_;

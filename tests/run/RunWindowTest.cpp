@@ -519,6 +519,51 @@ TEST_F(RunWindowTest, SendToOstraHandsTheFilesOfTheRunOnShow) {
     EXPECT_TRUE(alerts.requests().isEmpty());
 }
 
+// A document reopened after a run can send its output files without running again; the results
+// file of { 1, 1 } belongs to a run of this window and needs one.
+TEST_F(RunWindowTest, SendToOstraAfterReopeningADocument) {
+    const auto server = OstraClient::serverPath();
+    ASSERT_TRUE(server.has_value());
+    struct Case {
+        const char* name;
+        QString document;
+        QString model;
+        bool sendable;
+    };
+    const QList<Case> cases = {
+        {"a grid whose output files are there", "field-grid.sorvane", "field-model.xml", true},
+        {"{ 1, 1 }", "pump.sorvane", "pump-model.xml", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        document = std::make_unique<MyDocument>();
+        openExample(c.document, c.model);
+        document->runSimulation();
+        ASSERT_TRUE(runEnds());
+        const QString path = dir.filePath(c.document);
+        // Closed and opened again.
+        document = std::make_unique<MyDocument>();
+        QString error;
+        ASSERT_TRUE(document->readFromFile(path, &error)) << error.toStdString();
+        document->makeWindowControllers();
+        QAction* send = commands().ostraAction();
+        EXPECT_EQ(send->isEnabled(), c.sendable);
+        EXPECT_EQ(document->validateTag(ToOstraTag), c.sendable);
+        if (!c.sendable)
+            continue;
+        OstraStandIn ostra(*server);
+        ASSERT_TRUE(ostra.listening());
+        send->trigger();
+        ostra.wait();
+        EXPECT_EQ(ostra.paths, QStringList{dir.filePath(QStringLiteral("field-yield.txt"))});
+        // One output file gone: nothing to send.
+        ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("field-yield.txt"))));
+        commands().refresh();
+        EXPECT_FALSE(send->isEnabled());
+    }
+    EXPECT_TRUE(alerts.requests().isEmpty());
+}
+
 TEST_F(RunWindowTest, SendToOstraWithoutOstraGivesTheSheet) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
     document->runSimulation();
