@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test, then each fuzz target for a few seconds (scripts/run-fuzzers.sh). With --release it
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer (warnings
+# are errors), and runs every test, then each fuzz target for a few seconds (scripts/run-fuzzers.sh)
+# and clang-tidy on the sources the last commit changed (scripts/run-clang-tidy.sh). With --release it
 # builds and runs the same tests in an optimised build without sanitizers instead, where faults
 # the sanitizers hide (an address reused after a free) show.
 # Exits non-zero on any failure; ctest's summary line comes last.
@@ -10,10 +11,10 @@ cd "$(dirname "$0")"
 
 if [ "${1:-}" = "--release" ]; then
     build=build-release-tests
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORVANE_SANITIZE=OFF -DSORVANE_TESTS=ON >/dev/null
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORVANE_SANITIZE=OFF -DSORVANE_TESTS=ON -DSORVANE_WERROR=ON >/dev/null
 else
     build=build-asan
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON -DSORVANE_TESTS=ON >/dev/null
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON -DSORVANE_TESTS=ON -DSORVANE_WERROR=ON >/dev/null
 fi
 cmake --build "$build"
 
@@ -31,6 +32,7 @@ fuzz_log=""
 if [ "$build" = build-asan ]; then
     fuzz_log="$build/fuzz.log"
     ./scripts/run-fuzzers.sh > "$fuzz_log" 2>&1 || status=1
+    BUILD="$build" ./scripts/run-clang-tidy.sh >> "$fuzz_log" 2>&1 || status=1
 fi
 set -e
 # Failures in full, then the summary as the very last line.

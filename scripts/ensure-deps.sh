@@ -11,8 +11,11 @@ packages=(
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     libgtest-dev libgmock-dev libbenchmark-dev
     libopenmpi-dev openmpi-bin
-    xvfb xauth
-    clang libclang-rt-14-dev
+    libnetcdf-dev python3 python3-xarray python3-netcdf4
+    xvfb xauth poppler-utils librsvg2-bin
+    clang libclang-rt-14-dev clang-format clang-tidy
+    librsvg2-bin help2man man-db desktop-file-utils appstream shared-mime-info file
+    dpkg-dev lintian
 )
 
 missing=()

@@ -2,15 +2,15 @@
 # Builds the libFuzzer targets of tests/fuzz with clang in build-fuzz/ (the targets and what they
 # link, nothing else) and runs each for a short, fixed time on seeds made from examples/. A crash,
 # a sanitizer report or a broken promise fails the run; the input that caused it is kept in
-# build-fuzz/findings/. Without clang's libFuzzer it says so and does nothing.
+# build-fuzz/findings/. Without clang's libFuzzer it fails: a run that fuzzed nothing must not pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${SORVANE_FUZZ_SECONDS:-8}
 
 if ! command -v clang++ >/dev/null ||
     ! compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a" >/dev/null; then
-    echo "fuzz: clang with libFuzzer is not installed; the fuzz targets did not run"
-    exit 0
+    echo "fuzz: clang with libFuzzer is not installed (scripts/ensure-deps.sh installs it); nothing was fuzzed"
+    exit 1
 fi
 
 build=build-fuzz

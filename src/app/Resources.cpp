@@ -14,4 +14,9 @@ void initResources() {
     (void)done;
 }
 
+QIcon applicationIcon() {
+    initResources();
+    return QIcon(QStringLiteral(":/icons/sorvane.svg"));
+}
+
 } // namespace sorvane

@@ -16,9 +16,10 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Sorvane"));
     QApplication::setApplicationName(QStringLiteral("Sorvane"));
     QApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("sorvane"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.sorvane.Sorvane"));
     QApplication::setQuitOnLastWindowClosed(true);
     sorvane::initResources();
+    QApplication::setWindowIcon(sorvane::applicationIcon());
     sorvane::SafeSettingsFormat::install();
 
     // A termination signal stops every engine and ends the application without questions; the

@@ -6,6 +6,7 @@
 #include "batch/SavedDocument.h"
 #include "common/Log.h"
 #include "common/PrivateDirectory.h"
+#include "document/SettingsCheck.h"
 #include "run/LaunchedRun.h"
 #include "run/RunControl.h"
 #include "run/RunFolder.h"
@@ -35,6 +36,13 @@ bool BatchResults::isComplete(QString* error) const {
 }
 
 bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLaunch& launch) {
+    // What the window marks as wrong is refused before the engine starts, in the same words.
+    if (document_.record) {
+        const std::vector<SettingProblem> problems = checkSettings(document_.record->values());
+        if (!problems.empty())
+            return failWith(error,
+                            QStringLiteral("%1: %2").arg(document_.path, problems.front().message));
+    }
     SavedDocument saved(document_.path);
     ConsoleRunView view(output);
     RunControl control(saved, view, results_, alerts_);

@@ -4,8 +4,8 @@
 
 namespace sorvane {
 
-// export DOC --csv FILE [--run]: the results of the document's last run (or of a new run) as
-// comma-separated values.
+// export DOC --csv FILE | --netcdf FILE [--run]: the results of the document's last run (or of a
+// new run) as comma-separated values, as NetCDF, or both.
 int exportCommand(const QStringList& arguments);
 
 } // namespace sorvane

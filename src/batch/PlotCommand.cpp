@@ -2,6 +2,7 @@
 
 #include "batch/BatchOutput.h"
 #include "batch/BatchSession.h"
+#include "batch/CellOption.h"
 #include "batch/CommandLine.h"
 #include "batch/PlotRequest.h"
 #include "common/NumberText.h"
@@ -82,13 +83,14 @@ int plotCommand(const QStringList& arguments) {
                                  QStringLiteral("Writes the plot to FILE as PNG."),
                                  QStringLiteral("FILE"));
     const QCommandLineOption svg(QStringLiteral("svg"),
-                                 QStringLiteral("Writes a 2-D plot to FILE as SVG, its curves as "
-                                                "paths and its numbers, titles and legend as "
+                                 QStringLiteral("Writes the plot to FILE as SVG: curves as paths "
+                                                "(a 3-D plot's surfaces as an embedded "
+                                                "picture), numbers, titles and legend as "
                                                 "text."),
                                  QStringLiteral("FILE"));
     const QCommandLineOption pdf(QStringLiteral("pdf"),
-                                 QStringLiteral("Writes a 2-D plot to FILE as PDF, as vectors "
-                                                "and text."),
+                                 QStringLiteral("Writes the plot to FILE as PDF, as vectors and "
+                                                "text (a 3-D plot's surfaces as a picture)."),
                                  QStringLiteral("FILE"));
     const QCommandLineOption csv(QStringLiteral("csv"),
                                  QStringLiteral("Writes the plotted slice to FILE as CSV: the "
@@ -100,16 +102,27 @@ int plotCommand(const QStringList& arguments) {
         QStringLiteral("With two --axis variables: draw the later one in the run's order of "
                        "the variables (steppers first, the day last) across and the earlier in "
                        "depth, instead of the other way round."));
-    parser.addOptions({axis, hold, include, size, rotation, png, svg, pdf, csv, swapAxes});
+    const QCommandLineOption cell = cellOption();
+    const QCommandLineOption background(
+        QStringLiteral("background"),
+        QStringLiteral("What the picture is drawn on: black, as the window shows it, or white, "
+                       "with text and axes in colours that read on it (default: black for PNG, "
+                       "white for SVG and PDF)."),
+        QStringLiteral("white|black"));
+    parser.addOptions(
+        {axis, hold, include, size, rotation, png, svg, pdf, csv, swapAxes, cell, background});
     const CommandHelp help{
         QStringLiteral("plot"),
         QStringLiteral("DOC --axis NAME [--axis NAME] [--swap-axes] [--hold NAME=VALUE ...] "
                        "[--include NAME[:SCALE] ...] [--size WxH] [--rotation DEG] [--png FILE] "
-                       "[--svg FILE] [--pdf FILE] [--csv FILE]"),
+                       "[--svg FILE] [--pdf FILE] [--csv FILE] [--cell R,C] "
+                       "[--background white|black]"),
         QStringLiteral(
             "Draws the plot the window would show for these choices from the results "
             "of the document's last run, offscreen with the plot view's own drawing, "
-            "and writes it as PNG, as SVG or PDF (2-D plots), and its slice as CSV; "
+            " and writes it as PNG, as SVG or PDF (numbers, titles and legend as text; a 3-D "
+            "plot's "
+            "surfaces as a picture inside), and its slice as CSV; "
             "at least one of them is needed. Variables are named as the run summary names them "
             "(the day is \"day\", a stepper its port path); a unique last path "
             "component is enough. Needs a display: without one, run it under "
@@ -132,6 +145,19 @@ int plotCommand(const QStringList& arguments) {
     const auto imageSize = parseImageSize(parser.value(size), &error);
     if (!imageSize)
         return reportFailure(QStringLiteral("plot: %1").arg(error), BatchUsageError);
+    const QString backgroundText = parser.value(background).toLower();
+    if (!backgroundText.isEmpty() && backgroundText != QLatin1String("white") &&
+        backgroundText != QLatin1String("black"))
+        return reportFailure(QStringLiteral("plot: --background \"%1\" is neither white nor black")
+                                 .arg(parser.value(background)),
+                             BatchUsageError);
+    // Black as on screen for a PNG, white for a picture going into a paper.
+    const auto backgroundFor = [&](bool vector) {
+        if (backgroundText.isEmpty())
+            return vector ? PlotBackground::White : PlotBackground::Black;
+        return backgroundText == QLatin1String("white") ? PlotBackground::White
+                                                        : PlotBackground::Black;
+    };
     const auto degrees = parseWholeFloat(parser.value(rotation));
     if (!degrees || !std::isfinite(*degrees))
         return reportFailure(
@@ -141,6 +167,8 @@ int plotCommand(const QStringList& arguments) {
     const auto session = BatchSession::open(parser.positionalArguments().constFirst(), &error);
     if (!session || !session->readResults(false, stdout, &error))
         return reportFailure(error);
+    if (!applyCellOption(parser.value(cell), session->results().runResults(), &error))
+        return reportFailure(QStringLiteral("plot: %1").arg(error), BatchUsageError);
     const BatchResults& results = session->results();
 
     const PlotRequest request{parser.values(axis), parser.values(hold), parser.values(include),
@@ -160,13 +188,10 @@ int plotCommand(const QStringList& arguments) {
             QStringLiteral("plot: nothing to draw%1")
                 .arg(setup.note.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(setup.note)));
 
-    const PlotInputs inputs = plotInputsFor(setup, *degrees);
-    if ((!svgPath.isEmpty() || !pdfPath.isEmpty()) && setup.dimensions != 2)
-        return reportFailure(QStringLiteral("plot: --svg and --pdf draw 2-D plots (one --axis); "
-                                            "write a 3-D plot with --png"),
-                             BatchUsageError);
+    PlotInputs inputs = plotInputsFor(setup, *degrees);
     const QString what = setup.labels.join(QStringLiteral(" × "));
     if (!pngPath.isEmpty()) {
+        inputs.background = backgroundFor(false);
         const QImage image = renderPlotImage(inputs, *imageSize, &error);
         if (image.isNull())
             return reportFailure(QStringLiteral("plot: %1 (the plot needs a display with OpenGL; "
@@ -180,6 +205,7 @@ int plotCommand(const QStringList& arguments) {
          {std::pair{svgPath, VectorFormat::Svg}, std::pair{pdfPath, VectorFormat::Pdf}}) {
         if (path.isEmpty())
             continue;
+        inputs.background = backgroundFor(true);
         if (!writeVectorPlot(inputs, *imageSize, path, format, &error))
             return reportFailure(QStringLiteral("plot: %1").arg(error));
         writeStandardOutput(QStringLiteral("Wrote the plot of %1 to %2\n").arg(what, path));

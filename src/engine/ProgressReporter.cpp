@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cmath>
+
 namespace sorvane {
 
 int ProgressReporter::intervalFromEnvironment() {
@@ -33,12 +36,48 @@ QString ProgressReporter::line(uint32_t run, uint32_t rowsInRun) const {
         .arg(uint64_t(runs) * rowsPerRun);
 }
 
-void ProgressReporter::rowsWritten(uint32_t run, uint32_t rowsInRun) {
+QString ProgressReporter::steppingLine(const StepsReached& reached, uint64_t stepsPerRun) const {
+    const uint32_t runs = setup_.runCount();
+    const double firstDay = setup_.day().start();
+    const double perDay = setup_.stepsPerDay;
+    // The day of the last step done, and of a run's last step, in whole days: a line a few
+    // times a second has no use for the fraction of a day.
+    const auto wholeDay = [&](uint64_t stepsDone) {
+        const uint64_t step = stepsDone == 0 ? 0 : stepsDone - 1;
+        return qint64(std::floor(firstDay + double(step) / perDay));
+    };
+    const uint64_t total = uint64_t(runs) * stepsPerRun;
+    return QStringLiteral("Progress: run %1 of %2, day %3 of %4, %5 of %6 steps")
+        .arg(std::min(reached.run, runs == 0 ? 0 : runs - 1) + 1)
+        .arg(runs)
+        .arg(wholeDay(std::min(reached.stepsInRun, stepsPerRun)))
+        .arg(wholeDay(stepsPerRun))
+        .arg(std::min(reached.steps, total))
+        .arg(total);
+}
+
+bool ProgressReporter::due() {
     const Clock::time_point now = Clock::now();
     if (now < next_)
-        return;
+        return false;
     next_ = now + interval_;
-    say_(line(run, rowsInRun));
+    return true;
+}
+
+void ProgressReporter::rowsWritten(uint32_t run, uint32_t rowsInRun) {
+    const std::lock_guard lock(mutex_);
+    if (due())
+        say_(line(run, rowsInRun));
+}
+
+void ProgressReporter::stepsReached(const StepsReached& reached, uint64_t stepsPerRun) {
+    const std::lock_guard lock(mutex_);
+    // Workers between runs, or a backup of a run counted twice and then once, never make the
+    // count go back.
+    if (reached.steps <= stepsTold_ || !due())
+        return;
+    stepsTold_ = reached.steps;
+    say_(steppingLine(reached, stepsPerRun));
 }
 
 } // namespace sorvane

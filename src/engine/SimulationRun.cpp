@@ -36,8 +36,14 @@ RunState SimulationRun::begin(uint32_t run, ModelInstance& instance, uint32_t fi
     return state;
 }
 
+uint64_t SimulationRun::stepsPerRun() const {
+    const uint32_t rows = setup_.rowsPerRun();
+    return rows == 0 ? 0 : uint64_t(rows - 1) * setup_.reportStep + 1;
+}
+
 void SimulationRun::advanceTo(uint32_t rowInRun, RunState& state, ModelInstance& instance,
-                              const std::atomic<bool>& abandon) const {
+                              const std::atomic<bool>& abandon,
+                              std::atomic<uint64_t>* stepsDone) const {
     const double firstDay = setup_.day().start();
     const double dt = 1.0 / setup_.stepsPerDay;
     const uint64_t last = uint64_t(rowInRun) * setup_.reportStep;
@@ -48,14 +54,17 @@ void SimulationRun::advanceTo(uint32_t rowInRun, RunState& state, ModelInstance&
             throw RunAbandoned();
         const double t = double(state.nextStep) / setup_.stepsPerDay;
         instance.step(state, StepTime{firstDay + t, t, dt});
+        // A relaxed store by the one thread that steps this state: a plain move, no contention.
+        if (stepsDone)
+            stepsDone->store(state.nextStep + 1, std::memory_order_relaxed);
     }
 }
 
 void SimulationRun::run(uint32_t run, ModelInstance& instance, const RowSink& sink,
-                        const std::atomic<bool>& abandon) const {
+                        const std::atomic<bool>& abandon, std::atomic<uint64_t>* stepsDone) const {
     RunState state = begin(run, instance, 0, setup_.cellCount());
     for (uint32_t row = 0; row < setup_.rowsPerRun(); ++row) {
-        advanceTo(row, state, instance, abandon);
+        advanceTo(row, state, instance, abandon, stepsDone);
         sink(row, state);
     }
 }

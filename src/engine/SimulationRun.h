@@ -43,14 +43,19 @@ public:
 
     // Evaluates the steps up to and including the one reported as `rowInRun`. Raises
     // EngineError when a component fails or a stop was requested (the state's `nextStep` is then
-    // the step that failed), and RunAbandoned as soon as `abandon` is set.
+    // the step that failed), and RunAbandoned as soon as `abandon` is set. `stepsDone`, when
+    // given, is told the run's steps done after each one, for a clock reading from another thread.
     void advanceTo(uint32_t rowInRun, RunState& state, ModelInstance& instance,
-                   const std::atomic<bool>& abandon) const;
+                   const std::atomic<bool>& abandon,
+                   std::atomic<uint64_t>* stepsDone = nullptr) const;
 
     // Runs combination `run` over the whole grid on `instance`, handing the state of each
     // reported row to `sink`. Raises as `advanceTo` does.
     void run(uint32_t run, ModelInstance& instance, const RowSink& sink,
-             const std::atomic<bool>& abandon) const;
+             const std::atomic<bool>& abandon, std::atomic<uint64_t>* stepsDone = nullptr) const;
+
+    // The steps of one run: up to and including the last reported one.
+    uint64_t stepsPerRun() const;
 
     // Set from a signal handler and read by every worker thread: every run in progress ends at
     // its next step. A lock-free atomic is both safe in a handler and free of data races.

@@ -32,6 +32,8 @@ struct SimulationSetup {
     std::vector<QString> stepperPaths; // one per stepper, in table order
     std::vector<OutputFile> outputFiles;
     std::vector<Initialization> initializations;
+    // What the settings' rules say of values taken in a way the user may not expect.
+    std::vector<QString> warnings;
 
     uint32_t cellCount() const { return nx * ny; }
     const IndependentVariable& day() const { return independent.variables.back(); }
@@ -39,14 +41,8 @@ struct SimulationSetup {
     // One run per combination of stepper values.
     uint32_t runCount() const;
 
-    // The largest width or height of the grid; the cells together must also fit in memory
-    // (MemoryLimits).
-    static constexpr uint32_t maxGridSide = 1u << 31;
-    // The most simulation steps between two reported rows.
-    static constexpr uint32_t maxReportStep = 1u << 28;
-
     // Reads the simulation document at `path`. Raises EngineError for a document that cannot be
-    // read and for settings that leave no sound run.
+    // read and for settings that leave no sound run (the first problem the settings' rules find).
     static SimulationSetup read(const QString& path);
 };
 

@@ -41,6 +41,45 @@ SweepRunner::SweepRunner(const SimulationSetup& setup, const SimulationRun& simu
     const uint32_t cells = setup.cellCount();
     sharesCells_ = cells > 1 && runs < threads_;
     workers_ = std::max(1u, std::min(threads_, sharesCells_ ? cells : runs));
+    places_ = std::make_unique<Place[]>(workers_);
+}
+
+void SweepRunner::startPlace(uint32_t worker, uint32_t run) {
+    places_[worker].steps.store(0, std::memory_order_relaxed);
+    places_[worker].run.store(run, std::memory_order_relaxed);
+}
+
+void SweepRunner::endPlace(uint32_t worker, bool stepped) {
+    // Idle first, then counted: a clock in between counts too little, never too much.
+    places_[worker].run.store(Place::idle, std::memory_order_relaxed);
+    if (stepped)
+        runsStepped_.fetch_add(1, std::memory_order_relaxed);
+}
+
+StepsReached SweepRunner::reached() const {
+    const uint64_t stepsPerRun = simulation_.stepsPerRun();
+    StepsReached reached;
+    reached.run = UINT32_MAX;
+    uint64_t inProgress = 0;
+    for (uint32_t w = 0; w < workers_; ++w) {
+        const uint32_t run = places_[w].run.load(std::memory_order_relaxed);
+        if (run == Place::idle)
+            continue;
+        const uint64_t steps =
+            std::min(places_[w].steps.load(std::memory_order_relaxed), stepsPerRun);
+        inProgress += steps;
+        if (run < reached.run || (run == reached.run && steps < reached.stepsInRun)) {
+            reached.run = run;
+            reached.stepsInRun = steps;
+        }
+    }
+    const uint64_t done = runsStepped_.load(std::memory_order_relaxed);
+    if (reached.run == UINT32_MAX) {
+        reached.run = uint32_t(std::min<uint64_t>(done, setup_.runCount()));
+        reached.stepsInRun = 0;
+    }
+    reached.steps = done * stepsPerRun + inProgress;
+    return reached;
 }
 
 void SweepRunner::independentValues(uint32_t row, std::vector<float>& values) const {
@@ -89,7 +128,8 @@ SweepRunner::makeInstances(std::unique_ptr<ModelInstance> first,
 }
 
 void SweepRunner::runWhole(uint32_t run, ModelInstance& instance, RunText& text,
-                           const ChunkSink& sink, const std::atomic<bool>& abandon) const {
+                           const ChunkSink& sink, const std::atomic<bool>& abandon,
+                           std::atomic<uint64_t>* stepsDone) const {
     const uint32_t rowsPerRun = setup_.rowsPerRun();
     const uint32_t outputFiles = formatter_.outputFileCount();
     std::vector<float> independent;
@@ -108,7 +148,7 @@ void SweepRunner::runWhole(uint32_t run, ModelInstance& instance, RunText& text,
                 text.outputs.resize(outputFiles);
             }
         },
-        abandon);
+        abandon, stepsDone);
     text.rowsInRun = rowsPerRun;
     sink(text, true);
     text.clear();
@@ -153,6 +193,7 @@ void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
         RunText text;
         // Does `run`; false once the sweep is given up.
         const auto doRun = [&](uint32_t run) {
+            startPlace(worker, run);
             try {
                 runWhole(
                     run, *instance, text,
@@ -160,12 +201,16 @@ void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
                         if (!handOver.deliver(run, chunk, last, worker))
                             throw RunAbandoned(); // another worker did it first
                     },
-                    handOver.abandon);
+                    handOver.abandon, &places_[worker].steps);
             } catch (const RunAbandoned&) {
+                endPlace(worker, false);
                 return !handOver.abandon;
             } catch (...) {
+                endPlace(worker, false);
                 handOver.fail(run, failureMessage(std::current_exception()));
+                return true;
             }
+            endPlace(worker, true);
             return true;
         };
         for (;;) {
@@ -232,6 +277,8 @@ void SweepRunner::cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& inst
     WorkerPool pool(workers_);
     for (uint32_t run = 0; run < setup_.runCount(); ++run) {
         announce(run);
+        // The workers step their cells row by row together: the first tells the clock.
+        startPlace(0, run);
         pool.runOnAll([&](uint32_t w) {
             states[w] = simulation_.begin(run, *instances[w], firstCell[w],
                                           firstCell[w + 1] - firstCell[w]);
@@ -241,7 +288,8 @@ void SweepRunner::cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& inst
             pool.runOnAll([&](uint32_t w) {
                 failures[w].reset();
                 try {
-                    simulation_.advanceTo(rowInRun, states[w], *instances[w], never);
+                    simulation_.advanceTo(rowInRun, states[w], *instances[w], never,
+                                          w == 0 ? &places_[0].steps : nullptr);
                     if (const auto bad = formatter_.cellParts(parts[w], states[w]))
                         failures[w] = CellFailure{
                             {uint64_t(rowInRun) * setup_.reportStep, 1, bad->column, bad->cell},
@@ -266,6 +314,7 @@ void SweepRunner::cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& inst
             if (progress_)
                 progress_(run, rowInRun + 1);
         }
+        endPlace(0, true);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/RowFormatter.h"
 #include "engine/SimulationRun.h"
 #include "engine/SimulationSetup.h"
+#include "engine/StepsReached.h"
 
 #include <atomic>
 #include <functional>
@@ -60,8 +61,14 @@ public:
     // chunks, the last one marked. `text` is the worker's room for the lines, kept from run to
     // run so that formatting them seldom allocates; it is left empty. Raises as
     // SimulationRun::run does.
+    // `stepsDone`, when given, is told the run's steps done as they are.
     void runWhole(uint32_t run, ModelInstance& instance, RunText& text, const ChunkSink& sink,
-                  const std::atomic<bool>& abandon) const;
+                  const std::atomic<bool>& abandon,
+                  std::atomic<uint64_t>* stepsDone = nullptr) const;
+
+    // How far this process's workers have stepped; safe to call from any thread while `run`
+    // goes on. Runs done by other processes are not counted.
+    StepsReached reached() const;
 
     // Told after every stretch of rows written; nothing by default.
     void setProgress(Progress progress) { progress_ = std::move(progress); }
@@ -83,6 +90,16 @@ private:
                       const Announcer& announce);
     void independentValues(uint32_t row, std::vector<float>& values) const;
 
+    // What one worker is stepping, read by the progress clock; a cache line each, so the
+    // workers' stores never contend.
+    struct alignas(64) Place {
+        static constexpr uint32_t idle = UINT32_MAX;
+        std::atomic<uint32_t> run{idle};
+        std::atomic<uint64_t> steps{0};
+    };
+    void startPlace(uint32_t worker, uint32_t run);
+    void endPlace(uint32_t worker, bool stepped);
+
     const SimulationSetup& setup_;
     const SimulationRun& simulation_;
     const RowFormatter& formatter_;
@@ -90,6 +107,8 @@ private:
     uint32_t threads_ = 1;
     uint32_t workers_ = 1;
     bool sharesCells_ = false;
+    std::unique_ptr<Place[]> places_;
+    std::atomic<uint64_t> runsStepped_{0};
 };
 
 } // namespace sorvane

@@ -14,6 +14,7 @@
 #include "engine/ModelBuilder.h"
 #include "engine/MpiJob.h"
 #include "engine/PortDirectory.h"
+#include "engine/ProgressClock.h"
 #include "engine/ProgressReporter.h"
 #include "engine/RecordedOutputs.h"
 #include "engine/ResultsWriter.h"
@@ -23,6 +24,7 @@
 #include "engine/SweepRunner.h"
 #include "engine/ThreadCount.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,8 +34,11 @@ namespace sorvane::TarnelCommand {
 namespace {
 
 void say(std::FILE* stream, const QString& line) {
-    std::fputs(line.toUtf8().constData(), stream);
-    std::fputc('\n', stream);
+    // One write for the line and its break: the progress clock says lines from a thread of its
+    // own, and two writes could let another line in between.
+    QByteArray bytes = line.toUtf8();
+    bytes.append('\n');
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
     std::fflush(stream);
 }
 
@@ -43,7 +48,8 @@ QString usageLine() {
     return QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT");
 }
 
-// One argument, the document, which is no option: "--help" and the like are wrong command lines.
+// One argument, the document, which is no option: an option other than --help and --version
+// (answered before a run is set up) is a wrong command line.
 bool isDocumentCommandLine(const QStringList& arguments) {
     return arguments.size() == 1 && !arguments.front().isEmpty() &&
            !arguments.front().startsWith(QLatin1Char('-'));
@@ -144,7 +150,7 @@ struct JobPart {
 
 int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, const JobPart& part) {
     // Whatever ends the run, no results file of an earlier one is left to be taken for its own;
-    // a wrong command line ("--help" among them) too.
+    // a wrong command line too.
     const QString resultsPath = part.contributor ? QString() : removeOldResults();
     if (!isDocumentCommandLine(arguments)) {
         say(err, usageLine());
@@ -152,6 +158,10 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
     }
     const uint32_t threads = ThreadCount::fromEnvironment(part.job.onThisMachine());
     const SimulationSetup setup = SimulationSetup::read(arguments.front());
+    if (!part.contributor) {
+        for (const QString& warning : setup.warnings)
+            say(err, QStringLiteral("Tarnel: warning: ") + warning);
+    }
     const LoadedModel loaded = loadModel(setup.modelPath, err);
     const PortDirectory ports(loaded.objects, loaded.tree);
     Wiring wiring = findSettingPorts(setup, ports);
@@ -230,11 +240,19 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
     for (const SimulationSetup::OutputFile& file : setup.outputFiles)
         writer.addOutputFile(file.filePath);
 
-    sweep.run(
-        std::move(instance), [&] { return std::make_unique<ModelInstance>(model, context); },
-        writer,
-        [&](uint32_t run) { say(out, runLine(run, runs, setup, simulation.stepperValues(run))); },
-        part.coordinator);
+    {
+        // Between rows too, by the clock: a slow model may take minutes for one row.
+        const ProgressClock clock(
+            std::chrono::milliseconds(ProgressReporter::intervalFromEnvironment()),
+            [&] { progress.stepsReached(sweep.reached(), simulation.stepsPerRun()); });
+        sweep.run(
+            std::move(instance), [&] { return std::make_unique<ModelInstance>(model, context); },
+            writer,
+            [&](uint32_t run) {
+                say(out, runLine(run, runs, setup, simulation.stepperValues(run)));
+            },
+            part.coordinator);
+    }
     // A stop that came after the last step still keeps the files from replacing the old ones.
     if (SimulationRun::stopRequested)
         throw EngineError(QStringLiteral("stopped on request"));

@@ -1,3 +1,4 @@
+#include "engine/EngineHelp.h"
 #include "engine/MpiJob.h"
 #include "engine/SimulationRun.h"
 #include "engine/TarnelCommand.h"
@@ -34,6 +35,16 @@ void handle(int signal, void (*handler)(int)) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    {
+        // Help and version need no MPI and no Qt event loop.
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (const auto text = sorvane::EngineHelp::answer(arguments)) {
+            std::fputs(text->toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
     // Before anything else reads the arguments: an MPI launcher may have added its own.
     sorvane::MpiJob job(&argc, &argv);
     QCoreApplication app(argc, argv);

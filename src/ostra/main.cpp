@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -41,6 +42,10 @@ int main(int argc, char* argv[]) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     else
         app = std::make_unique<QApplication>(argc, argv);
+    if (!headless) {
+        QApplication::setDesktopFileName(QStringLiteral("io.github.sorvane.Ostra"));
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ostra.svg")));
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("Sorvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Ostra"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SORVANE_VERSION));

@@ -15,8 +15,8 @@ namespace sorvane {
 namespace {
 
 constexpr int kMargin = 2;
-// The box behind a label darkens what lies under it enough to read the text, and no more.
-constexpr int kBoxAlpha = 170;
+// The outline round each glyph: enough to read the text over a surface of any colour.
+constexpr int kOutlineAlpha = 200;
 
 } // namespace
 
@@ -27,7 +27,7 @@ void LabelAtlas::clear() {
     texture_.clear();
 }
 
-void LabelAtlas::setLabels(std::vector<AtlasLabel> labels) {
+void LabelAtlas::setLabels(std::vector<AtlasLabel> labels, const QColor& outline) {
     clear();
     labels_ = std::move(labels);
     int width = 1, height = 0;
@@ -58,7 +58,14 @@ void LabelAtlas::setLabels(std::vector<AtlasLabel> labels) {
                                          std::pair{shortCells_[k], labels_[k].shortText}}) {
             if (cell.isEmpty())
                 continue;
-            painter.fillRect(cell, QColor(0, 0, 0, kBoxAlpha));
+            QColor halo = outline;
+            halo.setAlpha(kOutlineAlpha);
+            painter.setPen(halo);
+            for (const QPointF offset :
+                 {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1), QPointF(-1, -1),
+                  QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1)})
+                painter.drawText(cell.translated(offset), Qt::AlignCenter, text);
+            painter.setPen(labels_[k].color);
             painter.drawText(cell, Qt::AlignCenter, text);
         }
     }
@@ -66,7 +73,7 @@ void LabelAtlas::setLabels(std::vector<AtlasLabel> labels) {
     texture_.setImage(image);
 }
 
-std::vector<QRectF> LabelAtlas::draw(const std::vector<QRectF>& taken) const {
+std::vector<PlacedLabel> LabelAtlas::place(const std::vector<QRectF>& taken) const {
     if (texture_.isEmpty())
         return {};
     GLdouble modelView[16];
@@ -75,45 +82,55 @@ std::vector<QRectF> LabelAtlas::draw(const std::vector<QRectF>& taken) const {
     glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const QRectF view(0, 0, viewport[2], viewport[3]);
-    std::vector<QRectF> drawn;
-    drawn.reserve(labels_.size() + taken.size());
-    for (QRectF r : taken) {
-        r.moveTop(view.height() - r.bottom());
-        drawn.push_back(r);
-    }
-    const size_t ownFrom = drawn.size();
-    texture_.bind(viewport[2], viewport[3], false);
+    const double viewWidth = viewport[2], viewHeight = viewport[3];
+    std::vector<PlacedLabel> placed;
+    placed.reserve(labels_.size());
     for (size_t k = 0; k < labels_.size(); ++k) {
         GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
         const AtlasLabel& l = labels_[k];
         if (!gluProject(l.x, l.y, l.z, modelView, projection, viewport, &wx, &wy, &wz) ||
             wz < 0.0 || wz > 1.0)
             continue;
-        const auto placed = [&](const QRectF& cell) {
-            const double left = l.startsAtAnchor ? wx : wx - cell.width() * 0.5;
-            // Whole pixels keep the text as sharp as it was rendered.
-            return QRectF(std::round(left - viewport[0]),
-                          std::round(wy - viewport[1] - cell.height() * 0.5), cell.width(),
-                          cell.height());
-        };
-        QRectF cell = cells_[k];
-        QRectF at = placed(cell);
-        if (!view.contains(at) && !shortCells_[k].isEmpty()) {
-            cell = shortCells_[k];
-            at = placed(cell);
-        }
-        const bool covers = std::any_of(drawn.begin(), drawn.end(),
-                                        [&](const QRectF& other) { return other.intersects(at); });
+        // The short text by the view's width alone, so a title keeps its text while the view
+        // turns.
+        const bool useShort = cells_[k].width() > viewWidth && !shortCells_[k].isEmpty();
+        const QRectF& cell = useShort ? shortCells_[k] : cells_[k];
+        const double left = (l.startsAtAnchor ? wx : wx - cell.width() * 0.5) - viewport[0];
+        const double bottom = wy - viewport[1] - cell.height() * 0.5;
+        // Moved inside the view rather than cut at its edge; whole pixels keep the text sharp.
+        const double x = std::round(std::clamp(left, 0.0, std::max(0.0, viewWidth - cell.width())));
+        const double yUp =
+            std::round(std::clamp(bottom, 0.0, std::max(0.0, viewHeight - cell.height())));
+        const QRectF at(x, viewHeight - yUp - cell.height(), cell.width(), cell.height());
+        const bool covers =
+            std::any_of(placed.begin(), placed.end(),
+                        [&](const PlacedLabel& o) { return o.rect.intersects(at); }) ||
+            std::any_of(taken.begin(), taken.end(),
+                        [&](const QRectF& other) { return other.intersects(at); });
         if (covers)
             continue;
-        drawn.push_back(at);
-        texture_.drawPart(at.left(), at.top(), cell);
+        placed.push_back({k, useShort ? l.shortText : l.text, at});
+    }
+    return placed;
+}
+
+std::vector<QRectF> LabelAtlas::draw(const std::vector<QRectF>& taken) const {
+    const std::vector<PlacedLabel> placed = place(taken);
+    if (placed.empty())
+        return {};
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<QRectF> drawn;
+    drawn.reserve(placed.size());
+    texture_.bind(viewport[2], viewport[3], false);
+    for (const PlacedLabel& p : placed) {
+        const QRectF& cell =
+            p.text == labels_[p.index].text ? cells_[p.index] : shortCells_[p.index];
+        // drawPart takes the lower-left corner, rows counted from the bottom.
+        texture_.drawPart(p.rect.left(), viewport[3] - p.rect.bottom(), cell);
+        drawn.push_back(p.rect);
     }
     texture_.unbind();
-    drawn.erase(drawn.begin(), drawn.begin() + static_cast<std::ptrdiff_t>(ownFrom));
-    for (QRectF& r : drawn)
-        r.moveTop(view.height() - r.bottom());
     return drawn;
 }
 

@@ -20,23 +20,36 @@ struct AtlasLabel {
     QFont font;
     QColor color;
     bool startsAtAnchor = false;
-    // Shown instead where the whole text would reach out of the view (a path's last part).
+    // Shown instead when the whole text is wider than the view (a path's last part).
     QString shortText;
 };
 
-// Many labels in one texture: their texts are rendered once, each on a dark box so it stays
-// readable over any surface, and every frame draws them all in one batch after projecting
-// their anchors with the current matrices.
+// Where one label went in a frame: its text (the whole or the short one) and its box in pixels,
+// row 0 at the top of the viewport.
+struct PlacedLabel {
+    size_t index = 0;
+    QString text;
+    QRectF rect;
+};
+
+// Many labels in one texture: their texts are rendered once, each with a thin outline in the
+// background's colour so it reads over any surface without a box hiding what lies behind, and
+// every frame draws them all in one batch after projecting their anchors with the current
+// matrices.
 class LabelAtlas {
 public:
-    void setLabels(std::vector<AtlasLabel> labels);
+    // `outline` is the background's colour.
+    void setLabels(std::vector<AtlasLabel> labels, const QColor& outline = Qt::black);
     void clear();
     size_t count() const { return labels_.size(); }
     const std::vector<AtlasLabel>& labels() const { return labels_; }
-    // On top of everything drawn before, depth ignored; anchors behind the eye are skipped, and
-    // so is a label that would cover one drawn before it in the list or one of `taken` (where
-    // other labels went, as draw returns them). Returns where the labels went (pixels, row 0 at
-    // the top of the viewport).
+    // Where the labels go with the current matrices and viewport: anchors behind the eye are
+    // skipped; a label reaching over the view's edge is moved inside it; a label that would cover
+    // one placed before it in the list, or one of `taken` (where other labels went, as draw
+    // returns them), is left out.
+    std::vector<PlacedLabel> place(const std::vector<QRectF>& taken = {}) const;
+    // On top of everything drawn before, depth ignored, where place() puts them. Returns where
+    // the labels went (pixels, row 0 at the top of the viewport).
     std::vector<QRectF> draw(const std::vector<QRectF>& taken = {}) const;
 
 private:

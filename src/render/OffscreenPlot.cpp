@@ -17,16 +17,19 @@ QImage failed(QString* error, const QString& why) {
     return {};
 }
 
-} // namespace
-
-QImage renderPlotImage(const PlotInputs& inputs, QSize size, QString* error) {
-    if (size.isEmpty())
-        return failed(error, QStringLiteral("The image size %1 × %2 is empty.")
-                                 .arg(size.width())
-                                 .arg(size.height()));
+SurfaceFrame renderFrame(const PlotInputs& inputs, QSize size, bool projectedOnly, QString* error) {
+    SurfaceFrame frame;
+    if (size.isEmpty()) {
+        failed(error, QStringLiteral("The image size %1 × %2 is empty.")
+                          .arg(size.width())
+                          .arg(size.height()));
+        return frame;
+    }
     const OffscreenTarget target(size);
-    if (!target.isReady())
-        return failed(error, target.error());
+    if (!target.isReady()) {
+        failed(error, target.error());
+        return frame;
+    }
     PlotRenderer renderer;
     renderer.prepareOpenGL();
     renderer.camera() = inputs.camera;
@@ -41,15 +44,28 @@ QImage renderPlotImage(const PlotInputs& inputs, QSize size, QString* error) {
     renderer.setGridShown(inputs.gridShown);
     renderer.setVisibleRange(inputs.visibleRange);
     renderer.setDecorationsShown(inputs.decorationsShown);
+    renderer.setBackground(inputs.background);
+    renderer.setDecorationsProjectedOnly(projectedOnly);
     renderer.setSurfaces(inputs.data.data(), static_cast<uint32_t>(inputs.data.size()),
                          inputs.ranges);
     renderer.setColors(inputs.colors);
     renderer.drawRect(size.width(), size.height());
-    const QImage image = target.image();
+    frame.image = target.image();
+    frame.decorations = renderer.projectedDecorations();
     renderer.releaseResources();
-    if (image.isNull())
-        return failed(error, QStringLiteral("Could not draw into a framebuffer object."));
-    return image;
+    if (frame.image.isNull())
+        failed(error, QStringLiteral("Could not draw into a framebuffer object."));
+    return frame;
+}
+
+} // namespace
+
+QImage renderPlotImage(const PlotInputs& inputs, QSize size, QString* error) {
+    return renderFrame(inputs, size, false, error).image;
+}
+
+SurfaceFrame renderSurfaceFrame(const PlotInputs& inputs, QSize size, QString* error) {
+    return renderFrame(inputs, size, true, error);
 }
 
 } // namespace sorvane

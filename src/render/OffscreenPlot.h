@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/CameraRecord.h"
+#include "render/PlotRenderer.h"
 #include "render/ViewGestures.h"
 #include "render/ViewMath.h"
 #include "results/PlotAnnotation.h"
@@ -31,6 +32,7 @@ struct PlotInputs {
     bool gridShown = true;
     VisibleRange visibleRange;
     bool decorationsShown = true;
+    PlotBackground background = PlotBackground::Black;
 };
 
 // The default inputs: the standard camera, no rotation, light height 1, nothing to draw.
@@ -39,5 +41,13 @@ PlotInputs defaultPlotInputs();
 // Draws one frame of the plot at size into an image, in a context of its own (an offscreen
 // surface and a framebuffer object). On failure, returns a null image and sets error.
 QImage renderPlotImage(const PlotInputs& inputs, QSize size, QString* error = nullptr);
+
+// A 3-D frame's surfaces alone, with where its axes, numbers, titles and legend go, for a
+// picture that draws those as vectors and text over the surfaces.
+struct SurfaceFrame {
+    QImage image; // null on failure
+    ProjectedDecorations decorations;
+};
+SurfaceFrame renderSurfaceFrame(const PlotInputs& inputs, QSize size, QString* error = nullptr);
 
 } // namespace sorvane

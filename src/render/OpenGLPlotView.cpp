@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "render/ViewControls.h"
 #include "render/ViewGestures.h"
+#include "results/AxisTicks.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -287,6 +288,13 @@ void OpenGLPlotView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_0:
         resetView();
         break;
+    case Qt::Key_V:
+        if (dimensions() != 3 || !controls_) {
+            BasicOpenGLView::keyPressEvent(event);
+            return;
+        }
+        controls_->showThreeQuarterView();
+        break;
     default:
         BasicOpenGLView::keyPressEvent(event);
         return;
@@ -304,11 +312,13 @@ void OpenGLPlotView::showHover(QPointF at) {
         if (nearest.curve >= 0 && static_cast<size_t>(nearest.curve) < a.legend.size()) {
             const LegendEntry& entry = a.legend[static_cast<size_t>(nearest.curve)];
             const double scale = entry.scale != 0.0f ? entry.scale : 1.0;
-            text =
-                QStringLiteral("%1 %2: %3 %4")
-                    .arg(a.horizontal.title,
-                         floatText(static_cast<float>(a.horizontal.valueAt(nearest.x))), entry.name,
-                         floatText(static_cast<float>(a.value.valueAt(nearest.y) / scale)));
+            text = QStringLiteral("%1 %2: %3 %4")
+                       .arg(a.horizontal.title,
+                            readoutText(a.horizontal.valueAt(nearest.x), a.horizontal.low,
+                                        a.horizontal.high),
+                            entry.name,
+                            readoutText(a.value.valueAt(nearest.y) / scale, a.value.low / scale,
+                                        a.value.high / scale));
         }
     }
     if (text == hoverText_)

@@ -20,14 +20,15 @@ QColor colorOf(const PlotColor& c) {
 
 } // namespace
 
-void paintLegend(QPainter& painter, const std::vector<LegendEntry>& legend, const QRectF& rect) {
+void paintLegend(QPainter& painter, const std::vector<LegendEntry>& legend, const QRectF& rect,
+                 const PlotPalette& palette) {
     if (legend.empty() || rect.isEmpty())
         return;
     painter.save();
     painter.setFont(tickFont());
     const QFontMetricsF metrics(tickFont());
-    painter.setPen(QPen(tickColor().darker(200), 1.0));
-    painter.setBrush(Qt::black);
+    painter.setPen(QPen(palette.legendFrame, 1.0));
+    painter.setBrush(palette.background);
     painter.drawRect(rect);
     painter.setBrush(Qt::NoBrush);
     const double line = metrics.height() + 2.0;
@@ -37,7 +38,7 @@ void paintLegend(QPainter& painter, const std::vector<LegendEntry>& legend, cons
         const double left = rect.left() + kGap;
         painter.setPen(QPen(colorOf(entry.color), 3.0, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(QPointF(left, middle), QPointF(left + kSwatch, middle));
-        painter.setPen(tickColor());
+        painter.setPen(palette.text);
         painter.drawText(QRectF(left + kSwatch + kGap, y, rect.right() - left, line),
                          Qt::AlignLeft | Qt::AlignVCenter, entry.text());
         y += line;
@@ -45,9 +46,9 @@ void paintLegend(QPainter& painter, const std::vector<LegendEntry>& legend, cons
     painter.restore();
 }
 
-void paintGrid(QPainter& painter, const PlotFrame2D& frame) {
+void paintGrid(QPainter& painter, const PlotFrame2D& frame, const PlotPalette& palette) {
     painter.save();
-    painter.setPen(QPen(gridColor(), 1.0));
+    painter.setPen(QPen(palette.grid, 1.0));
     for (const TickPlacement& t : frame.xTicks)
         painter.drawLine(QPointF(t.pixel, frame.box.top()), QPointF(t.pixel, frame.box.bottom()));
     for (const TickPlacement& t : frame.yTicks)
@@ -55,17 +56,17 @@ void paintGrid(QPainter& painter, const PlotFrame2D& frame) {
     painter.restore();
 }
 
-void paintLabels(QPainter& painter, const PlotFrame2D& frame) {
+void paintLabels(QPainter& painter, const PlotFrame2D& frame, const PlotPalette& palette) {
     painter.save();
     const QRectF& box = frame.box;
-    painter.setPen(QPen(axisColor(), 2.0, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(palette.axis, 2.0, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QPointF(box.left(), box.top()), QPointF(box.left(), box.bottom()));
     painter.drawLine(QPointF(box.left(), box.bottom()), QPointF(box.right(), box.bottom()));
 
     const QFont font = tickFont();
     const QFontMetricsF metrics(font);
     painter.setFont(font);
-    painter.setPen(QPen(tickColor(), 1.0));
+    painter.setPen(QPen(palette.text, 1.0));
     for (const TickPlacement& t : frame.xTicks) {
         painter.drawLine(QPointF(t.pixel, box.bottom() + 1.0),
                          QPointF(t.pixel, box.bottom() + kTickLength));
@@ -85,7 +86,7 @@ void paintLabels(QPainter& painter, const PlotFrame2D& frame) {
 
     const TextAttributes title = labelAttributes();
     painter.setFont(title.font);
-    painter.setPen(title.color);
+    painter.setPen(palette.title);
     painter.drawText(frame.xTitleRect, Qt::AlignCenter, frame.xTitle);
     painter.translate(frame.yTitleRect.left(), frame.yTitleRect.bottom());
     painter.rotate(-90.0);
@@ -93,7 +94,7 @@ void paintLabels(QPainter& painter, const PlotFrame2D& frame) {
                      Qt::AlignCenter, frame.yTitle);
     painter.resetTransform();
     painter.restore();
-    paintLegend(painter, frame.legend, frame.legendRect);
+    paintLegend(painter, frame.legend, frame.legendRect, palette);
 }
 
 void paintCurves(QPainter& painter, const PlotFrame2D& frame, CurveData curves,
@@ -122,13 +123,13 @@ void paintCurves(QPainter& painter, const PlotFrame2D& frame, CurveData curves,
 }
 
 void paintPlot2D(QPainter& painter, const PlotFrame2D& frame, CurveData curves,
-                 std::span<const PlotColor> colors, bool gridShown) {
-    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(frame.size)), Qt::black);
+                 std::span<const PlotColor> colors, bool gridShown, const PlotPalette& palette) {
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(frame.size)), palette.background);
     painter.setRenderHint(QPainter::Antialiasing);
     if (gridShown)
-        paintGrid(painter, frame);
+        paintGrid(painter, frame, palette);
     paintCurves(painter, frame, curves, colors);
-    paintLabels(painter, frame);
+    paintLabels(painter, frame, palette);
 }
 
 } // namespace sorvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/PlotFonts.h"
 #include "render/PlotFrame2D.h"
 
 #include <span>
@@ -13,16 +14,20 @@ namespace sorvane {
 // exports paint everything, curves included, so that text stays text and curves stay paths.
 
 // Faint lines at the ticks, inside the box.
-void paintGrid(QPainter& painter, const PlotFrame2D& frame);
+void paintGrid(QPainter& painter, const PlotFrame2D& frame,
+               const PlotPalette& palette = plotPalette(PlotBackground::Black));
 // The axes, tick marks, tick numbers, axis titles and the legend.
-void paintLabels(QPainter& painter, const PlotFrame2D& frame);
+void paintLabels(QPainter& painter, const PlotFrame2D& frame,
+                 const PlotPalette& palette = plotPalette(PlotBackground::Black));
 // One path per curve in its colour, clipped to the box.
 void paintCurves(QPainter& painter, const PlotFrame2D& frame, CurveData curves,
                  std::span<const PlotColor> colors);
 // A legend box at `rect`: each entry's colour as a short line, then its text.
-void paintLegend(QPainter& painter, const std::vector<LegendEntry>& legend, const QRectF& rect);
-// The whole picture on a black background.
+void paintLegend(QPainter& painter, const std::vector<LegendEntry>& legend, const QRectF& rect,
+                 const PlotPalette& palette = plotPalette(PlotBackground::Black));
+// The whole picture on the palette's background.
 void paintPlot2D(QPainter& painter, const PlotFrame2D& frame, CurveData curves,
-                 std::span<const PlotColor> colors, bool gridShown);
+                 std::span<const PlotColor> colors, bool gridShown,
+                 const PlotPalette& palette = plotPalette(PlotBackground::Black));
 
 } // namespace sorvane

@@ -36,4 +36,12 @@ QColor gridColor() {
     return QColor(64, 64, 64);
 }
 
+PlotPalette plotPalette(PlotBackground background) {
+    if (background == PlotBackground::White)
+        return {Qt::white,         QColor(34, 34, 34),    QColor(0, 110, 0),
+                QColor(0, 0, 200), QColor(218, 218, 218), QColor(150, 150, 150)};
+    return {Qt::black,   tickColor(), labelAttributes().color,
+            axisColor(), gridColor(), tickColor().darker(200)};
+}
+
 } // namespace sorvane

@@ -1,6 +1,7 @@
 #include "render/PlotPanel.h"
 
 #include "common/Alerts.h"
+#include "render/CellChooser.h"
 #include "render/DependentVariableItem.h"
 #include "render/IndependentVariableItem.h"
 #include "render/OpenGLPlotView.h"
@@ -12,11 +13,15 @@
 #include "render/PlotVectorExport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -34,11 +39,24 @@ namespace {
 
 constexpr int kColumnWidth = 300;
 
-// Asks for the pixel size of an exported image, the view's own size first.
-std::optional<QSize> askImageSize(QWidget* parent, QSize viewSize) {
+struct ExportOptions {
+    QSize size;
+    PlotBackground background = PlotBackground::Black;
+};
+
+// Asks for the background of an exported picture and, for an image, its pixel size (the view's
+// own size first).
+std::optional<ExportOptions> askExportOptions(QWidget* parent, QSize viewSize, bool image) {
     QDialog dialog(parent);
     dialog.setWindowTitle(QObject::tr("Export Plot"));
+    dialog.setObjectName(QStringLiteral("exportOptions"));
     auto* form = new QFormLayout(&dialog);
+    auto* background = new QComboBox(&dialog);
+    background->setObjectName(QStringLiteral("background"));
+    background->addItem(QObject::tr("Black, as the view shows it"));
+    background->addItem(QObject::tr("White, for print"));
+    background->setCurrentIndex(image ? 0 : 1);
+    form->addRow(QObject::tr("Background:"), background);
     auto* width = new QSpinBox(&dialog);
     auto* height = new QSpinBox(&dialog);
     for (QSpinBox* box : {width, height}) {
@@ -47,15 +65,26 @@ std::optional<QSize> askImageSize(QWidget* parent, QSize viewSize) {
     }
     width->setValue(viewSize.width());
     height->setValue(viewSize.height());
-    form->addRow(QObject::tr("Width:"), width);
-    form->addRow(QObject::tr("Height:"), height);
+    if (image) {
+        form->addRow(QObject::tr("Width:"), width);
+        form->addRow(QObject::tr("Height:"), height);
+    } else {
+        width->hide();
+        height->hide();
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return QSize(width->value(), height->value());
+    return ExportOptions{QSize(width->value(), height->value()), background->currentIndex() == 1
+                                                                     ? PlotBackground::White
+                                                                     : PlotBackground::Black};
+}
+
+QString folderOf(const QString& path) {
+    return QFileInfo(path).absolutePath();
 }
 
 } // namespace
@@ -121,6 +150,7 @@ PlotPanel::PlotPanel(QWidget* parent)
     timer_.setInterval(std::chrono::milliseconds(16));
     connect(&timer_, &QTimer::timeout, controls_, &ViewControls::animationTimer);
     timer_.start();
+    updateForDimensions();
 }
 
 PlotPanel::~PlotPanel() {
@@ -130,6 +160,8 @@ PlotPanel::~PlotPanel() {
 QWidget* PlotPanel::buildVariableArea() {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
+    cellChooser_ = new CellChooser(content);
+    layout->addWidget(cellChooser_);
     auto* independent = new QGroupBox(tr("Independent variables"), content);
     independentLayout_ = new QVBoxLayout(independent);
     auto* dependent = new QGroupBox(tr("Dependent variables"), content);
@@ -228,6 +260,7 @@ void PlotPanel::showPlot(const PlotPicture& picture) {
     view_->setAnnotation(picture.annotation);
     view_->setEmptyMessage({});
     legend_->setEntries(picture.legendNames, picture.colors);
+    updateForDimensions();
     view_->setNeedsDisplay();
 }
 
@@ -235,7 +268,17 @@ void PlotPanel::clearPlot(const QString& why) {
     view_->setSurfaces(nullptr, 0, std::nullopt);
     view_->setEmptyMessage(why);
     legend_->clear();
+    updateForDimensions();
     view_->setNeedsDisplay();
+}
+
+void PlotPanel::updateForDimensions() {
+    const bool plotted = !exportFilters().isEmpty();
+    exportButton_->setEnabled(plotted);
+    exportButton_->setToolTip(plotted ? tr("Writes the plot as PNG, SVG or PDF")
+                                      : tr("Nothing is plotted yet"));
+    // A 2-D plot has no camera to turn; with nothing on show they keep the camera for the next.
+    controlsBar_->setThreeDimensional(!plotted || view_->dimensions() != 2);
 }
 
 void PlotPanel::resetCamera() {
@@ -277,17 +320,19 @@ bool PlotPanel::exportPlot(const QString& path, QString* error) {
     return savePng(view_->grabFramebuffer(), path, error);
 }
 
-bool PlotPanel::exportPlot(const QString& path, QSize size, QString* error) {
+bool PlotPanel::exportPlot(const QString& path, QSize size, QString* error,
+                           PlotBackground background) {
     if (size.width() < 1 || size.height() < 1 || size.width() > maxExportSide ||
         size.height() > maxExportSide) {
         if (error)
             *error = tr("Choose a size from 1 to %1 pixels a side.").arg(maxExportSide);
         return false;
     }
-    if (size == viewPixelSize())
+    if (size == viewPixelSize() && background == PlotBackground::Black)
         return exportPlot(path, error);
     QString why;
     PlotInputs inputs = view_->currentInputs();
+    inputs.background = background;
     const QSize shown = viewPixelSize();
     if (detailedGeometry_ && inputs.ranges &&
         (size.width() > shown.width() || size.height() > shown.height())) {
@@ -310,24 +355,48 @@ bool PlotPanel::exportPlot(const QString& path, QSize size, QString* error) {
     return savePng(image, path, error);
 }
 
-bool PlotPanel::exportVectorPlot(const QString& path, QString* error) {
+bool PlotPanel::exportVectorPlot(const QString& path, QString* error, PlotBackground background) {
     const auto format = vectorFormatFor(path);
     if (!format) {
         if (error)
             *error = tr("“%1” is neither an SVG nor a PDF file name.").arg(path);
         return false;
     }
-    return writeVectorPlot(view_->currentInputs(), viewPixelSize(), path, *format, error);
+    PlotInputs inputs = view_->currentInputs();
+    inputs.background = background;
+    return writeVectorPlot(inputs, viewPixelSize(), path, *format, error);
+}
+
+QStringList PlotPanel::exportFilters() const {
+    const uint32_t dimensions = view_->dimensions();
+    if (!view_->ranges() || (dimensions != 2 && dimensions != 3))
+        return {};
+    return {tr("PNG image (*.png)"), tr("SVG picture (*.svg)"), tr("PDF document (*.pdf)")};
+}
+
+QString PlotPanel::dialogFolder() const {
+    for (const QString& folder : {lastFolder_, documentFolder_}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
 }
 
 void PlotPanel::chooseExportFile() {
+    const QStringList filters = exportFilters();
+    if (filters.isEmpty()) {
+        reportExportFailure(tr("There is no plot to export; choose an axis variable and an "
+                               "output first."),
+                            tr("Export Plot"));
+        return;
+    }
     QString filter;
-    QString path = QFileDialog::getSaveFileName(
-        this, tr("Export Plot"), tr("plot.png"),
-        tr("PNG image (*.png);;SVG picture, 2-D plots (*.svg);;PDF document, 2-D plots (*.pdf)"),
-        &filter);
+    QString path = QFileDialog::getSaveFileName(this, tr("Export Plot"),
+                                                QDir(dialogFolder()).filePath(tr("plot.png")),
+                                                filters.join(QStringLiteral(";;")), &filter);
     if (path.isEmpty())
         return;
+    lastFolder_ = folderOf(path);
     if (!vectorFormatFor(path) && !path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
         if (filter.contains(QStringLiteral("*.svg")))
             path += QStringLiteral(".svg");
@@ -337,16 +406,21 @@ void PlotPanel::chooseExportFile() {
             path += QStringLiteral(".png");
     }
     QString error;
-    if (vectorFormatFor(path)) {
-        if (!exportVectorPlot(path, &error))
+    const bool vector = vectorFormatFor(path).has_value();
+    const auto options = askExportOptions(this, viewPixelSize(), !vector);
+    if (!options)
+        return;
+    if (vector) {
+        if (!exportVectorPlot(path, &error, options->background))
             reportExportFailure(error, tr("Export Plot"));
+        else
+            emit exported(path);
         return;
     }
-    const auto size = askImageSize(this, viewPixelSize());
-    if (!size)
-        return;
-    if (!exportPlot(path, *size, &error))
+    if (!exportPlot(path, options->size, &error, options->background))
         reportExportFailure(error, tr("Export Plot"));
+    else
+        emit exported(path);
 }
 
 bool PlotPanel::exportData(const QString& path, QString* error) {
@@ -358,16 +432,46 @@ bool PlotPanel::exportData(const QString& path, QString* error) {
     return dataExporter_(path, error);
 }
 
+bool PlotPanel::exportNetcdf(const QString& path, QString* error) {
+    if (!netcdfExporter_) {
+        if (error)
+            *error = tr("There are no results to export.");
+        return false;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = netcdfExporter_(path, error);
+    QGuiApplication::restoreOverrideCursor();
+    return written;
+}
+
 void PlotPanel::chooseDataExportFile() {
-    QString path = QFileDialog::getSaveFileName(this, tr("Export Data"), tr("slice.csv"),
-                                                tr("Comma-separated values (*.csv)"));
+    const QString csvFilter = tr("Comma-separated values (*.csv)");
+    const QString netcdfFilter = tr("NetCDF, all results (*.nc)");
+    QString filter = csvFilter;
+    QString path = QFileDialog::getSaveFileName(
+        this, tr("Export Data"), QDir(dialogFolder()).filePath(tr("slice.csv")),
+        csvFilter + QStringLiteral(";;") + netcdfFilter, &filter);
     if (path.isEmpty())
         return;
+    lastFolder_ = folderOf(path);
+    const bool netcdf =
+        path.endsWith(QStringLiteral(".nc"), Qt::CaseInsensitive) ||
+        (filter == netcdfFilter && !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive));
+    if (netcdf) {
+        if (!path.endsWith(QStringLiteral(".nc"), Qt::CaseInsensitive))
+            path += QStringLiteral(".nc");
+        QString error;
+        if (!exportNetcdf(path, &error))
+            reportExportFailure(error, tr("Export Data"));
+        return;
+    }
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         path += QStringLiteral(".csv");
     QString error;
     if (!exportData(path, &error))
         reportExportFailure(error, tr("Export Data"));
+    else
+        emit exported(path);
 }
 
 void PlotPanel::reportExportFailure(const QString& message, const QString& title) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/PlotChoices.h"
+#include "render/PlotFonts.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +17,7 @@ class QVBoxLayout;
 namespace sorvane {
 
 class AlertPresenter;
+class CellChooser;
 class DependentVariableItem;
 class IndependentVariableItem;
 class OpenGLPlotView;
@@ -53,15 +55,25 @@ public:
     // Writes the view as it is now to a PNG file.
     bool exportPlot(const QString& path, QString* error = nullptr);
     // Writes the plot as PNG at `size` (up to maxExportSide a side): the view's own frame at its
-    // size, otherwise drawn again offscreen at that size.
-    bool exportPlot(const QString& path, QSize size, QString* error = nullptr);
-    // Writes a 2-D plot as SVG or PDF (by the file's suffix) at the view's size.
-    bool exportVectorPlot(const QString& path, QString* error = nullptr);
+    // size on black, otherwise drawn again offscreen at that size on `background`.
+    bool exportPlot(const QString& path, QSize size, QString* error = nullptr,
+                    PlotBackground background = PlotBackground::Black);
+    // Writes the plot as SVG or PDF (by the file's suffix) at the view's size.
+    bool exportVectorPlot(const QString& path, QString* error = nullptr,
+                          PlotBackground background = PlotBackground::White);
+    // The formats Export Plot offers for the plot on show, as file dialog filters; none while
+    // nothing is plotted.
+    QStringList exportFilters() const;
+    // Where the export dialogs start until one has been used: the document's folder.
+    void setDocumentFolder(const QString& folder) { documentFolder_ = folder; }
+    // The folder the next export dialog starts in.
+    QString dialogFolder() const;
     static constexpr int maxExportSide = 4096;
     // The view's size in pixels, the size a PNG export takes unless another is chosen.
     QSize viewPixelSize() const;
-    // Asks for a file name (PNG, SVG or PDF) and, for PNG, the size, and exports; failures are
-    // shown through the alert presenter.
+    // Asks for a file name (PNG, SVG or PDF), the background (white by default for SVG and PDF,
+    // black for PNG) and, for PNG, the size, and exports; failures are shown through the alert
+    // presenter.
     void chooseExportFile();
     // Writes the plotted slice as CSV to a file; false with a reason. Given by the owner, which
     // knows the results.
@@ -74,7 +86,12 @@ public:
                                                 std::vector<SurfaceRange>& ranges)>;
     void setDetailedGeometry(DetailedGeometry geometry) { detailedGeometry_ = std::move(geometry); }
     bool exportData(const QString& path, QString* error = nullptr);
-    // Asks for a file name and writes the slice's CSV.
+    // Writes the run's whole results as NetCDF; false with a reason. Given by the owner, as the
+    // CSV writer is.
+    void setNetcdfExporter(DataExporter exporter) { netcdfExporter_ = std::move(exporter); }
+    bool exportNetcdf(const QString& path, QString* error = nullptr);
+    // Asks for a file name and writes the slice's CSV, or with the NetCDF choice (or a ".nc"
+    // name) the whole results as NetCDF.
     void chooseDataExportFile();
     void setAlertPresenter(AlertPresenter* presenter) { alerts_ = presenter; }
 
@@ -96,6 +113,8 @@ public:
     QCheckBox* swapAxesCheckBox() const { return swapAxes_; }
     QCheckBox* distinctColorsCheckBox() const { return distinctColors_; }
     QLabel* pointerLine() const { return pointerLine_; }
+    // Sum of the cells or one cell, for a model on a grid.
+    CellChooser* cellChooser() const { return cellChooser_; }
     IndependentVariableItem* independentItem(int index) const;
     DependentVariableItem* dependentItem(int index) const;
 
@@ -106,11 +125,15 @@ signals:
     void scaleChanged(int index, float scale);
     void swapAxesChanged(bool swap);
     void distinctColorsChanged(bool distinct);
+    // Export Plot or Export Data wrote `path`.
+    void exported(const QString& path);
 
 private:
     QWidget* buildVariableArea();
     void clearItems();
     void reportExportFailure(const QString& message, const QString& title);
+    // The export button and the camera controls follow the plot on show.
+    void updateForDimensions();
 
     OpenGLPlotView* view_;
     ViewControlsBar* controlsBar_;
@@ -122,7 +145,9 @@ private:
     QCheckBox* swapAxes_;
     QCheckBox* distinctColors_;
     QLabel* pointerLine_;
+    CellChooser* cellChooser_ = nullptr;
     DataExporter dataExporter_;
+    DataExporter netcdfExporter_;
     DetailedGeometry detailedGeometry_;
     QVBoxLayout* independentLayout_ = nullptr;
     QVBoxLayout* dependentLayout_ = nullptr;
@@ -130,6 +155,8 @@ private:
     std::vector<DependentVariableItem*> dependentItems_;
     QTimer timer_;
     AlertPresenter* alerts_ = nullptr;
+    QString documentFolder_;
+    QString lastFolder_; // the folder of the last file chosen in an export dialog
 };
 
 } // namespace sorvane

@@ -192,6 +192,29 @@ void PlotRenderer::setDecorationsShown(bool shown) {
     decorations3Dirty_ = true;
 }
 
+void PlotRenderer::setBackground(PlotBackground background) {
+    if (background == background_)
+        return;
+    background_ = background;
+    decorations2Dirty_ = true;
+    decorations3Dirty_ = true;
+}
+
+namespace {
+
+void clearTo(const QColor& color) {
+    glClearColor(static_cast<GLfloat>(color.redF()), static_cast<GLfloat>(color.greenF()),
+                 static_cast<GLfloat>(color.blueF()), 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void setGLColor(const QColor& color) {
+    glColor3f(static_cast<GLfloat>(color.redF()), static_cast<GLfloat>(color.greenF()),
+              static_cast<GLfloat>(color.blueF()));
+}
+
+} // namespace
+
 void PlotRenderer::buildDecorations2(int width, int height) {
     const QSize size(width, height);
     frame2D_ = layoutPlotFrame2D(size, annotation_, visibleRange_, curves2D());
@@ -205,7 +228,7 @@ void PlotRenderer::buildDecorations2(int width, int height) {
         QImage grid(size, QImage::Format_ARGB32_Premultiplied);
         grid.fill(Qt::transparent);
         QPainter painter(&grid);
-        paintGrid(painter, frame2D_);
+        paintGrid(painter, frame2D_, plotPalette(background_));
         painter.end();
         gridOverlay_.setImage(grid);
     }
@@ -213,7 +236,7 @@ void PlotRenderer::buildDecorations2(int width, int height) {
     labels.fill(Qt::transparent);
     QPainter painter(&labels);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintLabels(painter, frame2D_);
+    paintLabels(painter, frame2D_, plotPalette(background_));
     painter.end();
     labelOverlay_.setImage(labels);
 }
@@ -255,7 +278,7 @@ void PlotRenderer::drawAnnotated2() {
 }
 
 void PlotRenderer::drawObjects2() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearTo(plotPalette(background_).background);
     if (!ranges_)
         return;
     if (annotation_.present) {
@@ -309,7 +332,8 @@ void PlotRenderer::drawLabel2() {
 }
 
 void PlotRenderer::drawObjects3() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearTo(plotPalette(background_).background);
+    projected_ = {};
     if (!ranges_)
         return;
     updateProjection();
@@ -317,14 +341,19 @@ void PlotRenderer::drawObjects3() {
     const bool annotated = annotation_.present;
     if (annotated && decorations3Dirty_)
         buildDecorations3();
-    drawAxes3();
     std::vector<QRectF> axisTitles;
-    if (annotated) {
-        drawTicks3();
-        if (decorationsShown_)
-            axisTitles = axisTitles3_.draw();
+    if (decorationsProjectedOnly_) {
+        projectDecorations3();
     } else {
-        drawLabels3();
+        drawAxes3();
+        if (annotated) {
+            drawTicks3();
+            // The axes' names before the surfaces, which cover them; numbers come after.
+            if (decorationsShown_)
+                axisTitles = axisTitles3_.draw();
+        } else {
+            drawLabels3();
+        }
     }
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
@@ -337,6 +366,8 @@ void PlotRenderer::drawObjects3() {
     reportGLError();
     // The program lights and offsets the surfaces itself, from the same state.
     SurfaceLightingProgram* program = lightingProgram();
+    // The normals are the surface's own at each grid point: lit smoothly between them.
+    glShadeModel(GL_SMOOTH);
     if (program)
         program->bind();
     for (size_t k = 0; k < ranges_->size() && k < colors_.size(); ++k) {
@@ -355,10 +386,11 @@ void PlotRenderer::drawObjects3() {
     }
     if (program)
         program->release();
+    glShadeModel(GL_FLAT);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    if (annotated && decorationsShown_) {
+    if (annotated && decorationsShown_ && !decorationsProjectedOnly_) {
         // After the surfaces, so that no camera hides a number or a title behind them.
         glDisable(GL_LIGHTING);
         glDisable(GL_DEPTH_TEST);
@@ -373,6 +405,51 @@ void PlotRenderer::drawObjects3() {
 void PlotRenderer::drawLegend3(const std::vector<QRectF>& labels) {
     if (legend3_.isEmpty())
         return;
+    const QPointF at = legendCorner3(labels);
+    legend3_.draw(at.x(), at.y(), camera().viewWidth, camera().viewHeight);
+}
+
+void PlotRenderer::projectDecorations3() {
+    GLdouble modelView[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const auto project = [&](float x, float y, float z, QPointF& at) {
+        GLdouble wx = 0, wy = 0, wz = 0;
+        if (!gluProject(x, y, z, modelView, projection, viewport, &wx, &wy, &wz) || wz < 0.0 ||
+            wz > 1.0)
+            return false;
+        at = QPointF(wx - viewport[0], viewport[3] - (wy - viewport[1]));
+        return true;
+    };
+    const auto addLine = [&](std::vector<QLineF>& lines, const float* a, const float* b) {
+        QPointF p, q;
+        if (project(a[0], a[1], a[2], p) && project(b[0], b[1], b[2], q))
+            lines.emplace_back(p, q);
+    };
+    const float axes[] = {-1, 0, -1, -1, 1, -1, -1, 0, -1, -1, 0, 1, -1, 0, -1, 1, 0, -1};
+    for (int k = 0; k < 3; ++k)
+        addLine(projected_.axes, axes + 6 * k, axes + 6 * k + 3);
+    for (size_t k = 0; k + 5 < tickLines3_.size(); k += 6)
+        addLine(projected_.ticks, &tickLines3_[k], &tickLines3_[k + 3]);
+    // The axes' names first, as the window draws them, then what must not cover them.
+    std::vector<QRectF> rects;
+    for (const LabelAtlas* atlas : {&axisTitles3_, &atlas3_}) {
+        for (const PlacedLabel& label : atlas->place(rects)) {
+            const AtlasLabel& source = atlas->labels()[label.index];
+            projected_.labels.push_back(label);
+            projected_.labelFonts.push_back(source.font);
+            projected_.labelColors.push_back(source.color);
+            rects.push_back(label.rect);
+        }
+    }
+    if (!annotation_.legend.empty() && decorationsShown_)
+        projected_.legendRect = QRectF(legendCorner3(rects), legendBoxSize(annotation_.legend));
+}
+
+QPointF PlotRenderer::legendCorner3(const std::vector<QRectF>& labels) const {
     const int w = camera().viewWidth, h = camera().viewHeight;
     const QSizeF size(legend3_.size());
     constexpr double margin = 8.0;
@@ -390,7 +467,7 @@ void PlotRenderer::drawLegend3(const std::vector<QRectF>& labels) {
             break;
         }
     }
-    legend3_.draw(at.x(), at.y(), w, h);
+    return at;
 }
 
 void PlotRenderer::buildDecorations3() {
@@ -402,21 +479,22 @@ void PlotRenderer::buildDecorations3() {
     if (!annotation_.present || !decorationsShown_)
         return;
     ++decorationBuilds_;
+    const PlotPalette palette = plotPalette(background_);
     const QFont font = tickFont();
-    const QColor color = tickColor();
+    const QColor color = palette.text;
     // Titles first: a number that would cover one is left out.
     const TextAttributes title = labelAttributes();
     std::vector<AtlasLabel> axisTitles;
     std::vector<AtlasLabel> labels;
     const auto addTitle = [&](std::vector<AtlasLabel>& into, const AxisScale& axis, float x,
                               float y, float z, bool starts) {
-        into.push_back({axis.title, x, y, z, title.font, title.color, starts,
+        into.push_back({axis.title, x, y, z, title.font, palette.title, starts,
                         axis.lastPart != axis.title ? axis.lastPart : QString()});
     };
     addTitle(axisTitles, annotation_.horizontal, 1.08f, 0.0f, -1.0f, true);
     if (annotation_.hasDepth)
         addTitle(axisTitles, annotation_.depth, -1.0f, 0.0f, 1.12f, true);
-    axisTitles3_.setLabels(std::move(axisTitles));
+    axisTitles3_.setLabels(std::move(axisTitles), palette.background);
     addTitle(labels, annotation_.value, -1.0f, 1.15f, -1.0f, false);
     // An axis's ticks: each a short mark pointing away from the plot and a number beyond it.
     const auto addAxis = [&](const AxisScale& axis, auto pointAt, float outX, float outZ,
@@ -456,7 +534,7 @@ void PlotRenderer::buildDecorations3() {
             return P{-1.0f, c, -1.0f};
         },
         -0.7071f, -0.7071f, true);
-    atlas3_.setLabels(std::move(labels));
+    atlas3_.setLabels(std::move(labels), palette.background);
 
     const QSizeF legendSize = legendBoxSize(annotation_.legend);
     if (!annotation_.legend.empty()) {
@@ -465,7 +543,7 @@ void PlotRenderer::buildDecorations3() {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         paintLegend(painter, annotation_.legend,
-                    QRectF(QPointF(0.5, 0.5), legendSize - QSizeF(1, 1)));
+                    QRectF(QPointF(0.5, 0.5), legendSize - QSizeF(1, 1)), palette);
         painter.end();
         legend3_.setImage(image);
     }
@@ -474,7 +552,7 @@ void PlotRenderer::buildDecorations3() {
 void PlotRenderer::drawTicks3() {
     if (tickLines3_.empty())
         return;
-    glColor3f(0.0f, 0.0f, 1.0f);
+    setGLColor(plotPalette(background_).axis);
     glBegin(GL_LINES);
     for (size_t k = 0; k + 2 < tickLines3_.size(); k += 3)
         glVertex3f(tickLines3_[k], tickLines3_[k + 1], tickLines3_[k + 2]);
@@ -483,7 +561,7 @@ void PlotRenderer::drawTicks3() {
 }
 
 void PlotRenderer::drawAxes3() {
-    glColor3f(0.0f, 0.0f, 1.0f);
+    setGLColor(plotPalette(background_).axis);
     glBegin(GL_LINES);
     glVertex3f(-1.0f, 0.0f, -1.0f);
     glVertex3f(-1.0f, 1.0f, -1.0f);

@@ -3,6 +3,7 @@
 #include "render/BasicRenderer.h"
 #include "render/LabelAtlas.h"
 #include "render/OverlayTexture.h"
+#include "render/PlotFonts.h"
 #include "render/PlotFrame2D.h"
 #include "render/SurfaceLightingProgram.h"
 #include "render/TextureString.h"
@@ -17,6 +18,17 @@
 #include <vector>
 
 namespace sorvane {
+
+// A 3-D frame's axes, tick marks, numbers, titles and legend as they fell in the picture
+// (pixels, row 0 at the top), for drawing them again as vectors and text.
+struct ProjectedDecorations {
+    std::vector<QLineF> axes;
+    std::vector<QLineF> ticks;
+    std::vector<PlacedLabel> labels;
+    std::vector<QFont> labelFonts; // one per label
+    std::vector<QColor> labelColors;
+    QRectF legendRect; // empty without a legend
+};
 
 // Draws a plot: coloured curves in 2-D or lit translucent surfaces in 3-D, with axes and labels.
 // It owns one static vertex buffer and the label textures; every call that creates, draws or
@@ -56,6 +68,13 @@ public:
     const VisibleRange& visibleRange() const { return visibleRange_; }
     // Off: the annotated layout without its numbers, titles, grid and legend (for comparisons).
     void setDecorationsShown(bool shown);
+    // What the plot is drawn on, and the colours of its text and axes that read on it.
+    void setBackground(PlotBackground background);
+    PlotBackground background() const { return background_; }
+    // On: a 3-D frame draws its surfaces alone and keeps where its axes, numbers, titles and
+    // legend would have gone (projectedDecorations), so that they can be drawn as vectors.
+    void setDecorationsProjectedOnly(bool on) { decorationsProjectedOnly_ = on; }
+    const ProjectedDecorations& projectedDecorations() const { return projected_; }
     // The 2-D layout of the last frame (invalid before one, or without an annotation).
     const PlotFrame2D& frame2D() const { return frame2D_; }
     // The 2-D curves as uploaded, for what the layout and the pointer need to know of them.
@@ -97,6 +116,8 @@ private:
     void buildDecorations2(int width, int height);
     void buildDecorations3();
     void drawLegend3(const std::vector<QRectF>& labels);
+    QPointF legendCorner3(const std::vector<QRectF>& labels) const;
+    void projectDecorations3();
     void drawAnnotated2();
     void deleteBuffer();
     // The lighting program, built on first need in the current context; null when refused.
@@ -137,6 +158,9 @@ private:
     // Tick marks of the 3-D axes, pairs of points (x, y, z).
     std::vector<float> tickLines3_;
     int decorationBuilds_ = 0;
+    PlotBackground background_ = PlotBackground::Black;
+    bool decorationsProjectedOnly_ = false;
+    ProjectedDecorations projected_;
 };
 
 } // namespace sorvane

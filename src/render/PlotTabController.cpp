@@ -1,11 +1,13 @@
 #include "render/PlotTabController.h"
 
+#include "render/CellChooser.h"
 #include "render/IndependentVariableItem.h"
 #include "render/OpenGLPlotView.h"
 #include "render/PlotPanel.h"
 #include "render/ViewControls.h"
 #include "results/DependentVariableList.h"
 #include "results/SliceCsv.h"
+#include "run/RunNetcdfExport.h"
 #include "run/RunResults.h"
 
 #include <QEvent>
@@ -99,7 +101,21 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
         const auto& data = results_.simulationData();
         return writeSliceCsv(selection_.input(data ? &*data : nullptr), path, error);
     });
+    panel_->setNetcdfExporter([this](const QString& path, QString* error) {
+        return exportRunNetcdf(results_, path,
+                               QStringLiteral("Sorvane: Export Data… as NetCDF of %1")
+                                   .arg(results_.run() ? results_.run()->documentPath : QString()),
+                               error);
+    });
 
+    connect(panel_->cellChooser(), &CellChooser::choiceChanged, this, [this] {
+        QString why;
+        // A new reading replots through resultsChanged; a refused one shows the choice held.
+        if (!results_.chooseCell(panel_->cellChooser()->choice(), &why)) {
+            panel_->cellChooser()->setCells(results_.cells());
+            alerts_.present({tr("Choose Cell"), why, {}, AlertModality::Sheet});
+        }
+    });
     connect(panel_, &PlotPanel::functionChosen, this, &PlotTabController::functionChosen);
     connect(panel_, &PlotPanel::heldValueChanged, this,
             [this](int index, float) { heldValueChanged(index); });
@@ -143,6 +159,7 @@ void PlotTabController::refreshVariables() {
         return;
     panel_->setVariables(itemChoices(selection_.independentVariables()),
                          itemChoices(selection_.dependentVariables()));
+    panel_->cellChooser()->setCells(results_.cells());
     // The items show each held value on one of the variable's values; plot exactly that one.
     for (int i = 0; i < panel_->independentCount(); ++i)
         selection_.holdAt(static_cast<size_t>(i), panel_->independentItem(i)->heldIndex());
@@ -187,7 +204,18 @@ void PlotTabController::setupPlotView() {
         panel_->clearPlot(emptyViewReason(setup, data.has_value()));
     else
         panel_->showPlot(PlotPicture::of(setup));
+    if (!setup.clearPlot && setup.dimensions == 3 && !threeDimensionalHintShown_) {
+        // The standard camera sees a new 3-D plot nearly edge-on: point once to the preset.
+        threeDimensionalHintShown_ = true;
+        showNote(threeQuarterHint());
+        return;
+    }
     showNote(setup.note);
+}
+
+QString PlotTabController::threeQuarterHint() {
+    return tr("Press V or 3/4 View to see the surfaces from above at an angle; drag to turn "
+              "them.");
 }
 
 PlotResolution PlotTabController::plotResolution() const {

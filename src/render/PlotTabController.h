@@ -58,6 +58,9 @@ public:
 
     // Window set-up: the camera to its standard position, then the light range.
     void setUpViewControls();
+    // What the status line says the first time this document shows a 3-D plot.
+    static QString threeQuarterHint();
+
     // One tick of the document's animation timer.
     void animationTimer();
     // The document is closing: no tick may reach the view again.
@@ -84,6 +87,7 @@ private:
     OutputColors colors_ = OutputColors::HueCircle; // the user's "Distinct colours" choice
     std::function<void(const QString&)> noteSink_;
     bool noteShown_ = false;
+    bool threeDimensionalHintShown_ = false;
     bool stopped_ = false;
     PlotResolution builtFor_;
     const QObject* resizedView_ = nullptr; // the view whose resizes are watched

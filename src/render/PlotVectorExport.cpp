@@ -19,6 +19,29 @@ bool failed(QString* error, const QString& why) {
     return false;
 }
 
+// A 3-D frame: the surfaces as a picture, then its axes, ticks, numbers, titles and legend over
+// them as lines and text.
+void paintSurfaceFrame(QPainter& painter, const SurfaceFrame& frame, const PlotInputs& inputs,
+                       const PlotPalette& palette) {
+    painter.fillRect(QRectF(QPointF(0, 0), QSizeF(frame.image.size())), palette.background);
+    painter.drawImage(QPointF(0, 0), frame.image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ProjectedDecorations& d = frame.decorations;
+    painter.setPen(QPen(palette.axis, 1.5, Qt::SolidLine, Qt::FlatCap));
+    for (const QLineF& line : d.axes)
+        painter.drawLine(line);
+    painter.setPen(QPen(palette.axis, 1.0, Qt::SolidLine, Qt::FlatCap));
+    for (const QLineF& line : d.ticks)
+        painter.drawLine(line);
+    for (size_t k = 0; k < d.labels.size(); ++k) {
+        painter.setFont(d.labelFonts[k]);
+        painter.setPen(d.labelColors[k]);
+        painter.drawText(d.labels[k].rect, Qt::AlignCenter, d.labels[k].text);
+    }
+    if (!d.legendRect.isEmpty())
+        paintLegend(painter, inputs.annotation.legend, d.legendRect, palette);
+}
+
 } // namespace
 
 std::optional<VectorFormat> vectorFormatFor(const QString& path) {
@@ -31,9 +54,8 @@ std::optional<VectorFormat> vectorFormatFor(const QString& path) {
 
 bool writeVectorPlot(const PlotInputs& inputs, QSize size, const QString& path, VectorFormat format,
                      QString* error) {
-    if (inputs.dimensions != 2)
-        return failed(error, QStringLiteral("Only 2-D plots can be written as SVG or PDF; export "
-                                            "a 3-D plot as PNG."));
+    if (inputs.dimensions != 2 && inputs.dimensions != 3)
+        return failed(error, QStringLiteral("There is no plot to write."));
     if (!inputs.ranges || !inputs.annotation.present)
         return failed(error, QStringLiteral("There is no plot to write."));
     if (size.isEmpty())
@@ -41,8 +63,25 @@ bool writeVectorPlot(const PlotInputs& inputs, QSize size, const QString& path, 
                                  .arg(size.width())
                                  .arg(size.height()));
     const CurveData curves{inputs.data, *inputs.ranges};
-    const PlotFrame2D frame =
-        layoutPlotFrame2D(size, inputs.annotation, inputs.visibleRange, curves);
+    const PlotPalette palette = plotPalette(inputs.background);
+    PlotFrame2D frame;
+    SurfaceFrame surfaces;
+    if (inputs.dimensions == 2) {
+        frame = layoutPlotFrame2D(size, inputs.annotation, inputs.visibleRange, curves);
+    } else {
+        QString why;
+        surfaces = renderSurfaceFrame(inputs, size, &why);
+        if (surfaces.image.isNull())
+            return failed(error, QStringLiteral("The surfaces could not be drawn: %1").arg(why));
+        // Opaque, as on screen: translucent surfaces leave alpha below 1.
+        surfaces.image = surfaces.image.convertToFormat(QImage::Format_RGB32);
+    }
+    const auto paint = [&](QPainter& painter) {
+        if (inputs.dimensions == 2)
+            paintPlot2D(painter, frame, curves, inputs.colors, inputs.gridShown, palette);
+        else
+            paintSurfaceFrame(painter, surfaces, inputs, palette);
+    };
 
     // Drawn in memory first, so that every byte reaches the file through the checked writes.
     QByteArray bytes;
@@ -59,7 +98,7 @@ bool writeVectorPlot(const PlotInputs& inputs, QSize size, const QString& path, 
         svg.setTitle(inputs.annotation.horizontal.title);
         QPainter painter;
         if (painter.begin(&svg)) {
-            paintPlot2D(painter, frame, curves, inputs.colors, inputs.gridShown);
+            paint(painter);
             painted = painter.end();
         }
     } else {
@@ -71,7 +110,7 @@ bool writeVectorPlot(const PlotInputs& inputs, QSize size, const QString& path, 
         pdf.setTitle(inputs.annotation.horizontal.title);
         QPainter painter;
         if (painter.begin(&pdf)) {
-            paintPlot2D(painter, frame, curves, inputs.colors, inputs.gridShown);
+            paint(painter);
             painted = painter.end();
         }
     }

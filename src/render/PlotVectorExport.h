@@ -9,10 +9,10 @@ namespace sorvane {
 
 enum class VectorFormat { Svg, Pdf };
 
-// Writes a 2-D plot as a vector picture of `size` (pixels, one point each in PDF): curves as
-// paths, the grid, axes and ticks as lines, and numbers, titles and legend as text. The file is
-// written whole or left as it was. False with a reason for a 3-D plot, an empty one or a failed
-// write.
+// Writes a plot as a vector picture of `size` (pixels, one point each in PDF) on the inputs'
+// background: a 2-D plot's curves as paths, a 3-D plot's surfaces as one picture embedded at that
+// size; the grid, axes and ticks as lines, and numbers, titles and legend as text. The file is
+// written whole or left as it was. False with a reason for an empty plot or a failed write.
 bool writeVectorPlot(const PlotInputs& inputs, QSize size, const QString& path, VectorFormat format,
                      QString* error = nullptr);
 

@@ -115,4 +115,22 @@ void ViewControls::resetCamera() {
     camera.viewUp = reset.viewUp;
 }
 
+void ViewControls::showThreeQuarterView() {
+    const ThreeQuarterView preset;
+    const float light = view_.lightHeight();
+    resetCamera();
+    setLightHeight(light);
+    setEyeXPos(static_cast<float>(preset.eye.x));
+    setEyeYPos(static_cast<float>(preset.eye.y));
+    setEyeZPos(static_cast<float>(preset.eye.z));
+    setEyeXDir(static_cast<float>(preset.target.x));
+    setEyeYDir(static_cast<float>(preset.target.y));
+    setEyeZDir(static_cast<float>(preset.target.z));
+    // The turn itself, not a step from wherever the slider was.
+    view_.setYRotation(preset.rotation);
+    yRotationSliderValue_ = preset.rotation;
+    view_.setNeedsDisplay();
+    emit rotationChanged();
+}
+
 } // namespace sorvane

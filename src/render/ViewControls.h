@@ -51,6 +51,9 @@ public:
 
     // Camera and light back to their standard values; rotation and animation untouched.
     void resetCamera();
+    // The "3/4 view": the camera above the plot looking down at an angle, turned by the
+    // preset's rotation; the light keeps its height and the animation its state.
+    void showThreeQuarterView();
 
 signals:
     // The rotation slider should show yRotation() again.

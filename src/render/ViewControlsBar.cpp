@@ -34,7 +34,8 @@ QDoubleSpinBox* coordinateField(QWidget* parent) {
 ViewControlsBar::ViewControlsBar(QWidget* parent)
     : QWidget(parent), light_(new QSlider(Qt::Horizontal, this)),
       rotation_(new QSlider(Qt::Horizontal, this)), animate_(new QPushButton(tr("Animate"), this)),
-      reset_(new QPushButton(tr("Reset Camera"), this)) {
+      reset_(new QPushButton(tr("Reset Camera"), this)),
+      threeQuarter_(new QPushButton(tr("3/4 View"), this)) {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(tr("Eye"), this), 0, 0);
@@ -57,6 +58,24 @@ ViewControlsBar::ViewControlsBar(QWidget* parent)
     buttons->addWidget(animate_);
     buttons->addWidget(reset_);
     layout->addLayout(buttons, 4, 1, 1, 3);
+    threeQuarter_->setToolTip(tr("Shows a 3-D plot from above at an angle (key V)"));
+    layout->addWidget(threeQuarter_, 5, 1, 1, 3);
+}
+
+void ViewControlsBar::setThreeDimensional(bool threeDimensional) {
+    const QString why = threeDimensional ? QString() : tr("Turns and moves 3-D plots only");
+    for (int axis = 0; axis < 3; ++axis) {
+        for (QDoubleSpinBox* field : {eye_[axis], target_[axis]}) {
+            field->setEnabled(threeDimensional);
+            field->setToolTip(why);
+        }
+    }
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{light_, rotation_, animate_, threeQuarter_}) {
+        control->setEnabled(threeDimensional);
+        if (control != threeQuarter_)
+            control->setToolTip(why);
+    }
 }
 
 float ViewControlsBar::rotationSliderMaximum() const {
@@ -95,6 +114,7 @@ void ViewControlsBar::attach(ViewControls* controls) {
         animate_->setChecked(controls_->isAnimated());
     });
     connect(reset_, &QPushButton::clicked, controls_, &ViewControls::resetCamera);
+    connect(threeQuarter_, &QPushButton::clicked, controls_, &ViewControls::showThreeQuarterView);
     connect(controls_, &ViewControls::cameraChanged, this, &ViewControlsBar::refresh);
     connect(controls_, &ViewControls::rotationChanged, this, &ViewControlsBar::refresh);
     refresh();

@@ -29,6 +29,10 @@ public:
     QSlider* lightSlider() const { return light_; }
     QPushButton* animateButton() const { return animate_; }
     QPushButton* resetButton() const { return reset_; }
+    QPushButton* threeQuarterButton() const { return threeQuarter_; }
+    // Eye, target, light, rotation, animation and the 3/4 view act on 3-D plots only: off while
+    // a 2-D plot is on show.
+    void setThreeDimensional(bool threeDimensional);
     QDoubleSpinBox* eyeField(int axis) const { return eye_[axis]; }
     QDoubleSpinBox* targetField(int axis) const { return target_[axis]; }
 
@@ -48,6 +52,7 @@ private:
     QSlider* rotation_;
     QPushButton* animate_;
     QPushButton* reset_;
+    QPushButton* threeQuarter_;
 };
 
 } // namespace sorvane

@@ -41,6 +41,14 @@ struct CameraResetValues {
     Point3 viewUp{0.0, 1.0, 0.0};
 };
 
+// The "3/4 view": the surfaces seen from above at an angle, turned so that all three axes and
+// their numbers show: the eye, the target and the turn about the vertical axis (degrees).
+struct ThreeQuarterView {
+    Point3 eye{0.0, 2.6, 4.0};
+    Point3 target{0.0, 0.1, 0.0};
+    float rotation = 30.0f;
+};
+
 // The truncation of a view's bounds toward zero, as the resize check stores it.
 int32_t truncatedExtent(double extent);
 

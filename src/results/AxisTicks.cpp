@@ -1,5 +1,7 @@
 #include "results/AxisTicks.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,7 +26,67 @@ int decimalsFor(double spacing) {
     return std::max(0, static_cast<int>(-exponent));
 }
 
+constexpr double kGroupedFrom = 1e6;
+constexpr double kExponentFrom = 1e12;
+constexpr double kExponentBelowSpacing = 1e-5;
+
+QString groupedText(double value, int decimals) {
+    QLocale locale(QLocale::English);
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    QString text = locale.toString(value, 'f', decimals);
+    if (text.startsWith(QLatin1Char('-')) && std::abs(value) < 0.5 * std::pow(10.0, -decimals))
+        text.remove(0, 1);
+    return text;
+}
+
+// The tick texts for values with the given spacing: grouped, plain or with an exponent.
+void writeTexts(AxisTicks& ticks) {
+    double largest = 0.0;
+    for (double v : ticks.values)
+        largest = std::max(largest, std::abs(v));
+    const bool exponent =
+        largest >= kExponentFrom || (ticks.spacing > 0.0 && ticks.spacing < kExponentBelowSpacing);
+    ticks.texts.clear();
+    for (double v : ticks.values) {
+        if (exponent) {
+            // As many digits after the mantissa's point as the spacing needs beside the largest.
+            const double top = largest > 0 ? std::floor(std::log10(largest)) : 0.0;
+            const double step = std::floor(std::log10(ticks.spacing) + 1e-9);
+            const int digits = std::clamp(static_cast<int>(top - step), 0, 15);
+            ticks.texts.push_back(v == 0.0 ? QStringLiteral("0") : QString::number(v, 'e', digits));
+        } else if (largest >= kGroupedFrom) {
+            ticks.texts.push_back(groupedText(v, ticks.decimals));
+        } else {
+            ticks.texts.push_back(tickText(v, ticks.decimals));
+        }
+    }
+}
+
 } // namespace
+
+QString readoutText(double value, double low, double high) {
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const double extent = std::max({std::abs(low), std::abs(high), std::abs(high - low)});
+    if (!(extent > 0.0) || !std::isfinite(extent))
+        return QString::number(value, 'g', 7);
+    // Single precision tells about one part in a million of the axis apart.
+    const double quantum = std::pow(10.0, std::floor(std::log10(extent)) - 5.0);
+    const double rounded = std::round(value / quantum) * quantum;
+    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(quantum) + 1e-9)));
+    if (decimals > 12 || std::abs(rounded) >= kExponentFrom)
+        return QString::number(rounded, 'g', 7);
+    QString text = QString::number(rounded, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
 
 QString tickText(double value, int decimals) {
     QString text = QString::number(value, 'f', decimals);
@@ -47,7 +109,7 @@ AxisTicks niceTicks(double low, double high) {
         ticks.spacing = spacing;
         ticks.decimals = decimalsFor(spacing);
         ticks.values.push_back(low);
-        ticks.texts.push_back(tickText(low, ticks.decimals));
+        writeTexts(ticks);
         return ticks;
     }
     // The largest round spacing that still gives at least the fewest ticks; beyond the most,
@@ -73,11 +135,9 @@ AxisTicks niceTicks(double low, double high) {
     const double slack = spacing * 1e-9;
     const double first = std::ceil((low - slack) / spacing);
     const double last = std::floor((high + slack) / spacing);
-    for (double k = first; k <= last; k += 1.0) {
-        const double value = k * spacing;
-        ticks.values.push_back(value);
-        ticks.texts.push_back(tickText(value, ticks.decimals));
-    }
+    for (double k = first; k <= last; k += 1.0)
+        ticks.values.push_back(k * spacing);
+    writeTexts(ticks);
     return ticks;
 }
 

@@ -36,10 +36,15 @@ public:
 
     std::optional<IndependentVariableList> build(QString* error) {
         // The window marks the same problems where they are typed, in the same words.
-        const std::vector<SettingProblem> problems = checkSettings(settings_);
-        if (!problems.empty()) {
+        // Only the settings the list is made of count here; the model, the grid and the other
+        // rows are the run's to check.
+        static const QStringList keys{s("startDay"), s("stepsPerDay"), s("runLength"),
+                                      s("reportStep"), s("steppers")};
+        for (const SettingProblem& problem : checkSettings(settings_)) {
+            if (!keys.contains(problem.key))
+                continue;
             if (error)
-                *error = problems.front().message;
+                *error = problem.message;
             return std::nullopt;
         }
         auto list = buildOrFail();
@@ -95,14 +100,16 @@ private:
         return false;
     }
 
-    // A setting the checks have found to be a finite number above 0.
+    // A setting the checks have found to be a finite number above 0 (the run length: 0 or above).
     float positive(const QString& key) const { return recordNumber(settings_.value(key)); }
 
     std::optional<IndependentVariable> makeDay() {
         const float reportStep = positive(s("reportStep"));
         const float stepsPerDay = positive(s("stepsPerDay"));
         const float reportStepInDays = reportStep / stepsPerDay;
-        const float runLength = positive(s("runLength"));
+        // A run of length 0 is a run of one day.
+        const float asked = recordNumber(settings_.value(s("runLength")));
+        const float runLength = asked == 0.0f ? 1.0f : asked;
         const QDateTime date = startDate(settings_.value(s("startDay")));
         const float firstDay = static_cast<float>(date.toUTC().date().dayOfYear());
 

@@ -3,6 +3,7 @@
 #include "common/Log.h"
 #include "results/CurrentIndexSet.h"
 #include "results/SimulationData.h"
+#include "results/SurfaceSmoothing.h"
 
 #include <array>
 #include <cmath>
@@ -123,7 +124,8 @@ AxisScale valueAxis(const PlotSetup& setup, float maximum) {
 }
 
 void annotate(PlotSetup& setup, const std::array<const IndependentVariable*, 2>& axes,
-              const PlotSource& source, std::span<const PlotSurfaceChoice> dependent) {
+              const PlotSource& source, std::span<const PlotSurfaceChoice> dependent,
+              const GridCells& cells) {
     PlotAnnotation& a = setup.annotation;
     a.present = true;
     a.horizontal = variableAxis(*axes[0]);
@@ -136,7 +138,8 @@ void annotate(PlotSetup& setup, const std::array<const IndependentVariable*, 2>&
     size_t k = 0;
     for (const PlotSurfaceChoice& d : dependent) {
         if (d.included && k < setup.colors.size())
-            a.legend.push_back({outputLabel(d.name, dependent), d.scale, setup.colors[k++]});
+            a.legend.push_back(
+                {nameWithCells(outputLabel(d.name, dependent), cells), d.scale, setup.colors[k++]});
     }
     a.value = valueAxis(setup, plotMaximum(source));
 }
@@ -201,8 +204,13 @@ void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup,
         return;
     }
     if (singleValued) {
-        clearWithNote(setup, QStringLiteral("Nothing to plot along %1: it has a single value.")
-                                 .arg(singleValued->name()));
+        // A run of no report rows has no values along the day at all.
+        clearWithNote(setup,
+                      singleValued->stridesPerCycle() == 0
+                          ? QStringLiteral("Nothing to plot along %1: the run has no rows.")
+                                .arg(singleValued->name())
+                          : QStringLiteral("Nothing to plot along %1: it has a single value.")
+                                .arg(singleValued->name()));
         return;
     }
     const size_t columnCount = input.dependentVariables.size();
@@ -223,13 +231,17 @@ void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup,
         clearWithNote(setup, noteFor(result));
         return;
     }
+    if (setup.dimensions == 3)
+        smoothSurfaceNormals(setup.geometry.vertices, setup.geometry.ranges,
+                             static_cast<uint32_t>(setup.drawnGrid.xQuads),
+                             static_cast<uint32_t>(setup.drawnGrid.zQuads));
     for (const PlotSurfaceChoice& d : input.dependentVariables) {
         if (d.included) {
             setup.colors.push_back({d.color.red, d.color.green, d.color.blue, surfaceAlpha});
-            setup.legendNames.append(d.name);
+            setup.legendNames.append(nameWithCells(d.name, input.data->cells));
         }
     }
-    annotate(setup, axes, source, input.dependentVariables);
+    annotate(setup, axes, source, input.dependentVariables, input.data->cells);
     setup.clearPlot = false;
 }
 

@@ -36,9 +36,10 @@ struct ResultsDataReader::Chunk {
 
 ResultsDataReader::ResultsDataReader(const ReadOnlyFile& file, uint32_t leadingFields,
                                      unsigned threads, std::size_t blockSize,
-                                     uint64_t parallelThreshold)
+                                     uint64_t parallelThreshold, int32_t groupIndex)
     : file_(file), leadingFields_(leadingFields), threads_(std::max(1u, threads)),
-      blockSize_(std::max<std::size_t>(blockSize, 1)), parallelThreshold_(parallelThreshold) {}
+      blockSize_(std::max<std::size_t>(blockSize, 1)), parallelThreshold_(parallelThreshold),
+      groupIndex_(groupIndex) {}
 
 void ResultsDataReader::planChunks(uint64_t dataStart, uint32_t columns,
                                    std::vector<Chunk>& chunks) const {
@@ -111,7 +112,7 @@ void ResultsDataReader::parseChunk(Chunk& chunk, bool first, uint32_t columns,
         if (span.status == RowSpan::Status::End)
             break; // the file changed since the rows were counted
         const uint32_t lead =
-            parseResponseFields(span.restBegin, span.restEnd, columns, out, previous);
+            parseResponseFields(span.restBegin, span.restEnd, columns, out, previous, groupIndex_);
         uint32_t from = 0;
         if (!leadKnown) {
             chunk.repeatedLead += lead;

@@ -16,7 +16,7 @@ class ReadOnlyFile;
 class ResultsDataReader {
 public:
     ResultsDataReader(const ReadOnlyFile& file, uint32_t leadingFields, unsigned threads,
-                      std::size_t blockSize, uint64_t parallelThreshold);
+                      std::size_t blockSize, uint64_t parallelThreshold, int32_t groupIndex = -1);
 
     // Reads from `dataStart` (the byte after the header's line feed). False on a read error.
     bool read(uint64_t dataStart, SimulationData& data, QString* error);
@@ -33,6 +33,7 @@ private:
     unsigned threads_;
     std::size_t blockSize_;
     uint64_t parallelThreshold_; // below this much data one thread reads it all
+    int32_t groupIndex_;         // the place read from each "{…}" group; -1 sums the group
 };
 
 } // namespace sorvane

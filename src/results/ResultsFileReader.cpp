@@ -144,7 +144,7 @@ std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t lead
         return data;
 
     ResultsDataReader reader(file, leadingFields, threads, options.blockSize,
-                             options.parallelThreshold);
+                             options.parallelThreshold, options.groupIndex);
     bool read = false;
     try {
         read = reader.read(file.nextLineStart(0), data, error);

@@ -41,6 +41,9 @@ public:
         std::size_t blockSize = std::size_t(1) << 20; // the read window of each thread
         // The memory the values may take; 0: what this machine can hold (MemoryLimits).
         uint64_t usableBytes = 0;
+        // The place read from each "{…}" group of a gridded model's fields (one cell); -1 sums
+        // the group.
+        int32_t groupIndex = -1;
     };
 
     // Reads `rows` rows of `columns` response values after skipping `leadingFields` fields each.

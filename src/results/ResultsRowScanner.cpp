@@ -81,7 +81,7 @@ inline bool readPlainDecimal(const char*& p, const char* end, float& value) {
 
 // Any other field at `p` (after its separators): whatever lies before the next character that
 // can start a number, where a "{" opens a group, then the number or the group.
-bool readField(const char*& p, const char* end, float& value) {
+bool readField(const char*& p, const char* end, float& value, int32_t groupIndex) {
     const char* textEnd = p;
     while (textEnd < end && !isNumberStart(*textEnd))
         ++textEnd;
@@ -89,7 +89,8 @@ bool readField(const char*& p, const char* end, float& value) {
         textEnd != p && std::memchr(p, '{', static_cast<std::size_t>(textEnd - p)) != nullptr;
     p = textEnd;
     if (group) {
-        value = sumNumbers(p, end);
+        value = groupIndex < 0 ? sumNumbers(p, end)
+                               : pickNumber(p, end, static_cast<uint32_t>(groupIndex));
         return true;
     }
     return scanNumber(p, end, value);
@@ -103,6 +104,15 @@ float sumNumbers(const char*& p, const char* end) {
     while (scanNumber(p, end, term))
         sum += term;
     return sum;
+}
+
+float pickNumber(const char*& p, const char* end, uint32_t index) {
+    float picked = 0.0f;
+    float term;
+    for (uint32_t k = 0; scanNumber(p, end, term); ++k)
+        if (k == index)
+            picked = term;
+    return picked;
 }
 
 RowSpan scanRowSpan(const char* begin, const char* end, bool atFileEnd, uint32_t leading) {
@@ -146,13 +156,13 @@ RowSpan scanRowSpan(const char* begin, const char* end, bool atFileEnd, uint32_t
 }
 
 uint32_t parseResponseFields(const char* begin, const char* end, uint32_t columns, float* out,
-                             float& previous) {
+                             float& previous, int32_t groupIndex) {
     const char* p = begin;
     uint32_t firstRead = columns;
     for (uint32_t j = 0; j < columns; ++j) {
         p = skipSeparators(p, end);
         float value;
-        if (readPlainDecimal(p, end, value) || readField(p, end, value)) {
+        if (readPlainDecimal(p, end, value) || readField(p, end, value, groupIndex)) {
             if (firstRead == columns)
                 firstRead = j;
         } else {

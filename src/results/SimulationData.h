@@ -1,5 +1,7 @@
 #pragma once
 
+#include "results/GridCells.h"
+
 #include <QStringList>
 #include <cstdint>
 #include <vector>
@@ -18,6 +20,8 @@ struct SimulationData {
     // Per column, the largest value read, or -2147483648.0 when none is larger.
     std::vector<float> yMax;
     QStringList responseVariableLabels;
+    // What each number of a gridded model is: the sum of its cells or one of them.
+    GridCells cells;
 
     static constexpr float noMaximum = -2147483648.0f;
 

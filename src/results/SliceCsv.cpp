@@ -68,8 +68,12 @@ std::optional<QString> sliceCsv(const PlotSetupInput& input, QString* error) {
         return fail(error, QStringLiteral("The slice does not match the results; run the "
                                           "simulation again."));
     QString text;
-    text += QStringLiteral("# held: %1\n")
+    text += QStringLiteral("# held: %1")
                 .arg(held.isEmpty() ? QStringLiteral("none") : held.join(QStringLiteral(", ")));
+    // What the outputs' numbers are, for a model on a grid.
+    if (data->cells.isGrid())
+        text += QStringLiteral("; outputs: %1").arg(data->cells.description());
+    text += QLatin1Char('\n');
     text += header.join(QLatin1Char(',')) + QLatin1Char('\n');
     for (size_t p = 0; p < indices.size(); ++p) {
         const uint32_t row = indices[p];

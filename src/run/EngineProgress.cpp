@@ -22,7 +22,7 @@ QString EngineProgress::description() const {
 
 std::optional<EngineProgress> EngineProgress::parse(const QString& line) {
     static const QRegularExpression pattern(QStringLiteral(
-        R"(^Progress: run (\d+) of (\d+), day (\S+) of (\S+), (\d+) of (\d+) rows\s*$)"));
+        R"(^Progress: run (\d+) of (\d+), day (\S+) of (\S+), (\d+) of (\d+) (rows|steps)\s*$)"));
     const QRegularExpressionMatch match = pattern.match(line);
     if (!match.hasMatch())
         return std::nullopt;
@@ -34,6 +34,7 @@ std::optional<EngineProgress> EngineProgress::parse(const QString& line) {
     progress.lastDay = match.captured(4);
     progress.rowsWritten = match.captured(5).toULongLong(&ok[2]);
     progress.rows = match.captured(6).toULongLong(&ok[3]);
+    progress.count = match.captured(7) == QLatin1String("steps") ? Count::Steps : Count::Rows;
     if (!(ok[0] && ok[1] && ok[2] && ok[3]) || progress.rowsWritten > progress.rows)
         return std::nullopt;
     return progress;

@@ -1,10 +1,12 @@
 #include "run/RunControl.h"
 
 #include "common/Log.h"
+#include "common/StatusLine.h"
 #include "run/EngineLocation.h"
 #include "run/LaunchedRun.h"
 #include "run/RunDocument.h"
 #include "run/RunFolder.h"
+#include "run/RunLogThinner.h"
 #include "run/RunResultSteps.h"
 #include "run/RunView.h"
 #include "run/TaskWrapper.h"
@@ -12,6 +14,7 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <algorithm>
 
 namespace sorvane {
 
@@ -34,9 +37,13 @@ struct RunControl::ActiveRun {
     std::shared_ptr<LaunchedRun> launched;
     QElapsedTimer clock;
     OutputLines lines;
+    RunLogThinner thinner;
+    double fraction = 0.0; // the furthest the bar has gone, so the two kinds of line never
+                           // move it back
     QStringList lastLines; // the engine's last lines other than progress
     bool stopped = false;
     bool progressShown = false;
+    bool unsavedChangesLeftOut = false;
 };
 
 RunControl::RunControl(RunDocument& document, RunView& view, RunResultSteps& results,
@@ -175,6 +182,7 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
         logLine(QStringLiteral("Reading %1 for its run: %2").arg(documentPath, problem));
     run->launched->folder = std::move(folder);
     run->clock.start();
+    run->unsavedChangesLeftOut = unsavedChangesLeftOut;
     active_ = std::move(run);
 
     searchTask_.reset();
@@ -183,8 +191,12 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     qCDebug(runSteps, "Starting task.");
     setState(RunState::Running);
     searchTask_->startProcess();
-    if (unsavedChangesLeftOut && active_ && state_ == RunState::Running)
-        view_.appendStatusText(lastSavedNote() + QLatin1Char('\n'));
+    if (active_ && state_ == RunState::Running) {
+        if (unsavedChangesLeftOut)
+            view_.appendStatusText(lastSavedNote() + QLatin1Char('\n'));
+        if (statusLine_)
+            statusLine_->show(unsavedChangesLeftOut ? lastSavedNote() : tr("Running…"));
+    }
 }
 
 void RunControl::processStarted() {
@@ -194,12 +206,21 @@ void RunControl::processStarted() {
 }
 
 void RunControl::appendOutput(const QString& output) {
-    view_.appendStatusText(output);
-    if (!output.isEmpty())
-        atLineStart_ = output.endsWith(QLatin1Char('\n'));
-    if (!active_)
+    if (!active_) {
+        view_.appendStatusText(output);
+        if (!output.isEmpty())
+            atLineStart_ = output.endsWith(QLatin1Char('\n'));
         return;
-    for (const QString& line : active_->lines.take(output)) {
+    }
+    takeLines(active_->lines.take(output));
+}
+
+void RunControl::takeLines(const QStringList& lines) {
+    QString logged;
+    const qint64 elapsed = active_->clock.elapsed();
+    for (const QString& line : lines) {
+        if (!logThinned_ || active_->thinner.keep(line, elapsed))
+            logged += line + QLatin1Char('\n');
         if (const auto progress = EngineProgress::parse(line)) {
             showProgress(*progress);
             continue;
@@ -210,11 +231,16 @@ void RunControl::appendOutput(const QString& output) {
         if (active_->lastLines.size() > errorLinesShown)
             active_->lastLines.removeFirst();
     }
+    if (!logged.isEmpty()) {
+        view_.appendStatusText(logged);
+        atLineStart_ = true;
+    }
 }
 
 void RunControl::showProgress(const EngineProgress& progress) {
     const qint64 elapsed = active_->clock.elapsed();
-    const double fraction = progress.fraction();
+    active_->fraction = std::max(active_->fraction, progress.fraction());
+    const double fraction = active_->fraction;
     QString text = tr("%1 \u00b7 %2 elapsed").arg(progress.description(), secondsText(elapsed));
     if (fraction > 0.0 && fraction < 1.0)
         text += tr(", about %1 left")
@@ -249,10 +275,17 @@ void RunControl::alertFailure(const QString& reason, const QStringList& lines) {
 void RunControl::processFinished(ProcessOutcome outcome) {
     if (!active_)
         return;
-    if (const QStringList rest = active_->lines.take(QStringLiteral("\n")); !rest.isEmpty())
-        for (const QString& line : rest)
-            if (!line.trimmed().isEmpty() && !EngineProgress::parse(line))
-                active_->lastLines.append(line);
+    // A last line without its break still counts.
+    if (const QStringList rest = active_->lines.take(QStringLiteral("\n"));
+        !rest.isEmpty() && !(rest.size() == 1 && rest.first().isEmpty()))
+        takeLines(rest);
+    if (const uint64_t leftOut = active_->thinner.leftOut())
+        view_.appendStatusText(leftOut == 1
+                                   ? tr("(1 of the engine's progress lines is left out of this "
+                                        "log.)\n")
+                                   : tr("(%1 of the engine's progress lines are left out of this "
+                                        "log.)\n")
+                                         .arg(countText(leftOut)));
     setState(RunState::Finishing);
     const QString elapsed = secondsText(active_->clock.elapsed());
 
@@ -295,6 +328,10 @@ void RunControl::processFinished(ProcessOutcome outcome) {
 void RunControl::finishWith(Outcome outcome, const QString& closing) {
     lastOutcome_ = outcome;
     closingLine_ = closing;
+    if (statusLine_)
+        statusLine_->show(active_ && active_->unsavedChangesLeftOut
+                              ? QStringLiteral("%1 (%2)").arg(closing, lastSavedSuffix())
+                              : closing);
     // A run that did not finish leaves its directory behind it: the results on show, if any,
     // stay those of the run before, and say so.
     active_.reset();

@@ -21,6 +21,7 @@ struct LaunchedRun;
 class RunDocument;
 class RunResultSteps;
 class RunView;
+class StatusLine;
 class TaskWrapper;
 
 // Runs one simulation at a time for one document: offers to save, finds the engine, launches it
@@ -50,6 +51,11 @@ public:
     // How the engine is started, asked at each run: alone on this machine unless set.
     using LaunchProvider = std::function<EngineLaunch()>;
     void setEngineLaunch(LaunchProvider provider) { engineLaunch_ = std::move(provider); }
+    // Where the closing line and the note on an unsaved document go besides the log (not owned).
+    void setStatusLine(StatusLine* line) { statusLine_ = line; }
+    // Whether the log leaves out most of the lines that only tell how far the engine has come
+    // (RunLogThinner), as a window's log does; a console shows every line, as it is by default.
+    void setLogThinned(bool thinned) { logThinned_ = thinned; }
 
     // The Run command: asks about unsaved changes, then starts a run; a run going on is ended
     // quietly first, as stopped.
@@ -92,6 +98,10 @@ public:
         return QStringLiteral("This run uses the document as last saved, without the unsaved "
                               "changes.");
     }
+    // Beside the closing line in the status bar, when the run left unsaved changes out.
+    static QString lastSavedSuffix() {
+        return QStringLiteral("run on the document as last saved, without the unsaved changes");
+    }
     static QString runFailedMessage() { return QStringLiteral("The simulation run failed."); }
     static QString previousResultsNote() { return QStringLiteral("Previous run"); }
     static QString processingOutputText() { return QStringLiteral("Processing output\u2026"); }
@@ -113,6 +123,8 @@ private:
 
     void setState(RunState state);
     void showProgress(const EngineProgress& progress);
+    // Whole lines of the engine's output: into the log (thinned), the bar and the last words.
+    void takeLines(const QStringList& lines);
     void finishWith(Outcome outcome, const QString& closing);
     QString failureReason(const QString& fallback) const;
     void alertFailure(const QString& reason, const QStringList& lines);
@@ -123,6 +135,8 @@ private:
     AlertPresenter& alerts_;
     EngineLocator locateEngine_;
     LaunchProvider engineLaunch_;
+    StatusLine* statusLine_ = nullptr;
+    bool logThinned_ = false;
     std::unique_ptr<TaskWrapper> searchTask_;
     std::unique_ptr<ActiveRun> active_;
     RunState state_ = RunState::Idle;

@@ -59,6 +59,9 @@ bool RunResults::read(std::shared_ptr<const LaunchedRun> run, bool checkLabels, 
     if (!run->tree)
         return fail(error, tr("the model of %1 could not be read").arg(run->documentPath));
 
+    GridCells cells = GridCells::ofDimensions(run->record->text(QStringLiteral("dimensions")));
+    if (chosenCell_ && cells.contains(*chosenCell_))
+        cells.chosen = chosenCell_;
     const ResultsFileReader reader(run->resultsPath());
     // Nothing may escape into the caller: a missing results file ends the reading here, after
     // the reader has told the user.
@@ -76,9 +79,11 @@ bool RunResults::read(std::shared_ptr<const LaunchedRun> run, bool checkLabels, 
         if (!headerError.isEmpty())
             return fail(error, headerError);
         const auto leadingFields = static_cast<uint32_t>(independent->variables.size() + 1);
-        std::optional<SimulationData> data =
-            reader.getSimulationData(leadingFields, independent->nRowsOfData,
-                                     static_cast<uint32_t>(dependent.variables.size()), error);
+        ResultsFileReader::Options options;
+        options.groupIndex = cells.groupIndex();
+        std::optional<SimulationData> data = reader.getSimulationData(
+            leadingFields, independent->nRowsOfData,
+            static_cast<uint32_t>(dependent.variables.size()), options, error);
         if (!data)
             return false;
         if (!data->isComplete())
@@ -87,10 +92,12 @@ bool RunResults::read(std::shared_ptr<const LaunchedRun> run, bool checkLabels, 
                                    .arg(data->rowsRead)
                                    .arg(data->nRowsOfData));
         data->responseVariableLabels = dependent.responseVariableLabels;
+        data->cells = cells;
         independentVariables_ = std::move(independent);
         responseVariableLabels_ = std::move(dependent.responseVariableLabels);
         dependentVariables_ = std::move(dependent.variables);
         simulationData_ = std::move(data);
+        cells_ = cells;
         run_ = std::move(run);
     } catch (const FileNotFoundException& missing) {
         return fail(error, tr("the results file %1 was not found").arg(missing.path()));
@@ -101,12 +108,32 @@ bool RunResults::read(std::shared_ptr<const LaunchedRun> run, bool checkLabels, 
     return true;
 }
 
+bool RunResults::chooseCell(std::optional<GridCell> cell, QString* error) {
+    if (cell && run_ && !cells_.contains(*cell))
+        return fail(error, tr("there is no cell (%1, %2) in this model's grid of %3 × %4 cells")
+                               .arg(cell->first)
+                               .arg(cell->second)
+                               .arg(cells_.firstCount)
+                               .arg(cells_.secondCount));
+    const std::optional<GridCell> before = chosenCell_;
+    chosenCell_ = cell;
+    if (!run_ || cells_.chosen == cell)
+        return true;
+    // The same run read again: the data of the run directory it still holds.
+    if (!readRun(run_, error)) {
+        chosenCell_ = before;
+        return false;
+    }
+    return true;
+}
+
 void RunResults::clear() {
     run_.reset();
     independentVariables_.reset();
     dependentVariables_.clear();
     responseVariableLabels_.clear();
     simulationData_.reset();
+    cells_ = {};
     emit resultsChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Alerts.h"
 #include "results/DependentVariable.h"
+#include "results/GridCells.h"
 #include "results/IndependentVariableList.h"
 #include "results/SimulationData.h"
 #include "run/LaunchedRun.h"
@@ -56,6 +57,13 @@ public:
     // Its own shape (rows, columns) and the column maxima `yMax`.
     const std::optional<SimulationData>& simulationData() const { return simulationData_; }
 
+    // The run's grid and whether its numbers are the sum of the cells (the default) or one
+    // chosen cell.
+    const GridCells& cells() const { return cells_; }
+    // Reads the run's numbers again for one cell, or for the sum of them all (none). A cell
+    // outside the grid, or a reading that fails, changes nothing and says why.
+    bool chooseCell(std::optional<GridCell> cell, QString* error);
+
     // Lets the results and their run directory go.
     void clear();
 
@@ -71,6 +79,9 @@ private:
     std::vector<DependentVariable> dependentVariables_;
     QStringList responseVariableLabels_;
     std::optional<SimulationData> simulationData_;
+    GridCells cells_;
+    // The cell asked for, kept for the next runs while their grid has it.
+    std::optional<GridCell> chosenCell_;
 };
 
 } // namespace sorvane

@@ -34,7 +34,7 @@ RunToolbar::RunToolbar(RecordSource record, QObject* parent)
     runAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     stopAction_->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Period), QKeySequence(Qt::Key_Escape)});
-    runAction_->setToolTip(tr("Run the simulation (Ctrl+R); during a run, start it anew"));
+    runAction_->setToolTip(runToolTip());
     stopAction_->setToolTip(tr("Stop the simulation (Ctrl+. or Esc)"));
     connect(runAction_, &QAction::triggered, this, &RunToolbar::runSimulationTriggered);
     connect(stopAction_, &QAction::triggered, this, &RunToolbar::stopSimulationTriggered);
@@ -148,16 +148,24 @@ bool RunToolbar::validateMenuItem(const QAction* item) const {
         return stopAvailable();
     const int32_t tag = tagOf(item);
     if (tag == RunSimulationTag)
-        return runAvailable();
+        return runAvailable(currentRefusal());
     if (tag == ToOstraTag)
         return state_ == RunState::Idle && validateTag(tag);
     return true;
 }
 
-bool RunToolbar::runAvailable() const {
-    // Run stays available during a run (it starts the run anew); only while the results are
-    // being read is there nothing to start or stop.
-    return state_ != RunState::Finishing && validateTag(RunSimulationTag);
+QString RunToolbar::currentRefusal() const {
+    return runRefusal_ ? runRefusal_() : QString();
+}
+
+QString RunToolbar::runToolTip() {
+    return tr("Run the simulation");
+}
+
+bool RunToolbar::runAvailable(const QString& refusal) const {
+    // Run stays available during a run (it starts the run anew), unless the settings are
+    // wrong; only while the results are being read is there nothing to start or stop.
+    return state_ != RunState::Finishing && validateTag(RunSimulationTag) && refusal.isEmpty();
 }
 
 bool RunToolbar::stopAvailable() const {
@@ -171,16 +179,26 @@ void RunToolbar::showRunState(RunState state) {
 
 void RunToolbar::refresh() {
     // The files to send are not settled until the run has ended.
-    const bool run = runAvailable();
+    const QString refusal = state_ == RunState::Finishing ? QString() : currentRefusal();
+    const bool run = runAvailable(refusal);
     const bool stop = stopAvailable();
-    if (runAction_)
+    if (runAction_) {
         runAction_->setEnabled(run);
+        runAction_->setToolTip(refusal.isEmpty() ? runToolTip()
+                                                 : tr("Run is unavailable: %1").arg(refusal));
+    }
     if (stopAction_)
         stopAction_->setEnabled(stop);
     if (ostraAction_)
         ostraAction_->setEnabled(state_ == RunState::Idle && validateTag(ToOstraTag));
-    if (startStopButton_)
+    if (startStopButton_) {
         startStopButton_->setEnabled(state_ == RunState::Idle ? run : stop);
+        startStopButton_->setToolTip(runAction_ ? runAction_->toolTip() : refusal);
+    }
+    if (refusal != shownRefusal_) {
+        shownRefusal_ = refusal;
+        emit runRefusalChanged(refusal);
+    }
 }
 
 bool RunToolbar::eventFilter(QObject* watched, QEvent* event) {

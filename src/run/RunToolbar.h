@@ -58,6 +58,12 @@ public:
     void setDocumentPathSource(std::function<QString()> source) {
         documentPath_ = std::move(source);
     }
+    // Why Run cannot be used now (settings the window marks as wrong), empty when it can: Run is
+    // then unavailable, with the reason as its tooltip.
+    using RefusalSource = std::function<QString()>;
+    void setRunRefusalSource(RefusalSource source) { runRefusal_ = std::move(source); }
+    // The reason refresh found last; empty when Run is not held back by one.
+    const QString& runRefusal() const { return shownRefusal_; }
     // Enables the commands for `state`.
     void showRunState(RunState state);
     RunState runState() const { return state_; }
@@ -83,6 +89,8 @@ public slots:
 signals:
     void runSimulationTriggered();
     void stopSimulationTriggered();
+    // The reason Run is unavailable changed (empty: it no longer is held back), for a status line.
+    void runRefusalChanged(const QString& reason);
     void saveToOstraTriggered();
 
 protected:
@@ -90,12 +98,16 @@ protected:
 
 private:
     void placeMenu();
-    bool runAvailable() const;
+    QString currentRefusal() const;
+    static QString runToolTip();
+    bool runAvailable(const QString& refusal) const;
     bool stopAvailable() const;
 
     RecordSource record_;
     ResultsSource results_;
     std::function<QString()> documentPath_;
+    RefusalSource runRefusal_;
+    QString shownRefusal_;
     RunState state_ = RunState::Idle;
     QPointer<QAction> runAction_;
     QPointer<QAction> stopAction_;

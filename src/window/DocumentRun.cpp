@@ -1,5 +1,6 @@
 #include "window/DocumentRun.h"
 
+#include "common/StatusLine.h"
 #include "run/CommandAvailability.h"
 #include "run/EngineLaunchSettings.h"
 #include "run/OstraClient.h"
@@ -14,11 +15,17 @@
 
 namespace sorvane {
 
+QString DocumentRun::sentLine(qsizetype files) {
+    return files == 1 ? tr("Sent 1 file to Ostra") : tr("Sent %1 files to Ostra").arg(files);
+}
+
 DocumentRun::DocumentRun(RunDocument& document, RunToolbar::RecordSource record)
     : document_(document), record_(record), results_(alerts_),
       control_(document, view_, results_, alerts_), commands_(record), launcher_(alerts_) {
     // The window's runs follow the "Run the engine with" preference as it is at each run.
     control_.setEngineLaunch(&EngineLaunchSettings::load);
+    // A sweep of thousands of runs must not bury the log in "Run K of N" lines.
+    control_.setLogThinned(true);
     commands_.setResultsSource([this] { return results_.run(); });
     commands_.setDocumentPathSource([&document] { return document.documentPath(); });
     // The one run state drives Run and Stop in the toolbar, the menu and the button.
@@ -29,9 +36,19 @@ DocumentRun::DocumentRun(RunDocument& document, RunToolbar::RecordSource record)
     connect(&commands_, &RunToolbar::saveToOstraTriggered, this, &DocumentRun::saveToOstra);
     // A run's end can change what the commands' availability reads (the results file).
     connect(&control_, &RunControl::runEnded, &commands_, &RunToolbar::refresh);
+    // Files handed over once a started Ostra answers are sent too.
+    connect(&launcher_, &OstraLauncher::finished, this, [this](const OstraSendResult& result) {
+        if (result.status == OstraSendStatus::Sent && statusLine_)
+            statusLine_->show(sentLine(result.paths.size()));
+    });
 }
 
 DocumentRun::~DocumentRun() = default;
+
+void DocumentRun::setStatusLine(StatusLine& line) {
+    statusLine_ = &line;
+    control_.setStatusLine(&line);
+}
 
 void DocumentRun::attachWindow(DocumentWindow& window, QToolBar& toolbar) {
     window_ = &window;
@@ -73,6 +90,8 @@ void DocumentRun::saveToOstra() {
             : OstraClient::importWavesPaths(*record_(), QString(), document_.documentPath());
     const auto ostra = OstraLauncher::executable();
     const OstraSendResult result = OstraClient().handOver(paths, alerts_, ostra.has_value());
+    if (result.status == OstraSendStatus::Sent && statusLine_)
+        statusLine_->show(sentLine(result.paths.size()));
     if (result.startOstraChosen && ostra)
         launcher_.startAndSend(*ostra, result.paths, window_);
 }

@@ -18,6 +18,7 @@ class QToolBar;
 namespace sorvane {
 
 class DocumentWindow;
+class StatusLine;
 
 // Everything of one document's runs: the run control, the results of the latest run, the
 // window's run controls and the two commands' toolbar and menu. It knows of its document only
@@ -29,6 +30,9 @@ public:
     DocumentRun(const DocumentRun&) = delete;
     DocumentRun& operator=(const DocumentRun&) = delete;
     ~DocumentRun() override;
+
+    // Where the runs' closing lines and the sends' outcomes go (not owned; outlives the runs).
+    void setStatusLine(StatusLine& line);
 
     // Once the window exists: fills the toolbar, adds the menu and takes the run's controls.
     void attachWindow(DocumentWindow& window, QToolBar& toolbar);
@@ -47,6 +51,8 @@ public:
     // and Ostra is installed beside the application, the sheet offers to start it.
     void saveToOstra();
     bool validateTag(int32_t tag) const { return commands_.validateTag(tag); }
+    // "Sent 3 files to Ostra".
+    static QString sentLine(qsizetype files);
 
 private:
     RunDocument& document_;
@@ -58,6 +64,7 @@ private:
     RunControl control_;
     RunToolbar commands_;
     QString plotTabTitle_;
+    StatusLine* statusLine_ = nullptr;
     OstraLauncher launcher_;
 };
 

@@ -5,20 +5,25 @@
 #include "document/ModelPathCheck.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
+#include "document/SettingsCheck.h"
 #include "document/SimulationFile.h"
+#include "render/PlotTabController.h"
+#include "ui_MyDocument.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
+#include "window/OutlineFilter.h"
 #include "window/OutlineModel.h"
 #include "window/SetSettingCommand.h"
 #include "window/SettingsControls.h"
-#include "render/PlotTabController.h"
-#include "ui_MyDocument.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -30,14 +35,20 @@ namespace sorvane {
 
 MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     outlineModel_ = std::make_unique<OutlineModel>();
+    outlineFilter_ = std::make_unique<OutlineFilter>(*outlineModel_);
     tables_ = std::make_unique<SetupTablesController>(settings_, editor_, undoStack_, documentId_);
     connect(&undoStack_, &QUndoStack::cleanChanged, this, &MyDocument::refreshEdited);
     run_ = std::make_unique<DocumentRun>(*this, [this] { return theDictionary(); });
+    run_->setStatusLine(statusLine_);
     // What the commands' availability reads: the record, which changes by undo steps alone or is
     // replaced whole.
     connect(&settings_, &SimulationSettings::dictionaryReplaced, &run_->commands(),
             &RunToolbar::refresh);
     connect(&undoStack_, &QUndoStack::indexChanged, &run_->commands(), &RunToolbar::refresh);
+    // While the window marks a setting as wrong, Run waits and says why.
+    run_->commands().setRunRefusalSource([this] { return checks_.runRefusal(); });
+    // The tables mark what Run waits for.
+    tables_->setProblemSource([this] { return checks_.problems(); });
 }
 
 MyDocument::~MyDocument() {
@@ -150,6 +161,19 @@ void MyDocument::makeWindowControllers() {
     auto& ui = window_->ui();
     ui.outlineView->setModel(outlineModel_.get());
     ui.outlineView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The class column as wide as its longest class; the outline scrolls sideways if need be.
+    ui.outlineView->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    ui.outlineView->header()->setStretchLastSection(false);
+    // Filtering a model of tens of thousands of objects takes a few tens of milliseconds: it
+    // waits for a pause in the typing.
+    outlineFilterPause_.setSingleShot(true);
+    outlineFilterPause_.setInterval(std::chrono::milliseconds(150));
+    connect(ui.outlineFilterField, &QLineEdit::textChanged, &outlineFilterPause_,
+            qOverload<>(&QTimer::start));
+    connect(&outlineFilterPause_, &QTimer::timeout, this, [this] {
+        if (window_)
+            filterOutline(window_->ui().outlineFilterField->text());
+    });
     tables_->attachWindow(ui);
     settingsControls_ = std::make_unique<SettingsControls>(ui, settings_, editor_, undoStack_);
     connect(ui.selectModelButton, &QPushButton::clicked, this, &MyDocument::selectModel);
@@ -160,7 +184,13 @@ void MyDocument::makeWindowControllers() {
         else
             window->statusBar()->showMessage(note);
     });
+    if (PlotPanel* panel = plot_->panel())
+        connect(panel, &PlotPanel::exported, this, [this](const QString& path) {
+            statusLine_.show(tr("Wrote %1").arg(QFileInfo(path).fileName()));
+        });
     connect(ui.tabView, &QTabWidget::currentChanged, this, &MyDocument::didSelectTabViewItem);
+    window_->showStatusLine(statusLine_.text());
+    connect(&statusLine_, &StatusLine::changed, window_.get(), &DocumentWindow::showStatusLine);
     updateWindowTitle();
     refreshEdited();
     awakeFromNib();
@@ -291,24 +321,57 @@ QString MyDocument::resolvedModelPath() const {
 
 bool MyDocument::makeModelTree(const QString& path) {
     ModelTreeBuild build = buildModelTree(path);
+    const QString modelProblem = modelPathProblem(path, build).value_or(QString());
     if (settingsControls_)
-        settingsControls_->setModelProblem(modelPathProblem(path, build).value_or(QString()));
-    tables_->setModelPorts(build.built() ? std::optional(modelPortsOf(build.tree)) : std::nullopt);
+        settingsControls_->setModelProblem(modelProblem);
+    std::optional<ModelPorts> ports =
+        build.built() ? std::optional(modelPortsOf(build.tree)) : std::nullopt;
+    tables_->setModelPorts(ports);
+    checks_.setModelProblem(modelProblem);
+    checks_.setModelPorts(std::move(ports));
+    run_->commands().refresh();
     if (build.failed())
         return false;
     ++modelTreeBuilds_;
     outlineModel_->setContent(build.built() ? std::move(build.tree) : ModelTree());
-    if (window_) {
-        // The view lays expanded items out recursively: a model nested thousands of levels deep
-        // opens expanded only so far, and the user opens the rest.
-        constexpr int expandedLevels = 200;
-        QTreeView* outline = window_->ui().outlineView;
-        if (outlineModel_->depth() <= expandedLevels)
-            outline->expandAll();
-        else
-            outline->expandToDepth(expandedLevels - 1);
-    }
+    expandOutline();
     return true;
+}
+
+void MyDocument::expandOutline() {
+    if (!window_)
+        return;
+    // The view lays expanded items out recursively: a model nested thousands of levels deep
+    // opens expanded only so far, and the user opens the rest.
+    constexpr int expandedLevels = 200;
+    QTreeView* outline = window_->ui().outlineView;
+    if (outlineModel_->depth() <= expandedLevels)
+        outline->expandAll();
+    else
+        outline->expandToDepth(expandedLevels - 1);
+}
+
+void MyDocument::filterOutline(const QString& text) {
+    outlineFilterPause_.stop();
+    outlineFilter_->setText(text);
+    if (!window_)
+        return;
+    // The outline itself while nothing is asked for: the view then shows the model as it is.
+    QTreeView* outline = window_->ui().outlineView;
+    QAbstractItemModel* shown = outlineFilter_->text().isEmpty()
+                                    ? static_cast<QAbstractItemModel*>(outlineModel_.get())
+                                    : outlineFilter_.get();
+    if (outline->model() != shown) {
+        // The view leaves its old selection model to whoever made it: here, the view.
+        QItemSelectionModel* old = outline->selectionModel();
+        outline->setModel(shown);
+        delete old;
+    }
+    expandOutline();
+    if (QLineEdit* field = window_->ui().outlineFilterField; field->text() != text) {
+        const QSignalBlocker quiet(field);
+        field->setText(text);
+    }
 }
 
 void MyDocument::updateModelTree() {
@@ -333,7 +396,10 @@ void MyDocument::selectModel() {
 
 void MyDocument::modelWasChosen(const QString& path) {
     // A name the document could not hold is refused here, not at the next save.
-    if (const auto problem = controlCharacterProblem(path)) {
+    std::optional<QString> problem = controlCharacterProblem(path);
+    if (!problem)
+        problem = fileNameProblem(path, tr("The model's name"));
+    if (problem) {
         AlertService::present(
             {tr("This model cannot be chosen."), *problem, {}, AlertModality::Sheet});
         return;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "common/StatusLine.h"
 #include "document/SimulationSettings.h"
+#include "run/RunDocument.h"
 #include "window/AlertService.h"
+#include "window/DocumentChecks.h"
 #include "window/RecordEditor.h"
 #include "window/SetupTable.h"
 #include "window/SetupTablesController.h"
-#include "run/RunDocument.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -26,6 +28,7 @@ namespace sorvane {
 
 class DocumentRun;
 class DocumentWindow;
+class OutlineFilter;
 class OutlineModel;
 class PlotTabController;
 class SettingsControls;
@@ -77,10 +80,15 @@ public:
     void close();
 
     QToolBar* toolbar() const { return toolbar_; }
+    // The window's status bar line: the outcome of the latest run, export or send.
+    StatusLine& statusLine() { return statusLine_; }
     QTimer& timer() { return timer_; }
 
     // ---- Model tree ----
     OutlineModel& outlineModel() { return *outlineModel_; }
+    // Shows in the outline only the objects whose name or port path contains `text` (all of
+    // them when it is empty), as the outline's filter field does.
+    void filterOutline(const QString& text);
     // The record's "modelPath", a relative one taken against the document's folder.
     QString resolvedModelPath() const;
     // Builds and shows the tree of the model document at `path`; false when the build failed on an
@@ -146,16 +154,22 @@ private:
     void setUpViewControls();
     void refreshEdited();
     void updateWindowTitle();
+    void expandOutline();
 
     QUuid documentId_ = QUuid::createUuid();
+    // Before everything that posts to it.
+    StatusLine statusLine_;
     SimulationSettings settings_;
     QUndoStack undoStack_;
     RecordEditor editor_{settings_, undoStack_};
+    DocumentChecks checks_{[this] { return theDictionary(); }};
     bool lastEdited_ = false;
     QString fileName_;
     QString untitledName_;
 
     std::unique_ptr<OutlineModel> outlineModel_;
+    std::unique_ptr<OutlineFilter> outlineFilter_;
+    QTimer outlineFilterPause_;
     std::unique_ptr<SetupTablesController> tables_;
     std::optional<QDateTime> modelModification_;
     int modelTreeBuilds_ = 0;

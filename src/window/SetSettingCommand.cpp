@@ -1,11 +1,10 @@
 #include "window/SetSettingCommand.h"
 
+#include <QStringList>
+
 #include <utility>
 
 namespace sorvane {
-namespace {
-constexpr int mergeableSettingId = 0x5e77;
-}
 
 SetSettingCommand::SetSettingCommand(RecordEditor& editor, QString key, QVariant before,
                                      QVariant after, const QString& text, Merge merge)
@@ -13,8 +12,6 @@ SetSettingCommand::SetSettingCommand(RecordEditor& editor, QString key, QVariant
       after_(std::move(after)), merge_(merge) {}
 
 void SetSettingCommand::redo() {
-    if (std::exchange(skipNextRedo_, false))
-        return;
     apply(after_);
 }
 
@@ -28,14 +25,22 @@ void SetSettingCommand::apply(const QVariant& value) {
         afterChange_();
 }
 
+int SetSettingCommand::mergeIdOf(const QString& key) {
+    // The fields a user types into; their order gives each its id.
+    static const QStringList typed{QStringLiteral("startDay"),   QStringLiteral("stepsPerDay"),
+                                   QStringLiteral("runLength"),  QStringLiteral("reportStep"),
+                                   QStringLiteral("dimensions"), QStringLiteral("modelPath")};
+    const qsizetype index = typed.indexOf(key);
+    return index < 0 ? -1 : 0x5e70 + int(index);
+}
+
 int SetSettingCommand::id() const {
-    return merge_ == Merge::WithSameKey ? mergeableSettingId : -1;
+    return merge_ == Merge::WithSameKey ? mergeIdOf(key_) : -1;
 }
 
 bool SetSettingCommand::mergeWith(const QUndoCommand* other) {
-    const auto* next = dynamic_cast<const SetSettingCommand*>(other);
-    if (!next || next->key_ != key_ || next->merge_ != Merge::WithSameKey)
-        return false;
+    // The stack offers only a command of the same id: the same field's typing.
+    const auto* next = static_cast<const SetSettingCommand*>(other);
     after_ = next->after_;
     return true;
 }

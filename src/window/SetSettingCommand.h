@@ -8,7 +8,9 @@
 
 namespace sorvane {
 
-// A change of one setting of the record. Consecutive typing in one field merges into one step.
+// A change of one setting of the record. Each field has a merge id of its own, so that
+// consecutive typing in one field merges into one step while a change of another field starts a
+// new one.
 class SetSettingCommand : public QUndoCommand {
 public:
     enum class Merge { Never, WithSameKey };
@@ -20,8 +22,6 @@ public:
     void setAfterChange(std::function<void()> afterChange) {
         afterChange_ = std::move(afterChange);
     }
-    // The record already holds the new value: the push that records the step leaves it alone.
-    void setAlreadyApplied() { skipNextRedo_ = true; }
 
     void redo() override;
     void undo() override;
@@ -29,6 +29,8 @@ public:
     bool mergeWith(const QUndoCommand* other) override;
 
     const QString& key() const { return key_; }
+    // The merge id of a field's typing; -1 for a key without one.
+    static int mergeIdOf(const QString& key);
 
 private:
     void apply(const QVariant& value);
@@ -39,7 +41,6 @@ private:
     QVariant after_;
     Merge merge_;
     std::function<void()> afterChange_;
-    bool skipNextRedo_ = false;
 };
 
 } // namespace sorvane

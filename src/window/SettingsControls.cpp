@@ -1,16 +1,18 @@
 #include "window/SettingsControls.h"
 
 #include "common/NumberText.h"
+#include "document/SettingsCheck.h"
 #include "document/SimulationSettings.h"
+#include "ui_MyDocument.h"
 #include "window/RecordEditor.h"
 #include "window/RefusedMark.h"
 #include "window/SetSettingCommand.h"
-#include "document/SettingsCheck.h"
-#include "ui_MyDocument.h"
 
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QUndoStack>
+
+#include <cmath>
 
 namespace sorvane {
 namespace {
@@ -33,23 +35,34 @@ void setTextIfDifferent(QLineEdit* field, const QString& text) {
         field->setText(text);
 }
 
-// A red frame and tint and the reason as the tooltip, or neither; the edit is never blocked.
-void mark(QWidget* widget, const QString& problem) {
-    widget->setToolTip(problem);
-    widget->setStyleSheet(
-        problem.isEmpty()
-            ? QString()
-            : QStringLiteral("%1 { background-color: %2; border: 1px solid #c00000; }")
-                  .arg(QString::fromLatin1(widget->metaObject()->className()),
-                       refusedCellTint().name()));
+void setNumberIfDifferent(QLineEdit* field, float number) {
+    const float shown = floatValue(field->text());
+    if (!(shown == number && std::signbit(shown) == std::signbit(number)))
+        field->setText(floatText(number));
 }
 
-QString problemFor(const std::vector<SettingProblem>& problems, const QString& key) {
+// A red frame and tint and the reason as the tooltip for a value the run refuses, an amber one
+// for a hint, or neither; the edit is never blocked.
+void mark(QWidget* widget, const QString& problem, const QString& hint = {}) {
+    const bool refused = !problem.isEmpty();
+    widget->setToolTip(refused ? problem : hint);
+    widget->setStyleSheet(
+        !refused && hint.isEmpty()
+            ? QString()
+            : QStringLiteral("%1 { background-color: %2; border: 1px solid %3; }")
+                  .arg(QString::fromLatin1(widget->metaObject()->className()),
+                       (refused ? refusedCellTint() : hintCellTint()).name(),
+                       refused ? QStringLiteral("#c00000") : QStringLiteral("#c08000")));
+}
+
+// Every message at the setting `key`, one a line.
+QString messagesFor(const std::vector<SettingProblem>& problems, const QString& key) {
+    QStringList messages;
     for (const SettingProblem& problem : problems) {
         if (problem.isAt(key))
-            return problem.message;
+            messages << problem.message;
     }
-    return {};
+    return messages.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -106,11 +119,8 @@ void SettingsControls::push(const QString& key, const QVariant& value, const QSt
     const QVariant before = editor_.read(key);
     if (before == value && before.typeId() == value.typeId())
         return;
-    // The field already shows what is typed; it must not be rewritten under the cursor.
-    pushing_ = true;
     undoStack_.push(new SetSettingCommand(editor_, key, before, value, undoText,
                                           SetSettingCommand::Merge::WithSameKey));
-    pushing_ = false;
 }
 
 void SettingsControls::observeRecord() {
@@ -119,8 +129,9 @@ void SettingsControls::observeRecord() {
     for (const QString& key : shownKeys())
         observers_.observe(record, key,
                            [this](const QString& changed, const QVariant&, const QVariant&) {
-                               if (!pushing_)
-                                   show(changed);
+                               // What is typed reads back as itself, so the field is not
+                               // rewritten under the cursor.
+                               show(changed);
                                // What is typed is marked at once, while typing.
                                showMarks();
                            });
@@ -141,12 +152,23 @@ void SettingsControls::setModelProblem(const QString& problem) {
 
 void SettingsControls::showMarks() {
     const auto record = settings_.theDictionary();
-    const std::vector<SettingProblem> problems =
-        record ? checkSettings(record->values()) : std::vector<SettingProblem>();
-    mark(ui_.startDayEdit, problemFor(problems, startDay));
-    mark(ui_.stepsPerDayField, problemFor(problems, stepsPerDay));
-    mark(ui_.runLengthField, problemFor(problems, runLength));
-    mark(ui_.reportStepField, problemFor(problems, reportStep));
+    if (!record)
+        return;
+    const SettingsReading reading = SettingsReading::of(record->values());
+    const std::vector<SettingProblem> problems = checkSettings(reading);
+    const std::vector<SettingProblem> hints = settingHints(reading);
+    const auto markKey = [&](QWidget* widget, const QString& key) {
+        mark(widget, messagesFor(problems, key), messagesFor(hints, key));
+    };
+    markKey(ui_.startDayEdit, startDay);
+    markKey(ui_.stepsPerDayField, stepsPerDay);
+    markKey(ui_.runLengthField, runLength);
+    markKey(ui_.reportStepField, reportStep);
+    markKey(ui_.dimensionsFirstField, dimensions);
+    markKey(ui_.dimensionsSecondField, dimensions);
+    // The model's own problem (a file that is no model) is shown under its path.
+    const QString modelRule = messagesFor(problems, modelPath);
+    mark(ui_.modelPathLabel, modelProblem_.isEmpty() ? modelRule : modelProblem_);
 }
 
 void SettingsControls::show(const QString& key) {
@@ -156,15 +178,16 @@ void SettingsControls::show(const QString& key) {
         const QDateTime date = value.toDateTime();
         ui_.startDayEdit->setDateTime(date.isValid() ? date.toUTC() : referenceDate());
     } else if (key == dimensions) {
+        // A field that reads as the number held keeps its text ("2." while typing "2.5").
         const auto [first, second] = pairFromText(value.toString());
-        setTextIfDifferent(ui_.dimensionsFirstField, floatText(first));
-        setTextIfDifferent(ui_.dimensionsSecondField, floatText(second));
+        setNumberIfDifferent(ui_.dimensionsFirstField, first);
+        setNumberIfDifferent(ui_.dimensionsSecondField, second);
     } else if (key == modelPath) {
         const QString path = recordText(value);
         const QString shown = path.isEmpty() ? tr("No model chosen") : path;
         ui_.modelPathLabel->setText(
             modelProblem_.isEmpty() ? shown : shown + QLatin1Char('\n') + modelProblem_);
-        mark(ui_.modelPathLabel, modelProblem_);
+        showMarks();
     } else if (key == stepsPerDay) {
         setTextIfDifferent(ui_.stepsPerDayField, recordText(value));
     } else if (key == runLength) {

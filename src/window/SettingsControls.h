@@ -49,7 +49,6 @@ private:
     SimulationSettings& settings_;
     RecordEditor& editor_;
     QUndoStack& undoStack_;
-    bool pushing_ = false;
     QString modelProblem_;
     RecordObservers observers_;
 };

@@ -327,6 +327,13 @@ QString SetupTableModel::problemAt(const QModelIndex& index) const {
         return {};
     const QString& column = table_.columns[index.column()].key;
     // The checks are the run's own; a table holds few rows, so they are simply run again.
+    if (problems_) {
+        for (const SettingProblem& problem : problems_()) {
+            if (problem.isAt(table_.listKey, index.row(), column))
+                return problem.message;
+        }
+        return {};
+    }
     for (const SettingProblem& problem : checkSettings(record->values())) {
         if (problem.isAt(table_.listKey, index.row(), column))
             return problem.message;
@@ -350,7 +357,12 @@ QString SetupTableModel::editProblem(const QModelIndex& index, const QString& te
         return SequenceFormatter::getObjectValue(nullptr, text, nullptr)
                    ? QString()
                    : SequenceFormatter::conversionErrorText(text);
-    return controlCharacterProblem(text).value_or(QString());
+    if (const auto problem = controlCharacterProblem(text))
+        return *problem;
+    // A file name is checked where it is typed, against the system's limits.
+    if (table_.columns[index.column()].key == QLatin1String("outputPath"))
+        return fileNameProblem(text, tr("The file name")).value_or(QString());
+    return {};
 }
 
 void SetupTableModel::pushListChange(const RowList& after, const QString& text,

@@ -2,6 +2,7 @@
 
 #include "document/ModelPathCheck.h"
 #include "document/RecordObservers.h"
+#include "document/SettingsCheck.h"
 #include "document/SettingsRecord.h"
 #include "window/PasteboardTypes.h"
 #include "window/SetupTable.h"
@@ -69,6 +70,10 @@ public:
     // The ports of the current model, against which each row's port path is checked; nothing
     // (no model) checks none.
     void setModelPorts(std::optional<ModelPorts> ports);
+    // Every problem of the document the window marks (the settings' rules, the model's ports and
+    // any other check); without one, the settings' rules and the model's ports alone.
+    using ProblemSource = std::function<std::vector<SettingProblem>()>;
+    void setProblemSource(ProblemSource source) { problems_ = std::move(source); }
     // Why the run would refuse the cell's value, in the words the tooltip shows; empty when it
     // would take it.
     QString problemAt(const QModelIndex& index) const;
@@ -94,6 +99,7 @@ private:
     QUuid documentId_;
     int observedRowCount_ = 0;
     std::optional<ModelPorts> modelPorts_;
+    ProblemSource problems_;
     RecordObservers listObserver_;
 };
 

@@ -1,8 +1,8 @@
 #include "window/SetupTablesController.h"
 
+#include "ui_MyDocument.h"
 #include "window/SetupCellDelegate.h"
 #include "window/SetupTableModel.h"
-#include "ui_MyDocument.h"
 
 #include <QHeaderView>
 #include <QItemSelection>
@@ -82,6 +82,11 @@ void SetupTablesController::connectTable(SetupTableKind kind, QTableView* view) 
 void SetupTablesController::setModelPorts(const std::optional<ModelPorts>& ports) {
     for (const auto& tableModel : models_)
         tableModel->setModelPorts(ports);
+}
+
+void SetupTablesController::setProblemSource(const SetupTableModel::ProblemSource& source) {
+    for (const auto& tableModel : models_)
+        tableModel->setProblemSource(source);
 }
 
 bool SetupTablesController::eventFilter(QObject* watched, QEvent* event) {

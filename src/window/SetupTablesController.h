@@ -2,6 +2,7 @@
 
 #include "document/ModelPathCheck.h"
 #include "window/SetupTable.h"
+#include "window/SetupTableModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -46,6 +47,8 @@ public:
     void addOrRemove(SetupTableKind kind, TableSegment segment);
     // The current model's ports, against which every table checks its rows' port paths.
     void setModelPorts(const std::optional<ModelPorts>& ports);
+    // Where every table finds the problems it marks.
+    void setProblemSource(const SetupTableModel::ProblemSource& source);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

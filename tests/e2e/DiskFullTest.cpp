@@ -5,13 +5,13 @@
 #include "app/DocumentController.h"
 #include "batch/BatchTestSupport.h"
 #include "common/SafeSettingsFormat.h"
-#include "window/AlertService.h"
-#include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 #include "e2e/PumpDocument.h"
 #include "render/PngFile.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
+#include "window/AlertService.h"
+#include "window/MyDocument.h"
+#include "window/ScriptedAlertPresenter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +29,17 @@ namespace {
 
 const QString noSpace = QStringLiteral("No space left on device");
 
-enum class Writer { Document, Csv, EngineResults, EngineOutputFile, Png, Settings, Svg, SliceCsv };
+enum class Writer {
+    Document,
+    Csv,
+    Netcdf,
+    EngineResults,
+    EngineOutputFile,
+    Png,
+    Settings,
+    Svg,
+    SliceCsv
+};
 
 struct DiskFullCase {
     const char* name;
@@ -144,11 +154,14 @@ TEST_P(DiskFullTest, FailsWithTheReasonAndLeavesTheOldFile) {
         message = run.err;
         break;
     }
-    case Writer::Csv: {
+    case Writer::Csv:
+    case Writer::Netcdf: {
         const QString doc =
             examples.write(QStringLiteral("run.sorvane"), pumpDocument(c.large ? 480 : 30, 10));
-        const BatchRun run = runBatch({QStringLiteral("export"), doc, QStringLiteral("--run"),
-                                       QStringLiteral("--csv"), target});
+        const BatchRun run = runBatch(
+            {QStringLiteral("export"), doc, QStringLiteral("--run"),
+             c.writer == Writer::Csv ? QStringLiteral("--csv") : QStringLiteral("--netcdf"),
+             target});
         succeeded = run.exitCode == 0 && !run.crashed;
         message = run.err;
         break;
@@ -212,6 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskFullCase{"DocumentLarge", Writer::Document, true},
                       DiskFullCase{"CsvSmall", Writer::Csv, false},
                       DiskFullCase{"CsvLarge", Writer::Csv, true},
+                      DiskFullCase{"NetcdfSmall", Writer::Netcdf, false},
+                      DiskFullCase{"NetcdfLarge", Writer::Netcdf, true},
                       DiskFullCase{"EngineResultsSmall", Writer::EngineResults, false},
                       DiskFullCase{"EngineResultsLarge", Writer::EngineResults, true},
                       DiskFullCase{"EngineOutputFileSmall", Writer::EngineOutputFile, false},

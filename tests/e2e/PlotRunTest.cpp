@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <memory>
+#include <netcdf.h>
 
 using namespace sorvane;
 using sorvane::test::windowPart;
@@ -307,6 +308,41 @@ TEST_F(SingleValuedStepperTest, WhyNothingIsDrawnGoesToTheStatusLine) {
     EXPECT_TRUE(status->currentMessage().isEmpty());
 }
 
+// A run of length 0 is one day; a report step longer than the run gives a run of no rows. Both
+// finish in the window, and the plot of no rows draws nothing without failing.
+class ShortRunTest : public PlotRunTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    QByteArray adjusted(const QByteArray& example) override {
+        QByteArray text = example;
+        return text.replace("<RunLength>120</RunLength>", GetParam());
+    }
+};
+
+TEST_P(ShortRunTest, FinishesAndThePlotShowsWhatThereIs) {
+    const bool empty = QByteArray(GetParam()).contains("ReportStep");
+    run();
+    EXPECT_TRUE(document->run().control().closingLine().contains(QRegularExpression(
+        QStringLiteral("^Finished in \\d+\\.\\d s: %1 rows, 3 outputs$").arg(empty ? 0 : 12))))
+        << document->run().control().closingLine().toStdString();
+    showPlotTab();
+    for (int k = 0; k < panel().dependentCount(); ++k)
+        panel().dependentItem(k)->includeBox()->setChecked(true);
+    // One day has a single value to plot along; the rates have several.
+    choose(empty ? Day : Rate, AxisOne);
+    const QImage picture = frame();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_EQ(view()->ranges().has_value(), !empty);
+    if (empty) {
+        EXPECT_EQ(document->window()->statusBar()->currentMessage(),
+                  QStringLiteral("Nothing to plot along day: the run has no rows."));
+    }
+    EXPECT_TRUE(alerts.requests().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LengthsOfRuns, ShortRunTest,
+                         ::testing::Values("<RunLength>0</RunLength>",
+                                           "<RunLength>1</RunLength><ReportStep>5</ReportStep>"));
+
 TEST_F(PlotRunTest, TheDocumentsTimerTurnsThePlotUntilItCloses) {
     ViewControls* controls = panel().controls();
     controls->toggleAnimatedRotation();
@@ -318,6 +354,40 @@ TEST_F(PlotRunTest, TheDocumentsTimerTurnsThePlotUntilItCloses) {
     QTest::qWait(100);
     document->animationTimer(); // a stray tick after closing does nothing
     EXPECT_EQ(view()->yRotation(), closed);
+}
+
+} // namespace
+
+namespace {
+
+// Export Data… with the NetCDF choice: the whole results of the run on show, as the library
+// reads them back.
+TEST_F(PlotRunTest, ExportDataWritesTheRunAsNetcdf) {
+    QString error;
+    EXPECT_FALSE(panel().exportNetcdf(dir.filePath("none.nc"), &error));
+    EXPECT_EQ(error.toStdString(), "There are no results to export.");
+    run();
+    const QString path = dir.filePath("crop.nc");
+    ASSERT_TRUE(panel().exportNetcdf(path, &error)) << error.toStdString();
+
+    int file = -1;
+    ASSERT_EQ(nc_open(QFile::encodeName(path).constData(), NC_NOWRITE, &file), NC_NOERR);
+    const SimulationData& data = *document->run().results().simulationData();
+    const char* outputs[] = {"biomass", "leafArea", "intercepted"};
+    for (uint32_t column = 0; column < 3; ++column) {
+        int variable = -1;
+        ASSERT_EQ(nc_inq_varid(file, outputs[column], &variable), NC_NOERR) << outputs[column];
+        std::vector<float> values(data.nRowsOfData);
+        ASSERT_EQ(nc_get_var_float(file, variable, values.data()), NC_NOERR);
+        for (uint32_t row = 0; row < data.nRowsOfData; ++row)
+            ASSERT_EQ(values[row], data.value(row, column)) << outputs[column] << " " << row;
+    }
+    std::size_t length = 0;
+    ASSERT_EQ(nc_inq_attlen(file, NC_GLOBAL, "history", &length), NC_NOERR);
+    std::string history(length, '\0');
+    nc_get_att_text(file, NC_GLOBAL, "history", history.data());
+    EXPECT_NE(history.find("Export Data"), std::string::npos) << history;
+    nc_close(file);
 }
 
 } // namespace

@@ -3,15 +3,15 @@
 #include "app/AppController.h"
 #include "app/DocumentController.h"
 #include "batch/BatchTestSupport.h"
-#include "window/AlertService.h"
-#include "window/DocumentRun.h"
-#include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 #include "e2e/PumpDocument.h"
 #include "run/RunControl.h"
 #include "run/TaskWrapper.h"
 #include "run/TerminationSignals.h"
 #include "support/TestFiles.h"
+#include "window/AlertService.h"
+#include "window/DocumentRun.h"
+#include "window/MyDocument.h"
+#include "window/ScriptedAlertPresenter.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -207,9 +207,8 @@ TEST(TarnelFailure, EachBadInputGivesOneErrorLineANonZeroExitAndNoResults) {
 
 TEST(TarnelFailure, CommandLineWithoutOneDocumentGivesUsageAndRemovesOldResults) {
     EngineScratch scratch;
-    for (const QStringList& arguments :
-         {QStringList{}, QStringList{"a.sorvane", "b.sorvane"}, QStringList{"--help"},
-          QStringList{"-h"}, QStringList{""}}) {
+    for (const QStringList& arguments : {QStringList{}, QStringList{"a.sorvane", "b.sorvane"},
+                                         QStringList{"--frobnicate"}, QStringList{""}}) {
         runGoodModel(scratch);
         const TarnelRun run = runTarnel(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();

@@ -281,18 +281,20 @@ TEST(TarnelResults, LevelPortsRelayValuesAndASteppedInputLeavesItsWiring) {
     EXPECT_EQ(readResults().at(1).value(3), QStringLiteral("2040"));
 }
 
-// A run shorter than one report would give no rows: it is refused in the words the window marks
-// the report step with.
-TEST(TarnelResults, ARunShorterThanOneReportIsRefused) {
+// A run shorter than one report gives no rows: the header alone, with a warning saying why.
+TEST(TarnelResults, ARunShorterThanOneReportWritesTheHeaderAndNoRows) {
     EngineScratch scratch;
     SimulationText sim;
     sim.runLength = QStringLiteral("1");
     sim.reportStep = QStringLiteral("2");
     const TarnelRun run = scratch.run(gridModel(), sim);
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.errorLines(),
-              QStringList{"Tarnel: error: Report step (2 steps) is longer than the run (1 step)."});
-    EXPECT_TRUE(readResults().empty());
+              QStringList{"Tarnel: warning: Report step (2 steps) is longer than the run (1 "
+                          "step): the run reports no rows."});
+    const auto rows = readResults();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().value(0), QStringLiteral("row"));
 }
 
 } // namespace

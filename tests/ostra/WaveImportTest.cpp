@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -63,25 +65,24 @@ TEST_P(WaveImportTable, GivesTheNamedWavesWithTheirValues) {
     }
 }
 
-// The waves of a results file are the columns the results reader reads, value for value: both
-// go through one row scanner.
-TEST_P(WaveImportTable, ResultsWavesAreWhatTheResultsReaderReads) {
+// The results reader reads the same columns of a results file as the fixed values of the table,
+// so a fault in the row scanner both readers share cannot hide by agreeing with itself.
+TEST_P(WaveImportTable, TheResultsReaderReadsTheSameFixedValues) {
     const ImportCase& c = GetParam();
     if (c.kind != WaveFileKind::Results || c.waves.empty())
         GTEST_SKIP() << "not a results file with columns";
     const QString path = dir.filePath(c.fileName);
     ASSERT_TRUE(test::writeTestFile(path, c.bytes));
-    QString error;
-    const auto contents = WaveImport::fromFile(path, WaveFile::defaultMaximumBytes, &error);
-    ASSERT_TRUE(contents.has_value()) << error.toStdString();
     const auto leading = uint32_t(c.axes.size());
     const auto columns = uint32_t(c.waves.size());
-    const auto data =
-        ResultsFileReader(path).getSimulationData(leading, contents->points, columns, &error);
+    const auto rows = uint32_t(c.waves.front().values.size());
+    QString error;
+    const auto data = ResultsFileReader(path).getSimulationData(leading, rows, columns, &error);
     ASSERT_TRUE(data.has_value()) << error.toStdString();
-    for (uint32_t row = 0; row < contents->points; ++row) {
+    for (uint32_t row = 0; row < rows; ++row) {
         for (uint32_t j = 0; j < columns; ++j)
-            EXPECT_EQ(contents->waves[j].values[row], data->values[row * columns + j]);
+            EXPECT_EQ(data->values[row * columns + j], c.waves[j].values[row])
+                << "row " << row << ", column " << j;
     }
 }
 
@@ -215,15 +216,24 @@ TEST(WaveFile, ChecksEveryPathBeforeReadingIt) {
 }
 
 TEST(WaveFile, UnreadableFileIsRefused) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
     QTemporaryDir dir;
+    // Reachable by any user, so that a check made without root gets as far as the file itself.
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
     const QString path = dir.filePath(QStringLiteral("locked.txt"));
     ASSERT_TRUE(test::writeTestFile(path, "1\n"));
     ::chmod(QFile::encodeName(path).constData(), 0);
-    QString error;
-    EXPECT_FALSE(WaveFile::check(path, WaveFile::defaultMaximumBytes, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("cannot be read"))) << error.toStdString();
+    // Root reads any file: the check then runs in a child that gives up root first.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(3);
+            QString error;
+            const bool refused = !WaveFile::check(path, WaveFile::defaultMaximumBytes, &error);
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            ::_exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "cannot be read");
 }
 
 TEST(WaveStore, AFileImportedAgainReplacesItsWavesInPlace) {

@@ -142,9 +142,12 @@ TEST(IndependentVariables, MeaninglessSettingsGiveOneErrorNamingTheSetting) {
         {"report step negative", {{"reportStep", "-10"}}, {}, "Report step"},
         {"report step not a number", {{"reportStep", "often"}}, {}, "Report step"},
         {"report step not whole", {{"reportStep", "1.5"}}, {}, "Report step"},
-        {"report step longer than the run", {{"reportStep", "2000"}}, {}, "Report step"},
         {"steps per day 0", {{"stepsPerDay", "0"}}, {}, "Steps per day"},
-        {"run length 0", {{"runLength", "0"}}, {}, "Run length"},
+        {"run length with no number", {{"runLength", "abc"}}, {}, "Run length"},
+        {"run length hexadecimal", {{"runLength", "0x10"}}, {}, "Run length"},
+        {"steps per day nan", {{"stepsPerDay", "nan"}}, {}, "Steps per day"},
+        {"report step inf", {{"reportStep", "inf"}}, {}, "Report step"},
+        {"stepper stop with no number", {}, {stepper("/W/x", "0", "many", "1")}, "Stop"},
         {"run length negative", {{"runLength", "-5"}}, {}, "Run length"},
         {"run length infinite", {{"runLength", "1e39"}}, {}, "Run length"},
         {"run length empty", {{"runLength", ""}}, {}, "Run length"},
@@ -201,15 +204,23 @@ TEST(IndependentVariables, RowsBeyondWhatTheMachineHoldsAreRefusedWithTheSizes) 
     EXPECT_EQ(list->nRowsOfData, 1000000000u);
 }
 
-TEST(IndependentVariables, AReportStepLongerThanTheRunIsRefused) {
+// A report step longer than the run gives a run of no report rows; a run length of 0 is one day.
+TEST(IndependentVariables, AnEmptyRunAndARunOfLength0AreRunsAsWell) {
     QVariantMap settings = defaults();
     settings["runLength"] = "1";
     settings["reportStep"] = "20";
     settings["steppers"] = RowList{stepper("/W/x", "0", "1", "1")};
-    QString error;
-    EXPECT_FALSE(constructIndependentVariables(settings, &error));
-    EXPECT_EQ(error, "Report step (20 steps) is longer than the run (10 steps).");
+    const IndependentVariableList empty = build(settings);
+    EXPECT_EQ(empty.variables.back().stridesPerCycle(), 0u);
+    EXPECT_EQ(empty.nRowsOfData, 0u);
     // As long as the run is still one report.
     settings["reportStep"] = "10";
     EXPECT_EQ(build(settings).variables.back().stridesPerCycle(), 1u);
+
+    settings["runLength"] = "0";
+    settings["steppers"] = RowList{};
+    const IndependentVariable day = build(settings).variables.back();
+    EXPECT_EQ(day.stop(), day.start());
+    EXPECT_EQ(day.constant(), day.start() + 0.5f);
+    EXPECT_EQ(day.stridesPerCycle(), 1u);
 }

@@ -459,6 +459,11 @@ TEST(EngineProgressTest, ReadsProgressLinesAndNothingElse) {
         {"Progress: run 1 of 1, day 1.5e+06 of 3e+06, 15 of 30 rows", true, 0.5,
          "day 1.5e+06 of 3e+06"},
         {"Progress: run 1 of 1, day 1 of 1, 0 of 0 rows", true, 0.0, "day 1 of 1"},
+        // Steps done between rows, by the clock.
+        {"Progress: run 1 of 1, day 41 of 271, 4031664 of 27000001 steps", true,
+         4031664.0 / 27000001.0, "day 41 of 271"},
+        {"Progress: run 1 of 1, day 1 of 2, 3 of 2 steps", false, 0, ""},
+        {"Progress: run 1 of 1, day 1 of 2, 1 of 2 days", false, 0, ""},
         {"Progress: run 1 of 1, day 1 of 2, 3 of 2 rows", false, 0, ""}, // more than all
         {"Progress: run x of 1, day 1 of 2, 1 of 2 rows", false, 0, ""},
         {"Run 1 of 3: /World/Pump/rate = 1", false, 0, ""},

@@ -266,6 +266,46 @@ TEST_F(RunWindowTest, EachChangeRefreshesTheCommandsOnce) {
     EXPECT_EQ(asked, 0);
 }
 
+// While the window marks a setting as wrong, Run (toolbar, menu, button) waits and says why; the
+// reason is published for a status line, and mending the value makes Run available again.
+TEST_F(RunWindowTest, RunWaitsWhileASettingIsMarkedWrong) {
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    QAction* run = commands().runAction();
+    QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
+    ASSERT_TRUE(run->isEnabled());
+    QStringList published;
+    QObject::connect(&commands(), &RunToolbar::runRefusalChanged,
+                     [&published](const QString& reason) { published << reason; });
+
+    auto* runLength = document->window()->findChild<QLineEdit*>(QStringLiteral("runLengthField"));
+    runLength->selectAll();
+    QTest::keyClicks(runLength, "-5");
+    const QString reason =
+        QString::fromUtf8("Run length must be a number of 0 or above; it is “-5”.");
+    EXPECT_FALSE(run->isEnabled());
+    EXPECT_TRUE(commands().menu()->actions().contains(run));
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(run->toolTip(), "Run is unavailable: " + reason);
+    EXPECT_EQ(button->toolTip(), run->toolTip());
+    EXPECT_EQ(commands().runRefusal(), reason);
+    EXPECT_EQ(published.last(), reason);
+    // Save still writes the document as it is.
+    QString error;
+    EXPECT_TRUE(document->writeToFile(dir.filePath("pump.sorvane"), &error)) << error.toStdString();
+
+    document->undoStack().undo();
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(run->toolTip(), "Run the simulation");
+    EXPECT_TRUE(published.last().isEmpty());
+
+    // A model that is not there is marked, and Run waits for it.
+    ASSERT_TRUE(QFile::remove(dir.filePath("pump-model.xml")));
+    document->modelWasChosen(dir.filePath("pump-model.xml"));
+    EXPECT_FALSE(run->isEnabled());
+    EXPECT_TRUE(run->toolTip().contains("does not exist")) << run->toolTip().toStdString();
+}
+
 TEST_F(RunWindowTest, RunFromTheWindowShowsOutputAndBuildsResults) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
     QAction* run = document->toolbar()->actions()[0];
@@ -515,6 +555,7 @@ TEST_F(RunWindowTest, SendToOstraHandsTheFilesOfTheRunOnShow) {
         ostra.wait();
         EXPECT_EQ(ostra.operation, QStringLiteral("importWaves"));
         EXPECT_EQ(ostra.paths, expected);
+        EXPECT_EQ(document->window()->statusLineText(), DocumentRun::sentLine(expected.size()));
     }
     EXPECT_TRUE(alerts.requests().isEmpty());
 }

@@ -2,11 +2,11 @@
 #include "support/WindowParts.h"
 
 #include "document/ModelNode.h"
+#include "support/LogCapture.h"
 #include "window/DocumentWindow.h"
 #include "window/DragData.h"
 #include "window/OutlineModel.h"
 #include "window/PasteboardTypes.h"
-#include "support/LogCapture.h"
 
 #include <QDateTimeEdit>
 #include <QDirIterator>
@@ -250,6 +250,47 @@ TEST(DocumentWindowTest, SettingsControlsEditTheRecordAndUndo) {
     EXPECT_EQ(document->theDictionary()->text("runLength"), "100");
     EXPECT_EQ(ui.findChild<QLineEdit*>("runLengthField")->text(), "100");
     EXPECT_FALSE(document->isDocumentEdited());
+}
+
+// Typing merges within one field only; a field that reads as what is held keeps its text; undo
+// and redo of a change made outside the window add no steps of their own.
+TEST(DocumentWindowTest, EachFieldIsAStepOfItsOwnAndUndoAddsNoSteps) {
+    QTemporaryDir folder;
+    auto document = savedDocument(folder.path(), "fields.sorvane", {}, {}, {});
+    auto& ui = *document->window();
+    auto* steps = ui.findChild<QLineEdit*>("stepsPerDayField");
+    auto* runLength = ui.findChild<QLineEdit*>("runLengthField");
+    auto* first = ui.findChild<QLineEdit*>("dimensionsFirstField");
+    ASSERT_TRUE(steps && runLength && first);
+    const std::pair<QLineEdit*, const char*> typing[] = {
+        {steps, "24"}, {steps, "8"}, {runLength, "5"}, {steps, "6"}};
+    for (const auto& [field, text] : typing) {
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+    EXPECT_EQ(document->undoStack().count(), 3);
+    EXPECT_EQ(document->theDictionary()->text("stepsPerDay"), "6");
+    document->undoStack().undo();
+    EXPECT_EQ(document->theDictionary()->text("stepsPerDay"), "8");
+
+    first->selectAll();
+    QTest::keyClicks(first, "2.");
+    EXPECT_EQ(first->text(), "2.");
+    EXPECT_EQ(document->theDictionary()->text("dimensions"), "{ 2, 1 }");
+    QTest::keyClicks(first, "5");
+    EXPECT_EQ(document->theDictionary()->text("dimensions"), "{ 2.5, 1 }");
+
+    const int count = document->undoStack().count();
+    document->theDictionary()->setValue("reportStep", QStringLiteral("5"));
+    ASSERT_EQ(document->undoStack().count(), count + 1);
+    document->undoStack().undo();
+    document->undoStack().redo();
+    document->undoStack().undo();
+    EXPECT_EQ(document->undoStack().count(), count + 1);
+    EXPECT_EQ(document->theDictionary()->text("reportStep"), "10");
+    // Writing what the record already holds is no change.
+    document->theDictionary()->setValue("reportStep", QStringLiteral("10"));
+    EXPECT_EQ(document->undoStack().index(), count);
 }
 
 TEST(DocumentWindowTest, SaveReopenAndRevertKeepTheRecord) {

@@ -11,6 +11,7 @@
 #include "window/AlertService.h"
 #include "window/DocumentWindow.h"
 #include "window/OutlineModel.h"
+#include "window/RefusedMark.h"
 #include "window/ScriptedAlertPresenter.h"
 
 #include <QAbstractItemDelegate>
@@ -214,16 +215,25 @@ TEST(InputChecksWindow, SettingsFieldsAreMarkedWhileTyping) {
     EXPECT_TRUE(runLength->styleSheet().isEmpty());
 
     runLength->selectAll();
-    QTest::keyClicks(runLength, "0");
+    QTest::keyClicks(runLength, "-5");
     EXPECT_EQ(runLength->toolTip(),
-              QString::fromUtf8("Run length must be a number above 0; it is “0”."));
+              QString::fromUtf8("Run length must be a number of 0 or above; it is “-5”."));
     EXPECT_FALSE(runLength->styleSheet().isEmpty());
-    EXPECT_EQ(document->theDictionary()->text("runLength"), "0"); // the edit is not blocked
+    EXPECT_EQ(document->theDictionary()->text("runLength"), "-5"); // the edit is not blocked
+
+    // A run length of 0 runs one day: a hint, not a refusal.
+    runLength->selectAll();
+    QTest::keyClicks(runLength, "0");
+    EXPECT_EQ(runLength->toolTip(), "A run length of 0 runs 1 day.");
+    EXPECT_TRUE(runLength->styleSheet().contains(hintCellTint().name()));
+    EXPECT_FALSE(runLength->styleSheet().contains(refusedCellTint().name()));
 
     QTest::keyClicks(runLength, ".5");
     EXPECT_TRUE(runLength->toolTip().isEmpty());
-    // Now 5 steps long: a report step of 10 is longer than the run.
-    EXPECT_EQ(reportStep->toolTip(), "Report step (10 steps) is longer than the run (5 steps).");
+    // Now 5 steps long: a report step of 10 is longer than the run, which reports no rows.
+    EXPECT_EQ(reportStep->toolTip(),
+              "Report step (10 steps) is longer than the run (5 steps): the run reports no rows.");
+    EXPECT_TRUE(reportStep->styleSheet().contains(hintCellTint().name()));
     reportStep->selectAll();
     QTest::keyClicks(reportStep, "2.5");
     EXPECT_EQ(reportStep->toolTip(),
@@ -276,16 +286,51 @@ TEST(InputChecksWindow, AModelPathThatGivesNoModelSaysWhy) {
     EXPECT_TRUE(label->toolTip().isEmpty());
 }
 
-TEST(InputChecksWindow, AModelNameWithAControlCharacterIsNotChosen) {
+TEST(InputChecksWindow, AModelNameTheDocumentOrTheSystemCannotHoldIsNotChosen) {
     QTemporaryDir folder;
     auto document = savedDocument(folder.path(), "choose.sorvane", {}, {}, {}, pumpModel());
     ScriptedAlertPresenter alerts;
     AlertService::ScopedPresenter scoped(&alerts);
-    document->modelWasChosen(QDir(folder.path()).filePath(QString("model\x07.xml")));
-    ASSERT_EQ(alerts.requests().size(), 1);
-    EXPECT_TRUE(alerts.requests()[0].informativeText.contains("U+0007"));
-    EXPECT_EQ(document->theDictionary()->text("modelPath"), pumpModel());
-    EXPECT_EQ(document->undoStack().count(), 0);
+    const QDir dir(folder.path());
+    const std::pair<QString, const char*> cases[] = {
+        {dir.filePath(QString("model\x07.xml")), "U+0007"},
+        {dir.filePath(QString(300, 'm') + ".xml"), "a name of 304 bytes"},
+        {dir.filePath(QString(5000, 'm').replace(200, 1, '/')), "the system takes paths"},
+    };
+    for (const auto& [path, said] : cases) {
+        alerts.clear();
+        document->modelWasChosen(path);
+        ASSERT_EQ(alerts.requests().size(), 1) << said;
+        EXPECT_TRUE(alerts.requests()[0].informativeText.contains(QString::fromUtf8(said)))
+            << alerts.requests()[0].informativeText.toStdString();
+        EXPECT_EQ(document->theDictionary()->text("modelPath"), pumpModel());
+        EXPECT_EQ(document->undoStack().count(), 0);
+    }
+}
+
+// An output file name longer than the system takes is refused in the cell, as it is typed.
+TEST(InputChecksWindow, AnOutputFileNameTooLongIsRefusedWhereItIsTyped) {
+    QTemporaryDir folder;
+    auto document =
+        savedDocument(folder.path(), "outputs.sorvane",
+                      RowList{Row{{"portPath", "/World/Pump/flow"}, {"outputPath", "flow.txt"}}},
+                      {}, {}, pumpModel());
+    document->showWindows();
+    QTableView* view = windowPart<QTableView>(*document, "outputTable");
+    SetupTableModel& model = document->tableModel(SetupTableKind::Outputs);
+    int column = 0;
+    while (model.table().columns[column].key != "outputPath")
+        ++column;
+    QLineEdit* open = typeIntoCell(view, model.index(0, column), QString(256, 'f'));
+    ASSERT_NE(open, nullptr) << "a refused name closed the editor";
+    EXPECT_EQ(open->toolTip(), "The file name holds a name of 256 bytes; the system takes names "
+                               "of at most 255.");
+    closeEditor(view);
+    EXPECT_EQ(document->theDictionary()->rows("outputs")[0].toMap().value("outputPath"),
+              "flow.txt");
+    EXPECT_EQ(typeIntoCell(view, model.index(0, column), QString(255, 'f')), nullptr);
+    EXPECT_EQ(document->theDictionary()->rows("outputs")[0].toMap().value("outputPath"),
+              QString(255, 'f'));
 }
 
 TEST(InputChecksWindow, DeleteAndBackspaceRemoveTheSelectedRowsThroughUndo) {
