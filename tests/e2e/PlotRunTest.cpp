@@ -5,6 +5,7 @@
 #include "render/PlotTabController.h"
 #include "render/ViewControls.h"
 #include "render/ViewControlsBar.h"
+#include "results/DependentVariableList.h"
 #include "support/WindowParts.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
@@ -342,6 +343,31 @@ TEST_P(ShortRunTest, FinishesAndThePlotShowsWhatThereIs) {
 INSTANTIATE_TEST_SUITE_P(LengthsOfRuns, ShortRunTest,
                          ::testing::Values("<RunLength>0</RunLength>",
                                            "<RunLength>1</RunLength><ReportStep>5</ReportStep>"));
+
+// The outputs' colours go round the hue circle; distinct colours are the user's choice, and
+// taking it back gives the circle's again.
+TEST_F(PlotRunTest, DistinctColoursAreAChoiceBesideTheHueCircle) {
+    run();
+    const auto colours = [this] {
+        std::vector<PlotColor> shown;
+        for (const PlotSurfaceChoice& d : selection().dependentVariables())
+            shown.push_back(d.color);
+        return shown;
+    };
+    const std::vector<PlotColor> circle = colours();
+    ASSERT_GE(circle.size(), 2u);
+    for (size_t k = 0; k < circle.size(); ++k)
+        EXPECT_EQ(circle[k],
+                  colorWithDeviceHue(double(float(k) * float(1.0 / circle.size())), 1, 1, 1))
+            << k;
+    EXPECT_FALSE(panel().distinctColorsCheckBox()->isChecked());
+    panel().dependentItem(1)->includeBox()->setChecked(true);
+    panel().distinctColorsCheckBox()->setChecked(true);
+    EXPECT_NE(colours(), circle);
+    EXPECT_TRUE(selection().dependentVariables()[1].included); // the choices stay
+    panel().distinctColorsCheckBox()->setChecked(false);
+    EXPECT_EQ(colours(), circle);
+}
 
 TEST_F(PlotRunTest, TheDocumentsTimerTurnsThePlotUntilItCloses) {
     ViewControls* controls = panel().controls();
