@@ -1,11 +1,14 @@
-# Makes one manual page from a program's own --help and --version, so the page says what the
-# program does. Run with cmake -P and:
+# Makes one manual page from a program's own --help, so the page says what the program does.
+# The page is named as the program is installed, whatever name the program calls itself.
+# Run with cmake -P and:
 #   HELP2MAN, GZIP   the tools
 #   PROGRAM          the built program
 #   NAME             the page's name (the installed program's name)
+#   VERSION          the version the page is of
 #   SUMMARY          the one line of the NAME section
 #   INCLUDE          a help2man include file with the sections --help does not give
-#   COMMANDS         for a program of commands, each command; its --help becomes a subsection
+#   COMMANDS         "listed" for a program of commands: each command its --help lists under
+#                    "Commands:" gets a subsection made from `PROGRAM COMMAND --help`
 #   SCRATCH          a folder of the build for the programs' temporary and settings files
 #   OUTPUT           the gzipped page
 # The programs run without a display (offscreen) and in a UTF-8 locale, their own texts intact.
@@ -31,7 +34,7 @@ function(run_help2man help_option page include ok)
     execute_process(
         COMMAND ${CMAKE_COMMAND} -E env ${environment}
                 ${HELP2MAN} --no-info --locale=C.UTF-8 --section=1 --name=${SUMMARY}
-                "--help-option=${help_option}" --version-option=--version
+                "--help-option=${help_option}" "--version-string=${NAME} ${VERSION}"
                 ${include_option} --output=${page} ${PROGRAM}
         RESULT_VARIABLE status
         ERROR_VARIABLE errors
@@ -39,8 +42,8 @@ function(run_help2man help_option page include ok)
     if(status EQUAL 0)
         set(${ok} TRUE PARENT_SCOPE)
     else()
-        message(WARNING "${NAME}: help2man could not read `${PROGRAM} ${help_option}` "
-                        "(${status}): ${errors}")
+        message(SEND_ERROR "${NAME}: help2man could not read `${PROGRAM} ${help_option}` "
+                           "(${status}): ${errors}")
         set(${ok} FALSE PARENT_SCOPE)
     endif()
 endfunction()
@@ -70,6 +73,20 @@ get_filename_component(page_dir ${OUTPUT} DIRECTORY)
 set(page ${page_dir}/${NAME}.1)
 set(include_file ${INCLUDE})
 
+if(COMMANDS STREQUAL "listed")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment} ${PROGRAM} --help
+                    OUTPUT_VARIABLE help RESULT_VARIABLE status TIMEOUT 20)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${NAME}: `${PROGRAM} --help` failed (${status})")
+    endif()
+    # The first word of each line of the indented list after "Commands:".
+    string(REGEX MATCH "\nCommands:\n(  [^\n]*\n|   *[^\n]*\n)+" listing "${help}")
+    string(REGEX MATCHALL "\n  [a-z][a-z-]*" COMMANDS "${listing}")
+    string(REPLACE "\n  " "" COMMANDS "${COMMANDS}")
+    if(NOT COMMANDS)
+        message(FATAL_ERROR "${NAME}: `${PROGRAM} --help` lists no commands")
+    endif()
+endif()
 if(COMMANDS)
     # Each command's own help, gathered into a COMMANDS section of the program's page.
     set(sections "[COMMANDS]\n")
@@ -90,15 +107,7 @@ endif()
 
 run_help2man(--help ${page} ${include_file} ok)
 if(NOT ok)
-    # A program whose --help does not answer without a display still gets its page: the summary
-    # and the include file's sections.
-    file(READ ${include_file} own)
-    string(REGEX REPLACE "\\[([^]\n]*)\\]" ".SH \"\\1\"" own "${own}")
-    string(TOUPPER "${NAME}" title)
-    file(WRITE ${page} ".TH ${title} 1 \"\" \"${NAME}\" \"User Commands\"\n"
-                       ".SH NAME\n${NAME} \\- ${SUMMARY}\n"
-                       ".SH SYNOPSIS\n.B ${NAME}\n[\\fIFILE\\fR]...\n"
-                       ".SH DESCRIPTION\n${NAME} \\- ${SUMMARY}.\n${own}")
+    message(FATAL_ERROR "${NAME}: the manual page needs `${PROGRAM} --help` to answer")
 endif()
 execute_process(COMMAND ${GZIP} -9 -n -c ${page} OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

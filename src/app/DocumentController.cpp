@@ -1,6 +1,7 @@
 #include "app/DocumentController.h"
 
 #include "app/RecentDocuments.h"
+#include "common/DialogFolder.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
@@ -75,8 +76,11 @@ MyDocument* DocumentController::openDocument(const QString& path) {
 }
 
 void DocumentController::openDocumentDialog(QWidget* parent) {
+    // Where the last Open or Save As left off.
     const QStringList paths =
-        QFileDialog::getOpenFileNames(parent, tr("Open"), QString(), fileFilter());
+        QFileDialog::getOpenFileNames(parent, tr("Open"), lastDialogFolder(), fileFilter());
+    if (!paths.isEmpty())
+        rememberDialogFolder(paths.first());
     for (const QString& path : paths)
         openDocument(path);
 }
@@ -128,11 +132,15 @@ QString DocumentController::defaultSavePath(MyDocument& document) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(fileFilter());
     dialog.setDefaultSuffix(fileExtension());
+    // A saved document's own folder; an untitled one's where the last dialog left off.
+    if (document.fileName().isEmpty() && !lastDialogFolder().isEmpty())
+        dialog.setDirectory(lastDialogFolder());
     dialog.selectFile(document.fileName().isEmpty()
                           ? document.displayName() + QLatin1Char('.') + fileExtension()
                           : document.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    rememberDialogFolder(dialog.selectedFiles().first());
     return dialog.selectedFiles().first();
 }
 

@@ -5,6 +5,7 @@
 #include "common/XmlDocument.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
+#include "document/OutputFileCheck.h"
 #include "document/SimulationFile.h"
 
 #include <QFileInfo>
@@ -14,6 +15,15 @@ namespace sorvane {
 bool checkReadableFile(const QString& path, QString* error) {
     if (const auto problem = readableFileProblem(path))
         return failWith(error, QStringLiteral("%1: %2").arg(path, *problem));
+    return true;
+}
+
+bool checkNotAnInput(const BatchDocument& document, const QString& file, QString* error) {
+    if (!document.record)
+        return true;
+    const RunFiles files = runFilesOf(document.record->values(), document.path, &document.tree);
+    if (const auto problem = overwrittenRunFile(file, files))
+        return failWith(error, QStringLiteral("%1: %2").arg(file, *problem));
     return true;
 }
 

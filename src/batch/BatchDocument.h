@@ -21,6 +21,10 @@ struct BatchDocument {
 // True when `path` is an existing, readable file; otherwise false, with a reason naming it.
 bool checkReadableFile(const QString& path, QString* error);
 
+// False, with "FILE: it is the simulation document itself" (or its model, or a file the model
+// reads), when writing to `file` would write over one of the document's own files.
+bool checkNotAnInput(const BatchDocument& document, const QString& file, QString* error);
+
 // Opens the simulation document at `path` and builds the tree of the model it names. Nothing,
 // with a reason naming the file, when the document is missing or cannot be read, or when its
 // model cannot be read or built.

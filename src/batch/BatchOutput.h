@@ -17,6 +17,13 @@ void writeStandardOutput(const QByteArray& bytes);
 void writeStandardOutput(const QString& text);
 void writeStandardError(const QString& text);
 
+// Says what was written to `path`: on standard output, or on standard error when `path` is
+// standard output itself, so that the message never lands inside the file's bytes.
+void reportWritten(const QString& path, const QString& text);
+
+// The help's sentence on where FILE may point.
+QString outputFileHelp();
+
 // One line "sorvane-batch: <message>" on standard error; returns `status`.
 int reportFailure(const QString& message, int status = BatchFailed);
 

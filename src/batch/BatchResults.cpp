@@ -10,12 +10,17 @@
 #include "run/LaunchedRun.h"
 #include "run/RunControl.h"
 #include "run/RunFolder.h"
+#include "run/StaleRunCheck.h"
 #include "run/TerminationSignals.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstring>
+#include <optional>
+#include <sys/stat.h>
 
 namespace sorvane {
 
@@ -35,17 +40,21 @@ bool BatchResults::isComplete(QString* error) const {
     return true;
 }
 
-bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLaunch& launch) {
+bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLaunch& launch,
+                               bool resume) {
     // What the window marks as wrong is refused before the engine starts, in the same words.
     if (document_.record) {
         const std::vector<SettingProblem> problems = checkSettings(document_.record->values());
         if (!problems.empty())
-            return failWith(error,
-                            QStringLiteral("%1: %2").arg(document_.path, problems.front().message));
+            return failWith(error, problems.front().message);
     }
     SavedDocument saved(document_.path);
     ConsoleRunView view(output);
     RunControl control(saved, view, results_, alerts_);
+    if (resume && !control.canResume())
+        return failWith(error, QStringLiteral("there is no stopped run of it to resume (a run "
+                                              "stopped, killed or failed part-way is kept for "
+                                              "a resume until a run of the document finishes)"));
     control.setEngineLaunch([launch] { return launch; });
     QEventLoop loop;
     bool ended = false;
@@ -54,8 +63,13 @@ bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLa
         loop.quit();
     });
 
-    control.runSimulation();
+    if (resume)
+        control.resumeSimulation();
+    else
+        control.runSimulation();
     if (!control.searchTask()) {
+        if (!control.startRefusal().isEmpty())
+            return failWith(error, control.startRefusal());
         QString reason;
         if (RunControl::defaultEnginePath() && !launch.commandLine(QString(), {}, &reason))
             return failWith(error, reason);
@@ -79,6 +93,23 @@ bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLa
     return true;
 }
 
+namespace {
+
+// The first path from below `folder` down to `path` that is a symbolic link.
+std::optional<QString> linkBelow(const QString& folder, const QString& path) {
+    const QString below = QDir(folder).relativeFilePath(path);
+    QString walked = folder;
+    for (const QString& part : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        walked = QDir(walked).filePath(part);
+        struct stat status {};
+        if (::lstat(QFile::encodeName(walked).constData(), &status) == 0 && S_ISLNK(status.st_mode))
+            return walked;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 bool BatchResults::readExistingResults(QString* error) {
     QString why;
     const std::optional<QString> lastRun = RunFolder::lastRunPath(document_.path, &why);
@@ -95,7 +126,19 @@ bool BatchResults::readExistingResults(QString* error) {
         return failWith(error, QStringLiteral("no results of an earlier run at %1; run the "
                                               "document first")
                                    .arg(run->resultsPath()));
-    if (!results_.readKeptRun(run, error)) {
+    // Everything below the last-run folder was made by a run: a link there was put by someone
+    // else, and is not followed.
+    if (const auto link = linkBelow(*lastRun, run->resultsPath()))
+        return failWith(error, QStringLiteral("%1 in the last run's folder is a symbolic link, "
+                                              "which a run never makes; run the document again")
+                                   .arg(*link));
+    // Rows made with other settings would read as rows of these: refused, naming the change.
+    // The folder is checked first, so nothing is read from one open to others.
+    if (!run->folder->checkResultsDirectory(error))
+        return false;
+    if (const auto stale = StaleRunCheck::reason(*lastRun, document_.path, *document_.record))
+        return failWith(error, *stale + QStringLiteral(": run the document again"));
+    if (!results_.readRun(run, error)) {
         if (error)
             *error += QStringLiteral("; run the document again");
         return false;

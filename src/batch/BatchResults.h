@@ -27,7 +27,9 @@ public:
     // reads the results and keeps the run as the document's last. False, with a reason (the
     // closing line for a run that failed), when the engine is missing or no results were read.
     // The engine is started as `launch` says.
-    bool runDocument(std::FILE* output, QString* error, const EngineLaunch& launch = {});
+    // With `resume`, goes on with the document's stopped run instead (RunControl::resume).
+    bool runDocument(std::FILE* output, QString* error, const EngineLaunch& launch = {},
+                     bool resume = false);
 
     // Reads the results of the document's last run, checking that they were written for this
     // document's settings and hold every row. False, with a reason, when there is no such run

@@ -14,9 +14,9 @@ std::unique_ptr<BatchSession> BatchSession::open(const QString& path, QString* e
 }
 
 bool BatchSession::readResults(bool runFirst, std::FILE* output, QString* error,
-                               const EngineLaunch& launch) {
+                               const EngineLaunch& launch, bool resume) {
     QString why;
-    const bool read = runFirst ? results_->runDocument(output, &why, launch)
+    const bool read = runFirst ? results_->runDocument(output, &why, launch, resume)
                                : results_->readExistingResults(&why);
     if (!read && error)
         *error = QStringLiteral("%1: %2").arg(document_.path, why);

@@ -23,7 +23,7 @@ public:
     // takes the results of its last run. False, with "<document>: <reason>", when there are none.
     // A new run is started as `launch` says.
     bool readResults(bool runFirst, std::FILE* output, QString* error,
-                     const EngineLaunch& launch = {});
+                     const EngineLaunch& launch = {}, bool resume = false);
 
     const BatchDocument& document() const { return document_; }
     BatchResults& results() { return *results_; }

@@ -126,7 +126,8 @@ int plotCommand(const QStringList& arguments) {
             "at least one of them is needed. Variables are named as the run summary names them "
             "(the day is \"day\", a stepper its port path); a unique last path "
             "component is enough. Needs a display: without one, run it under "
-            "xvfb-run -a."),
+            "xvfb-run -a. ") +
+            outputFileHelp(),
         {QStringLiteral("DOC")},
         {QStringLiteral("The simulation document whose results are plotted.")},
     };
@@ -159,13 +160,25 @@ int plotCommand(const QStringList& arguments) {
                                                         : PlotBackground::Black;
     };
     const auto degrees = parseWholeFloat(parser.value(rotation));
-    if (!degrees || !std::isfinite(*degrees))
+    if (!degrees || !std::isfinite(*degrees)) {
+        bool isNumber = false;
+        const double asked = parser.value(rotation).trimmed().toDouble(&isNumber);
         return reportFailure(
-            QStringLiteral("plot: --rotation \"%1\" is not a number").arg(parser.value(rotation)),
+            (isNumber && std::isfinite(asked)
+                 ? QStringLiteral("plot: --rotation \"%1\" is too large a number of degrees")
+                 : QStringLiteral("plot: --rotation \"%1\" is not a number"))
+                .arg(parser.value(rotation)),
             BatchUsageError);
+    }
 
     const auto session = BatchSession::open(parser.positionalArguments().constFirst(), &error);
-    if (!session || !session->readResults(false, stdout, &error))
+    if (!session)
+        return reportFailure(error);
+    for (const QString& path : {pngPath, svgPath, pdfPath, csvPath}) {
+        if (!path.isEmpty() && !checkNotAnInput(session->document(), path, &error))
+            return reportFailure(error);
+    }
+    if (!session->readResults(false, stdout, &error))
         return reportFailure(error);
     if (!applyCellOption(parser.value(cell), session->results().runResults(), &error))
         return reportFailure(QStringLiteral("plot: %1").arg(error), BatchUsageError);
@@ -199,7 +212,7 @@ int plotCommand(const QStringList& arguments) {
                                      .arg(error));
         if (!saveImage(image, pngPath, &error))
             return reportFailure(error);
-        writeStandardOutput(QStringLiteral("Wrote the plot of %1 to %2\n").arg(what, pngPath));
+        reportWritten(pngPath, QStringLiteral("Wrote the plot of %1 to %2\n").arg(what, pngPath));
     }
     for (const auto& [path, format] :
          {std::pair{svgPath, VectorFormat::Svg}, std::pair{pdfPath, VectorFormat::Pdf}}) {
@@ -208,13 +221,13 @@ int plotCommand(const QStringList& arguments) {
         inputs.background = backgroundFor(true);
         if (!writeVectorPlot(inputs, *imageSize, path, format, &error))
             return reportFailure(QStringLiteral("plot: %1").arg(error));
-        writeStandardOutput(QStringLiteral("Wrote the plot of %1 to %2\n").arg(what, path));
+        reportWritten(path, QStringLiteral("Wrote the plot of %1 to %2\n").arg(what, path));
     }
     if (!csvPath.isEmpty()) {
         const PlotSetupInput slice = selection.input(&results.simulationData());
         if (!writeSliceCsv(slice, csvPath, &error))
             return reportFailure(QStringLiteral("plot: %1").arg(error));
-        writeStandardOutput(QStringLiteral("Wrote the slice of %1 to %2\n").arg(what, csvPath));
+        reportWritten(csvPath, QStringLiteral("Wrote the slice of %1 to %2\n").arg(what, csvPath));
     }
     return BatchSucceeded;
 }

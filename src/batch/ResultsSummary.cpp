@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace sorvane {
 
@@ -25,8 +26,20 @@ QString label(const DependentVariable& variable) {
     return variable.name().section(QLatin1Char('/'), -1);
 }
 
-float maximum(const SimulationData& data, size_t column) {
-    return column < data.yMax.size() ? data.yMax[column] : SimulationData::noMaximum;
+// A column's largest value; none when the run has no rows, whose maximum would only be the
+// reader's starting value.
+std::optional<float> maximum(const SimulationData& data, size_t column) {
+    if (data.nRowsOfData == 0 || column >= data.yMax.size())
+        return std::nullopt;
+    return data.yMax[column];
+}
+
+QString maximumText(const std::optional<float>& value) {
+    return value ? floatText(*value) : QStringLiteral("none (no rows)");
+}
+
+QJsonValue maximumJson(const std::optional<float>& value) {
+    return value ? jsonNumber(*value) : QJsonValue(QJsonValue::Null);
 }
 
 } // namespace
@@ -61,7 +74,7 @@ QString summaryText(const BatchResults& results) {
         text +=
             QStringLiteral("  %1: label %2, color %3, maximum %4\n")
                 .arg(variable.name(), label(variable),
-                     colorText(color.red, color.green, color.blue), floatText(maximum(data, j)));
+                     colorText(color.red, color.green, color.blue), maximumText(maximum(data, j)));
     }
     text += QStringLiteral("Results file: %1\n").arg(results.resultsPath());
     return text;
@@ -92,7 +105,7 @@ QByteArray summaryJson(const BatchResults& results) {
             {QStringLiteral("color"), colorText(color.red, color.green, color.blue)},
             {QStringLiteral("rgb"),
              QJsonArray{jsonNumber(color.red), jsonNumber(color.green), jsonNumber(color.blue)}},
-            {QStringLiteral("maximum"), jsonNumber(maximum(data, j))},
+            {QStringLiteral("maximum"), maximumJson(maximum(data, j))},
         });
     }
     const QJsonObject summary{

@@ -55,7 +55,9 @@ int sendCommand(const QStringList& arguments) {
                                  "document first")
                       .arg(document->path, missing.join(QStringLiteral(", "))));
     }
-    const OstraSendResult sent = OstraClient().handOver(paths, alerts);
+    OstraClient client;
+    client.setDocumentPath(document->path);
+    const OstraSendResult sent = client.handOver(paths, alerts);
     if (sent.status != OstraSendStatus::Sent)
         return BatchFailed;
     writeStandardOutput(QStringLiteral("Sent %1 to Ostra: %2\n")

@@ -1,8 +1,14 @@
 #include "common/SafeFile.h"
 
+#include <QFile>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sorvane {
 namespace {
@@ -14,13 +20,88 @@ QString systemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+bool isStandardOutput(const QString& path) {
+    return path == QLatin1String("-");
+}
+
+// What the thing at the path is, for a refusal; empty for what may be written.
+QString unwritableKind(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a directory");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket");
+    if (S_ISBLK(mode))
+        return QStringLiteral("it is a block device");
+    if (S_ISREG(mode) || S_ISFIFO(mode) || S_ISCHR(mode))
+        return {};
+    return QStringLiteral("it is not a file");
+}
+
 } // namespace
+
+bool isStandardOutputTarget(const QString& path) {
+    if (isStandardOutput(path))
+        return true;
+    struct stat target {};
+    struct stat out {};
+    return ::stat(QFile::encodeName(path).constData(), &target) == 0 &&
+           ::fstat(STDOUT_FILENO, &out) == 0 && target.st_dev == out.st_dev &&
+           target.st_ino == out.st_ino && !S_ISREG(target.st_mode);
+}
 
 SafeFile::SafeFile(const QString& path) : path_(path), file_(path) {}
 
-SafeFile::~SafeFile() = default; // QSaveFile removes a temporary file it did not commit
+// QSaveFile removes a temporary file it did not commit.
+SafeFile::~SafeFile() {
+    if (streamFd_ >= 0)
+        ::close(streamFd_);
+}
+
+int SafeFile::handle() const {
+    return streamFd_ >= 0 ? streamFd_ : file_.handle();
+}
+
+bool SafeFile::openStream(const QByteArray& name) {
+    // Blocks until a FIFO has a reader, as a shell's redirection does.
+    int fd = -1;
+    do
+        fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        fail(systemReason(errno));
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
+        ::close(fd); // replaced by something else between the look and the open
+        fail(QStringLiteral("it changed while it was opened"));
+        return false;
+    }
+    streamFd_ = fd;
+    return true;
+}
 
 bool SafeFile::open() {
+    if (isStandardOutput(path_)) {
+        std::fflush(stdout);
+        streamFd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (streamFd_ < 0) {
+            fail(systemReason(errno));
+            return false;
+        }
+        return true;
+    }
+    const QByteArray name = QFile::encodeName(path_);
+    struct stat info {};
+    if (::stat(name.constData(), &info) == 0) {
+        const QString kind = unwritableKind(info.st_mode);
+        if (!kind.isEmpty()) {
+            fail(kind);
+            return false;
+        }
+        if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))
+            return openStream(name);
+    }
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         fail(file_.errorString());
         return false;
@@ -36,7 +117,7 @@ void SafeFile::fail(const QString& reason) {
 bool SafeFile::write(QByteArrayView bytes) {
     if (!reason_.isEmpty())
         return false;
-    if (!file_.isOpen()) {
+    if (!isOpen()) {
         fail(QStringLiteral("the file is not open"));
         return false;
     }
@@ -65,7 +146,7 @@ bool writeAll(int fd, QByteArrayView bytes, QString* reason) {
 
 bool SafeFile::writeOut() {
     QString reason;
-    const bool written = writeAll(file_.handle(), pending_, &reason);
+    const bool written = writeAll(handle(), pending_, &reason);
     // Keeps the room: given back, the buffer was asked of the system again for every stretch
     // written, a page fault for each of its pages.
     pending_.resize(0);
@@ -77,14 +158,18 @@ bool SafeFile::writeOut() {
 bool SafeFile::sync() {
     if (!reason_.isEmpty())
         return false;
-    if (!file_.isOpen()) {
+    if (!isOpen()) {
         fail(QStringLiteral("the file is not open"));
         return false;
     }
     if (!writeOut())
         return false;
+    if (isStream()) {
+        synced_ = true;
+        return true;
+    }
     // Some file systems report a full disk only when the data are synced.
-    if (::fdatasync(file_.handle()) != 0 && errno != EINVAL && errno != EROFS) {
+    if (::fdatasync(handle()) != 0 && errno != EINVAL && errno != EROFS) {
         fail(systemReason(errno));
         return false;
     }
@@ -96,6 +181,14 @@ bool SafeFile::commit() {
     if (!synced_ && !sync())
         return false;
     synced_ = false;
+    if (isStream()) {
+        const int fd = std::exchange(streamFd_, -1);
+        if (::close(fd) != 0 && errno != EINTR) {
+            fail(systemReason(errno));
+            return false;
+        }
+        return true;
+    }
     if (!file_.commit()) {
         fail(file_.errorString());
         return false;

@@ -3,6 +3,7 @@
 #include "common/ControlCharacters.h"
 #include "common/MacRoman.h"
 #include "common/NumberText.h"
+#include "common/ReadableFile.h"
 #include "common/SafeFile.h"
 #include "common/SafeSettingsFormat.h"
 
@@ -234,14 +235,15 @@ SettingsRecordPtr loadDataRepresentation(const QByteArray& bytes, QString* error
     return convertFromXML(document, error);
 }
 
+std::optional<QByteArray> readDocumentBytes(const QString& path, QString* error) {
+    return readRegularFile(path, maxDocumentBytes, error);
+}
+
 SettingsRecordPtr readFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    const auto bytes = readDocumentBytes(path, error);
+    if (!bytes)
         return nullptr;
-    }
-    return loadDataRepresentation(file.readAll(), error);
+    return loadDataRepresentation(*bytes, error);
 }
 
 } // namespace sorvane::SimulationFile

@@ -33,6 +33,13 @@ SettingsRecordPtr convertFromXML(const XmlDocument& document, QString* error = n
 // Parses the bytes (in whatever encoding they declare) and converts them.
 SettingsRecordPtr loadDataRepresentation(const QByteArray& bytes, QString* error = nullptr);
 
+// The largest simulation document read: real ones are a few kilobytes, and a parse of much more
+// would hold a run or the window for minutes.
+constexpr qint64 maxDocumentBytes = qint64(64) << 20;
+
+// The bytes of a simulation document on disk: a regular file of at most maxDocumentBytes.
+std::optional<QByteArray> readDocumentBytes(const QString& path, QString* error = nullptr);
+
 // Reads a file from disk.
 SettingsRecordPtr readFile(const QString& path, QString* error = nullptr);
 

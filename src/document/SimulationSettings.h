@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/RecordObservers.h"
+#include "document/SettingsReading.h"
 #include "document/SettingsRecord.h"
 
 #include <QObject>
@@ -17,6 +18,10 @@ public:
     ~SimulationSettings() override;
 
     SettingsRecordPtr theDictionary() const { return theDictionary_; }
+    // The record as the rules read it; an empty reading while there is no record.
+    SettingsReading reading() const {
+        return SettingsReading::of(theDictionary_ ? theDictionary_->values() : QVariantMap());
+    }
     // Keeps the given record; the one held before is no longer observed. Handing in the record
     // already held changes nothing.
     void setTheDictionary(SettingsRecordPtr record);

@@ -21,4 +21,10 @@ std::shared_ptr<const DataFile> EvaluatorContext::dataFile(const QString& path,
     return file;
 }
 
+std::vector<QString> EvaluatorContext::filesRead() const {
+    const std::lock_guard lock(mutex_);
+    const QStringList paths = files_.keys();
+    return {paths.begin(), paths.end()};
+}
+
 } // namespace sorvane

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace sorvane {
 
@@ -26,9 +27,12 @@ public:
     // Raises EngineError naming `owner` when the file cannot be read or holds other text.
     std::shared_ptr<const DataFile> dataFile(const QString& path, const QString& owner);
 
+    // The resolved paths of every data file read so far.
+    std::vector<QString> filesRead() const;
+
 private:
     QString modelPath_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     QHash<QString, std::shared_ptr<const DataFile>> files_;
 };
 

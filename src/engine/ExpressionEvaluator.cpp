@@ -47,6 +47,17 @@ QString parserMessage(const mu::Parser::exception_type& e) {
     return QString::fromStdString(e.GetMsg());
 }
 
+// An expression as an error line quotes it: a long one by its head and its length, so that one
+// line stays one line.
+QString quotedExpression(const QString& expression) {
+    constexpr qsizetype head = 80;
+    if (expression.size() <= head)
+        return QStringLiteral("\"%1\"").arg(expression);
+    return QStringLiteral("\"%1…\" (%2 characters)")
+        .arg(expression.left(head))
+        .arg(expression.size());
+}
+
 } // namespace
 
 ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
@@ -84,9 +95,10 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
                 readsTheClock_ = readsTheClock_ || address == &day_ || address == &t_;
             parser->Eval(); // compiles now, so a bad formula fails before any run starts
         } catch (const mu::Parser::exception_type& e) {
-            throw EngineError(QStringLiteral("the expression \"%1\" of %2 is not a formula the "
-                                             "engine can evaluate: %3")
-                                  .arg(expression, output.path, parserMessage(e)));
+            throw EngineError(
+                QStringLiteral("the expression %1 of %2 is not a formula the "
+                               "engine can evaluate: %3")
+                    .arg(quotedExpression(expression), output.path, parserMessage(e)));
         }
         formulas_.push_back(std::move(parser));
         outputPaths_.push_back(output.path);

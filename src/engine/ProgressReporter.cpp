@@ -6,9 +6,21 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace sorvane {
+namespace {
+
+// A day in plain digits ("day 25346 of 200000", never "2e+05"), as short as reads back exactly.
+QString dayText(float day) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, day, std::chars_format::fixed);
+    return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
+} // namespace
 
 int ProgressReporter::intervalFromEnvironment() {
     bool ok = false;
@@ -30,8 +42,8 @@ QString ProgressReporter::line(uint32_t run, uint32_t rowsInRun) const {
     return QStringLiteral("Progress: run %1 of %2, day %3 of %4, %5 of %6 rows")
         .arg(run + 1)
         .arg(runs)
-        .arg(floatText(day.value(day.valueIndex(lastRowInRun))))
-        .arg(floatText(day.value(day.valueIndex(rowsPerRun == 0 ? 0 : rowsPerRun - 1))))
+        .arg(dayText(day.value(day.valueIndex(lastRowInRun))))
+        .arg(dayText(day.value(day.valueIndex(rowsPerRun == 0 ? 0 : rowsPerRun - 1))))
         .arg(done)
         .arg(uint64_t(runs) * rowsPerRun);
 }

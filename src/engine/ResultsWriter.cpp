@@ -4,9 +4,8 @@
 #include "engine/EngineError.h"
 
 namespace sorvane {
-namespace {
 
-QByteArray headerBytes(const QStringList& labels) {
+QByteArray ResultsWriter::headerBytes(const QStringList& labels) {
     for (const QString& label : labels) {
         if (label.contains(QLatin1Char('\t')) || label.contains(QLatin1Char('\n')) ||
             label.contains(QLatin1Char('\r')))
@@ -23,8 +22,6 @@ QByteArray headerBytes(const QStringList& labels) {
                               .arg(error.character));
     return *bytes;
 }
-
-} // namespace
 
 ResultsWriter::ResultsWriter(const QString& resultsPath, const QStringList& labels)
     : results_(resultsPath), columnCount_(static_cast<uint32_t>(labels.size())) {

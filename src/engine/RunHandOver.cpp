@@ -11,6 +11,12 @@ namespace sorvane {
 RunHandOver::RunHandOver(uint32_t window, uint32_t runs, Writing writing)
     : window_(std::max(window, 1u)), runs_(runs), out_(std::move(writing)), slots_(window_) {}
 
+void RunHandOver::startAt(uint32_t first) {
+    const std::lock_guard lock(mutex_);
+    head_ = first;
+    next_ = first;
+}
+
 std::optional<uint32_t> RunHandOver::claimInWindow() {
     uint32_t limit = 0;
     {

@@ -47,6 +47,9 @@ public:
     // change with every run handed over.
     alignas(64) std::atomic<bool> abandon{false};
 
+    // Starts at `first`, the runs before it counting as written; before any run is claimed.
+    void startAt(uint32_t first);
+
     // The next run nobody has taken yet.
     uint32_t claim() { return next_.fetch_add(1); }
     // The next run, only when it is inside the window and before any failed run; never waits.

@@ -21,11 +21,13 @@ void readGrid(const SettingsReading& reading, SimulationSetup& setup) {
 }
 
 void readRows(const SettingsReading& reading, SimulationSetup& setup) {
+    int row = -1;
     for (const SettingsReading::Output& output : reading.outputs) {
+        ++row;
         if (output.outputPath.trimmed().isEmpty())
             continue;
         setup.outputFiles.push_back(
-            {output.portPath, resolveModelPath(output.outputPath, setup.documentPath)});
+            {output.portPath, resolveModelPath(output.outputPath, setup.documentPath), row});
     }
     for (const SettingsReading::Initialization& row : reading.initializations) {
         const auto cx = static_cast<uint32_t>(row.coordinates.first.value);

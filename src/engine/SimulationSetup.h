@@ -14,6 +14,7 @@ struct SimulationSetup {
     struct OutputFile {
         QString portPath;
         QString filePath; // resolved against the simulation document's folder
+        int row = 0;      // its row in the document's outputs, from 0
     };
     struct Initialization {
         QString portPath;

@@ -91,8 +91,8 @@ void SweepRunner::independentValues(uint32_t row, std::vector<float>& values) co
 }
 
 void SweepRunner::run(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance,
-                      ResultsWriter& writer, const Announcer& announce, SweepPartners* partners) {
-    if (setup_.rowsPerRun() == 0 || setup_.runCount() == 0)
+                      RunWriter& writer, const Announcer& announce, SweepPartners* partners) {
+    if (setup_.rowsPerRun() == 0 || setup_.runCount() <= firstRun_)
         return;
     if (sharesCells_) {
         std::vector<std::unique_ptr<ModelInstance>> instances =
@@ -155,7 +155,7 @@ void SweepRunner::runWhole(uint32_t run, ModelInstance& instance, RunText& text,
 }
 
 void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
-                                 const InstanceMaker& makeInstance, ResultsWriter& writer,
+                                 const InstanceMaker& makeInstance, RunWriter& writer,
                                  const Announcer& announce, SweepPartners* partners) {
     const uint32_t runs = setup_.runCount();
     const uint32_t rowsPerRun = setup_.rowsPerRun();
@@ -168,6 +168,7 @@ void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
             progress_(run, chunk.rowsInRun);
     };
     const auto runWritten = [&](uint32_t run) {
+        writer.runFinished(run);
         if (progress_)
             progress_(run, rowsPerRun);
         // Each run is announced once, as its lines start, however many chunks they come in.
@@ -177,6 +178,7 @@ void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
     // Wide enough that one slow run at the head seldom leaves the other workers waiting.
     RunHandOver handOver(8 * (workers_ + (partners ? partners->workers() : 0)), runs,
                          {writeChunk, runWritten});
+    handOver.startAt(firstRun_);
 
     // Every worker but the first makes its own instance on its own thread, as its first task:
     // the instances are made side by side while the threads start, with no round of threads
@@ -240,7 +242,7 @@ void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
         }
     };
 
-    announce(0);
+    announce(firstRun_);
     // Threads that end with their last run, so the end of a sweep waits for no parked thread.
     WorkerThreads threads(work);
     try {
@@ -263,7 +265,7 @@ void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
 }
 
 void SweepRunner::cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& instances,
-                               ResultsWriter& writer, const Announcer& announce) {
+                               RunWriter& writer, const Announcer& announce) {
     const uint32_t cells = setup_.cellCount();
     std::vector<uint32_t> firstCell(workers_ + 1);
     for (uint32_t w = 0; w <= workers_; ++w)
@@ -275,7 +277,7 @@ void SweepRunner::cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& inst
     std::vector<float> independent;
 
     WorkerPool pool(workers_);
-    for (uint32_t run = 0; run < setup_.runCount(); ++run) {
+    for (uint32_t run = firstRun_; run < setup_.runCount(); ++run) {
         announce(run);
         // The workers step their cells row by row together: the first tells the clock.
         startPlace(0, run);
@@ -315,6 +317,7 @@ void SweepRunner::cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& inst
                 progress_(run, rowInRun + 1);
         }
         endPlace(0, true);
+        writer.runFinished(run);
     }
 }
 

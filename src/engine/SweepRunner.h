@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/ModelInstance.h"
-#include "engine/ResultsWriter.h"
 #include "engine/RowFormatter.h"
+#include "engine/RunWriter.h"
 #include "engine/SimulationRun.h"
 #include "engine/SimulationSetup.h"
 #include "engine/StepsReached.h"
@@ -49,7 +49,7 @@ public:
     // `Progress` is. `partners`, when given, are workers in other processes that take whole runs
     // too. Raises EngineError for the first failure, or when a stop was requested.
     void run(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance,
-             ResultsWriter& writer, const Announcer& announce, SweepPartners* partners = nullptr);
+             RunWriter& writer, const Announcer& announce, SweepPartners* partners = nullptr);
 
     // One instance a worker, as many as memory allows; `first` is one already made, the others
     // are made side by side on threads of their own (so `makeInstance` must be safe to call
@@ -70,6 +70,9 @@ public:
     // goes on. Runs done by other processes are not counted.
     StepsReached reached() const;
 
+    // Starts the next `run` at `first`, the runs before it being written already.
+    void setFirstRun(uint32_t first) { firstRun_ = first; }
+
     // Told after every stretch of rows written; nothing by default.
     void setProgress(Progress progress) { progress_ = std::move(progress); }
 
@@ -85,8 +88,8 @@ private:
     // copies of it that do.
     void fitWorkers(const ModelInstance& first);
     void runsSideBySide(std::unique_ptr<ModelInstance> first, const InstanceMaker& makeInstance,
-                        ResultsWriter& writer, const Announcer& announce, SweepPartners* partners);
-    void cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& instances, ResultsWriter& writer,
+                        RunWriter& writer, const Announcer& announce, SweepPartners* partners);
+    void cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& instances, RunWriter& writer,
                       const Announcer& announce);
     void independentValues(uint32_t row, std::vector<float>& values) const;
 
@@ -104,6 +107,7 @@ private:
     const SimulationRun& simulation_;
     const RowFormatter& formatter_;
     Progress progress_;
+    uint32_t firstRun_ = 0;
     uint32_t threads_ = 1;
     uint32_t workers_ = 1;
     bool sharesCells_ = false;

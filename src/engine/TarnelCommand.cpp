@@ -1,11 +1,14 @@
 #include "engine/TarnelCommand.h"
 
+#include "common/FileDigest.h"
 #include "common/MemoryLimits.h"
 #include "common/NumberText.h"
 #include "common/PrivateDirectory.h"
 #include "common/ReadableFile.h"
 #include "common/XmlDocument.h"
 #include "document/ModelTreeBuilder.h"
+#include "document/OutputFileCheck.h"
+#include "engine/DurableResults.h"
 #include "engine/EngineError.h"
 #include "engine/EvaluatorContext.h"
 #include "engine/FailureMessage.h"
@@ -19,6 +22,7 @@
 #include "engine/RecordedOutputs.h"
 #include "engine/ResultsWriter.h"
 #include "engine/RowFormatter.h"
+#include "engine/RunManifest.h"
 #include "engine/SimulationRun.h"
 #include "engine/SimulationSetup.h"
 #include "engine/SweepRunner.h"
@@ -27,6 +31,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <optional>
 
@@ -97,6 +102,27 @@ LoadedModel loadModel(const QString& path, std::FILE* err) {
     return model;
 }
 
+// An output row that would write over the document, its model, a file the model reads or the
+// results, or over another row's file, is refused before anything is written.
+void refuseOutputsOverInputs(const SimulationSetup& setup, const ModelTree& tree,
+                             const QString& resultsPath) {
+    RunFiles files;
+    files.documentPath = setup.documentPath;
+    files.modelPath = setup.modelPath;
+    files.readFiles = filesTheModelReads(tree, setup.modelPath);
+    files.resultsPath = resultsPath;
+    std::vector<OutputFileRow> outputs;
+    for (const SimulationSetup::OutputFile& file : setup.outputFiles)
+        outputs.push_back({file.row, file.filePath});
+    const std::vector<SettingProblem> problems = checkOutputFiles(outputs, files);
+    if (!problems.empty()) {
+        QString message = problems.front().message;
+        message.chop(1); // the engine's lines end without a full stop
+        message[0] = message[0].toLower();
+        throw EngineError(message);
+    }
+}
+
 struct Wiring {
     RunSettings settings;
     QSet<QString> setPortIds;
@@ -142,11 +168,56 @@ QString runLine(uint32_t run, uint32_t runs, const SimulationSetup& setup,
 }
 
 // This process's part in a job of several: the writer coordinates the others, which contribute.
+// The writer keeps the run's manifest.
 struct JobPart {
     MpiJob& job;
     JobCoordinator* coordinator = nullptr;
     JobContributor* contributor = nullptr;
+    std::optional<RunManifest>* manifest = nullptr;
 };
+
+// TARNEL_RESUME=1: go on with the stopped run whose journal is in the private directory.
+bool resumeRequested() {
+    return qEnvironmentVariable("TARNEL_RESUME") == QStringLiteral("1");
+}
+
+QString countText(uint64_t count) {
+    return QLocale(QLocale::English).toString(quint64(count));
+}
+
+// What the run is made from, with the document's bytes as read kept beside the results.
+InputDigests recordInputs(const SimulationSetup& setup, const EvaluatorContext& context,
+                          const QString& directory) {
+    InputDigests inputs =
+        InputDigests::of(setup.documentPath, setup.modelPath, context.filesRead());
+    QFile document(setup.documentPath);
+    if (!document.open(QIODevice::ReadOnly))
+        throw EngineError(QStringLiteral("cannot read the simulation document %1: %2")
+                              .arg(setup.documentPath, document.errorString()));
+    const QByteArray bytes = document.readAll();
+    inputs.documentSha256 = bytesSha256(bytes);
+    RunManifest::keepDocumentCopy(directory, bytes);
+    return inputs;
+}
+
+// Starts the results afresh, or where the stopped run left them; returns the first run to do.
+uint32_t beginResults(DurableResults& writer, const InputDigests& inputs, uint32_t runs,
+                      std::FILE* out, std::FILE* err) {
+    if (!resumeRequested()) {
+        writer.start(inputs);
+        return 0;
+    }
+    QString note;
+    const uint32_t first = writer.resume(inputs, &note);
+    if (!note.isEmpty())
+        say(err, QStringLiteral("Tarnel: note: ") + note);
+    if (first < runs)
+        say(out,
+            QStringLiteral("Resumed at run %1 of %2").arg(countText(first + 1), countText(runs)));
+    else
+        say(out, QStringLiteral("Resumed with all %1 runs written").arg(countText(runs)));
+    return first;
+}
 
 int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, const JobPart& part) {
     // Whatever ends the run, no results file of an earlier one is left to be taken for its own;
@@ -156,6 +227,9 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
         say(err, usageLine());
         return 2;
     }
+    const QString directory = part.contributor ? QString() : QFileInfo(resultsPath).path();
+    if (part.manifest)
+        part.manifest->emplace(directory, arguments);
     const uint32_t threads = ThreadCount::fromEnvironment(part.job.onThisMachine());
     const SimulationSetup setup = SimulationSetup::read(arguments.front());
     if (!part.contributor) {
@@ -163,6 +237,7 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
             say(err, QStringLiteral("Tarnel: warning: ") + warning);
     }
     const LoadedModel loaded = loadModel(setup.modelPath, err);
+    refuseOutputsOverInputs(setup, loaded.tree, resultsPath);
     const PortDirectory ports(loaded.objects, loaded.tree);
     Wiring wiring = findSettingPorts(setup, ports);
     const ModelDefinition model =
@@ -236,9 +311,21 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
                      .arg(workers) +
                  processes);
 
-    ResultsWriter writer(resultsPath, labels);
+    std::vector<QString> outputPaths;
     for (const SimulationSetup::OutputFile& file : setup.outputFiles)
-        writer.addOutputFile(file.filePath);
+        outputPaths.push_back(file.filePath);
+    DurableResults writer(directory, resultsPath, labels, outputPaths, runs, setup.rowsPerRun(),
+                          DurableResults::intervalFromEnvironment());
+    const InputDigests inputs = recordInputs(setup, context, directory);
+    RunManifest& manifest = **part.manifest;
+    manifest.setInputs(inputs);
+    manifest.setSweep(threads, part.job.size(), runs, setup.independent.nRowsOfData,
+                      uint32_t(responseCount), uint32_t(outputPaths.size()));
+    const uint32_t first = beginResults(writer, inputs, runs, out, err);
+    if (resumeRequested())
+        manifest.setResumedAt(first);
+    manifest.writeRunning();
+    sweep.setFirstRun(first);
 
     {
         // Between rows too, by the clock: a slow model may take minutes for one row.
@@ -268,17 +355,24 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
     return 0;
 }
 
-int runAlone(const QStringList& arguments, std::FILE* out, std::FILE* err, const JobPart& part) {
+int runAlone(const QStringList& arguments, std::FILE* out, std::FILE* err, JobPart part) {
+    std::optional<RunManifest> manifest;
+    part.manifest = &manifest;
+    int status = 1;
+    QString failure;
     try {
-        return runOrThrow(arguments, out, err, part);
+        status = runOrThrow(arguments, out, err, part);
     } catch (...) {
+        failure = failureMessage(std::current_exception());
         // A stop the user asked for is no failure of the run.
         if (SimulationRun::stopRequested)
             say(err, QStringLiteral("Tarnel: stopped on request"));
         else
-            say(err, QStringLiteral("Tarnel: error: ") + failureMessage(std::current_exception()));
+            say(err, QStringLiteral("Tarnel: error: ") + failure);
     }
-    return 1;
+    if (manifest)
+        manifest->writeEnded(status, failure, SimulationRun::stopRequested);
+    return status;
 }
 
 // The writer of a job of several: whatever happens, the others are told the job is over.

@@ -1,5 +1,7 @@
 #include "ostra/ImportQueue.h"
 
+#include <QDateTime>
+
 #include "ostra/WaveStore.h"
 
 #include <QFileInfo>
@@ -34,8 +36,8 @@ ImportQueue::~ImportQueue() {
     watcher_.waitForFinished();
 }
 
-void ImportQueue::enqueue(const QString& path) {
-    pending_.push_back(path);
+void ImportQueue::enqueue(const QString& path, const QString& document) {
+    pending_.emplace_back(path, document);
     if (!running_)
         startNext();
 }
@@ -43,7 +45,8 @@ void ImportQueue::enqueue(const QString& path) {
 void ImportQueue::startNext() {
     if (pending_.empty())
         return;
-    current_ = pending_.front();
+    current_ = pending_.front().first;
+    currentDocument_ = pending_.front().second;
     pending_.pop_front();
     running_ = true;
     const uint64_t limit = maximumBytes_;
@@ -62,8 +65,17 @@ void ImportQueue::finishCurrent() {
     if (outcome.contents) {
         report.imported = true;
         report.points = outcome.contents->points;
-        for (const Wave& wave : outcome.contents->waves)
+        // The document's name and the time its run wrote the file tell runs apart.
+        const QString document = QFileInfo(currentDocument_).fileName();
+        const QString run = QFileInfo(current_)
+                                .lastModified()
+                                .toString(Qt::ISODate)
+                                .replace(QLatin1Char('T'), QLatin1Char(' '));
+        for (Wave& wave : outcome.contents->waves) {
+            wave.document = document;
+            wave.run = run;
             report.waveNames << wave.name;
+        }
         report.replaced = store_.replaceSource(QFileInfo(current_).absoluteFilePath(),
                                                std::move(outcome.contents->waves));
     } else {

@@ -34,7 +34,8 @@ public:
     ~ImportQueue() override;
 
     uint64_t maximumBytes() const { return maximumBytes_; }
-    void enqueue(const QString& path);
+    // `document`: the simulation document the file came from, when the sender named it.
+    void enqueue(const QString& path, const QString& document = {});
     bool idle() const { return !running_ && pending_.empty(); }
 
 signals:
@@ -50,8 +51,9 @@ private:
 
     WaveStore& store_;
     uint64_t maximumBytes_;
-    std::deque<QString> pending_;
+    std::deque<std::pair<QString, QString>> pending_; // path, document
     QString current_;
+    QString currentDocument_;
     bool running_ = false;
     QFutureWatcher<Outcome> watcher_;
 };

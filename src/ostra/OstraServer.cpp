@@ -7,8 +7,11 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <QFile>
+
 #include <memory>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sorvane::ostra {
@@ -60,6 +63,14 @@ bool OstraServer::listen(const QString& path, QString* error) {
             return false;
         }
     }
+    // Only a socket nobody answers on is taken over: a file of that name is someone's file.
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISSOCK(status.st_mode)) {
+        *error = QStringLiteral("Cannot listen on %1: something that is not a socket is there; "
+                                "move it away and start Ostra again.")
+                     .arg(path);
+        return false;
+    }
     QLocalServer::removeServer(path);
     if (!server_->listen(path)) {
         *error = QStringLiteral("Cannot listen on %1: %2").arg(path, server_->errorString());
@@ -86,52 +97,71 @@ void OstraServer::serve(QLocalSocket* socket) {
         socket->abort();
         socket->deleteLater();
     };
-    auto reader = std::make_shared<FrameReader>();
+    auto reader = std::make_shared<std::unique_ptr<FrameReader>>(std::make_unique<FrameReader>());
     auto* stall = new QTimer(socket);
     stall->setSingleShot(true);
     connect(stall, &QTimer::timeout, socket, drop);
     stall->start(limits_.stalledMs);
+    // While a request waits for its answer the next one stays unread.
+    auto busy = std::make_shared<bool>(false);
 
-    auto take = [this, socket, reader, stall, drop] {
-        if (reader->state() != FrameReader::State::Waiting) {
-            socket->readAll(); // nothing more is read on an answered connection
-            return;
-        }
-        switch (reader->readFrom(*socket)) {
-        case FrameReader::State::Waiting:
-            return;
-        case FrameReader::State::Refused:
-            drop();
-            return;
-        case FrameReader::State::Complete:
-            break;
-        }
-        stall->stop();
-        // The peer may be gone by the time the answer is ready.
-        auto replied = std::make_shared<bool>(false);
-        const Reply reply = [this, connection = QPointer<QLocalSocket>(socket),
-                             timer = QPointer<QTimer>(stall), replied](const QJsonObject& answer) {
-            if (*replied || !connection)
+    // Each request in turn: one reader a request, the next begun with the bytes after it.
+    auto take = std::make_shared<std::function<void()>>();
+    *take = [this, socket, reader, stall, drop, busy, next = std::weak_ptr(take)] {
+        while (!*busy && socket->state() == QLocalSocket::ConnectedState &&
+               socket->bytesAvailable() > 0) {
+            switch ((*reader)->readFrom(*socket)) {
+            case FrameReader::State::Waiting:
                 return;
-            *replied = true;
-            connection->write(FrameReader::frame(answer));
-            // Closes once the reply is written; a peer that never reads it is cut off in time.
-            connection->disconnectFromServer();
-            if (timer)
-                timer->start(limits_.stalledMs);
-        };
-        try {
-            answer_(reader->message(), reply);
-        } catch (const std::exception& failure) {
-            reply({{QStringLiteral("status"), QStringLiteral("error")},
-                   {QStringLiteral("message"), QString::fromLocal8Bit(failure.what())}});
+            case FrameReader::State::Refused:
+                drop();
+                return;
+            case FrameReader::State::Complete:
+                break;
+            }
+            stall->stop();
+            *busy = true;
+            auto answering = std::make_shared<bool>(true);
+            auto replied = std::make_shared<bool>(false);
+            const Reply reply = [this, connection = QPointer<QLocalSocket>(socket),
+                                 timer = QPointer<QTimer>(stall), reader, busy, answering, replied,
+                                 next](const QJsonObject& answer) {
+                if (*replied || !connection)
+                    return;
+                *replied = true;
+                QByteArray frame = FrameReader::frame(answer);
+                if (frame.size() - 4 > qsizetype(FrameReader::maximumBodyBytes))
+                    frame = FrameReader::frame(
+                        {{QStringLiteral("status"), QStringLiteral("error")},
+                         {QStringLiteral("message"),
+                          QStringLiteral("Ostra's reply would be too long to send.")}});
+                connection->write(frame);
+                *reader = std::make_unique<FrameReader>();
+                *busy = false;
+                // The next request, or the peer's close, is waited for as long as the first; a
+                // peer that never reads its reply is cut off then too.
+                if (timer)
+                    timer->start(limits_.stalledMs);
+                // A later answer takes up the requests that came in the meantime.
+                if (!*answering) {
+                    if (const auto resume = next.lock())
+                        QTimer::singleShot(0, connection, [resume] { (*resume)(); });
+                }
+            };
+            try {
+                answer_((*reader)->message(), reply);
+            } catch (const std::exception& failure) {
+                reply({{QStringLiteral("status"), QStringLiteral("error")},
+                       {QStringLiteral("message"), QString::fromLocal8Bit(failure.what())}});
+            }
+            *answering = false;
         }
     };
-    connect(socket, &QLocalSocket::readyRead, this, take);
+    connect(socket, &QLocalSocket::readyRead, this, [take] { (*take)(); });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     // Bytes may have arrived before the connections above were made.
     if (socket->bytesAvailable() > 0)
-        take();
+        (*take)();
 }
 
 } // namespace sorvane::ostra

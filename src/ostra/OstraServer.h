@@ -11,11 +11,11 @@ class QLocalSocket;
 
 namespace sorvane::ostra {
 
-// Serves "Ostra Server": one request per connection, each answered by `answer` on the main
-// thread, so requests are taken one at a time; an answer may come later (once the files are
-// read), through the reply it is handed. Frames that claim too much, bodies that are not
-// JSON objects, peers of another user, and connections that stall are closed without a reply;
-// none of them stops the server.
+// Serves "Ostra Server": every request of a connection, in turn, each answered by `answer` on
+// the main thread, so requests are taken one at a time; an answer may come later (once the
+// files are read), through the reply it is handed, and the connection's next request waits for
+// it. Frames that claim too much, bodies that are not JSON objects, peers of another user, and
+// connections that stall or sit idle are closed without a reply; none of them stops the server.
 class OstraServer : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +25,10 @@ public:
     using DeferredAnswer = std::function<void(const QJsonObject& request, Reply reply)>;
 
     struct Limits {
-        int connections = 16;  // open at once; more are closed at once
-        int stalledMs = 10000; // a connection that sends no whole request in this long is closed
+        int connections = 64; // open at once; more are closed at once
+        // A connection that sends no whole request in this long is closed: Sorvane sends its
+        // request as soon as it is connected, so idle ones never hold the slots for long.
+        int stalledMs = 3000;
     };
 
     OstraServer(Answer answer, QObject* parent = nullptr);
@@ -35,7 +37,8 @@ public:
     ~OstraServer() override;
 
     // Listens at `path`, taking over a socket file left by an Ostra that is gone. False, with a
-    // reason, when another Ostra answers there or the socket cannot be made.
+    // reason, when another Ostra answers there, when something other than a socket is there
+    // (never removed), or when the socket cannot be made.
     bool listen(const QString& path, QString* error);
     QString path() const;
 

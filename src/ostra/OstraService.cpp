@@ -8,6 +8,14 @@
 namespace sorvane::ostra {
 namespace {
 
+// A failure as a reply quotes it: a long path by its head and tail.
+QString quotedFailure(const QString& failure, const QString& path) {
+    if (path.size() <= OstraService::pathCharactersQuoted)
+        return failure;
+    const qsizetype half = OstraService::pathCharactersQuoted / 2;
+    return path.left(half) + QStringLiteral("…") + path.right(half) + failure.mid(path.size());
+}
+
 QJsonObject error(const QString& message) {
     return {{QStringLiteral("status"), QStringLiteral("error")},
             {QStringLiteral("message"), message}};
@@ -15,12 +23,12 @@ QJsonObject error(const QString& message) {
 
 } // namespace
 
-QStringList OstraService::importPaths(const QStringList& paths) {
+QStringList OstraService::importPaths(const QStringList& paths, const QString& document) {
     QStringList failures;
     for (const QString& path : paths) {
         QString why;
         if (WaveFile::check(path, imports_.maximumBytes(), &why))
-            imports_.enqueue(path);
+            imports_.enqueue(path, document);
         else
             failures << QStringLiteral("%1: %2").arg(path, why);
     }
@@ -34,7 +42,7 @@ QStringList OstraService::importPaths(const QStringList& paths) {
 // One request's files: the reply waits until each of them has been read.
 struct OstraService::Batch {
     QStringList paths;    // as the request gave them
-    QStringList failures; // "PATH: why", from the check or the reading
+    QStringList failures; // "PATH: why", from the check or the reading, in the paths' order
     QStringList awaited;  // queued and not read yet
     QJsonArray imported;
     Reply reply;
@@ -63,9 +71,16 @@ void OstraService::answer(const QJsonObject& request, Reply reply) {
         reply(error(QStringLiteral("The request has no list of paths.")));
         return;
     }
+    const QJsonArray list = pathsValue.toArray();
+    if (list.size() > maximumPaths) {
+        reply(error(QStringLiteral("The request names %1 files; Ostra takes at most %2 at once.")
+                        .arg(list.size())
+                        .arg(maximumPaths)));
+        return;
+    }
     auto batch = std::make_shared<Batch>();
     batch->reply = std::move(reply);
-    for (const QJsonValue& value : pathsValue.toArray()) {
+    for (const QJsonValue& value : list) {
         if (!value.isString()) {
             batch->reply(
                 error(QStringLiteral("The list of paths holds something that is not a path.")));
@@ -73,6 +88,8 @@ void OstraService::answer(const QJsonObject& request, Reply reply) {
         }
         batch->paths << value.toString();
     }
+    // Optional: the simulation document the files belong to, for naming their waves' source.
+    const QString document = request.value(QStringLiteral("document")).toString();
     // Awaited before they are queued: a queue that is idle starts on the first at once.
     for (const QString& path : batch->paths) {
         QString why;
@@ -88,7 +105,7 @@ void OstraService::answer(const QJsonObject& request, Reply reply) {
     const QStringList queued = batch->awaited;
     waiting_.push_back(batch);
     for (const QString& path : queued)
-        imports_.enqueue(path);
+        imports_.enqueue(path, document);
     answerWhenRead(batch);
 }
 
@@ -121,14 +138,34 @@ void OstraService::answerWhenRead(std::shared_ptr<Batch> batch) {
                       {QStringLiteral("imported"), batch->imported}});
         return;
     }
-    const qsizetype total = batch->paths.size();
-    QString message = batch->failures.size() == 1 && total == 1
-                          ? batch->failures.first() + QLatin1Char('.')
+    const QStringList& paths = batch->paths;
+    QStringList failures;
+    // In the paths' order, so each starts with the path that failed.
+    for (const QString& path : paths) {
+        for (const QString& failure : batch->failures) {
+            if (failure.startsWith(path + QStringLiteral(": ")) && !failures.contains(failure))
+                failures << failure;
+        }
+    }
+    for (const QString& failure : batch->failures) {
+        if (!failures.contains(failure))
+            failures << failure;
+    }
+    QStringList named;
+    for (qsizetype i = 0, p = 0; i < failures.size() && named.size() < failuresNamed; ++i) {
+        while (p < paths.size() && !failures[i].startsWith(paths[p] + QStringLiteral(": ")))
+            ++p;
+        named << (p < paths.size() ? quotedFailure(failures[i], paths[p]) : failures[i]);
+    }
+    if (failures.size() > named.size())
+        named << QStringLiteral("and %1 more").arg(failures.size() - named.size());
+    QString message = failures.size() == 1 && paths.size() == 1
+                          ? named.first() + QLatin1Char('.')
                           : QStringLiteral("%1 of the %2 files could not be imported: %3.")
-                                .arg(batch->failures.size())
-                                .arg(total)
-                                .arg(batch->failures.join(QStringLiteral("; ")));
-    if (batch->failures.size() < total)
+                                .arg(failures.size())
+                                .arg(paths.size())
+                                .arg(named.join(QStringLiteral("; ")));
+    if (failures.size() < paths.size())
         message += QStringLiteral(" The other files were imported.");
     QJsonObject reply = error(message);
     reply.insert(QStringLiteral("imported"), batch->imported);

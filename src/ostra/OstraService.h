@@ -35,10 +35,19 @@ public:
     // none did, or the request is refused).
     void answer(const QJsonObject& request, Reply reply);
 
-    // Checks and queues `paths`; returns one "PATH: why" for each that fails.
-    QStringList importPaths(const QStringList& paths);
+    // Checks and queues `paths` (from the simulation document `document`, when known); returns
+    // one "PATH: why" for each that fails.
+    QStringList importPaths(const QStringList& paths, const QString& document = {});
 
     static QString operationName() { return QStringLiteral("importWaves"); }
+
+    // The most paths one request may name: checking each takes a look at the disk on the main
+    // loop, which must answer within Sorvane's wait for a reply.
+    static constexpr qsizetype maximumPaths = 10000;
+    // The most failures a reply names one by one (the rest are counted), and the most characters
+    // of a path it quotes, so that a reply stays far within a frame.
+    static constexpr qsizetype failuresNamed = 20;
+    static constexpr qsizetype pathCharactersQuoted = 300;
 
 private:
     struct Batch;

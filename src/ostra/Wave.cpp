@@ -1,5 +1,7 @@
 #include "ostra/Wave.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace sorvane::ostra {
@@ -31,6 +33,21 @@ WaveStatistics statisticsOf(const std::vector<float>& values) {
     statistics.empty = counted == 0;
     statistics.mean = counted == 0 ? 0.0 : sum / double(counted);
     return statistics;
+}
+
+QString originOf(const Wave& wave) {
+    const QString file = QFileInfo(wave.source).fileName();
+    return wave.document.isEmpty() ? file : wave.document + QStringLiteral(": ") + file;
+}
+
+QString fullOriginOf(const Wave& wave) {
+    QStringList parts;
+    if (!wave.document.isEmpty())
+        parts << wave.document;
+    if (!wave.run.isEmpty())
+        parts << QStringLiteral("run of %1").arg(wave.run);
+    return parts.isEmpty() ? wave.source
+                           : parts.join(QStringLiteral(", ")) + QStringLiteral(": ") + wave.source;
 }
 
 } // namespace sorvane::ostra

@@ -22,6 +22,10 @@ struct Wave {
     QString source; // the absolute path of the file it came from
     std::vector<float> values;
     std::shared_ptr<const WaveAxes> axes; // shared by the waves of one file
+    // Which simulation document sent it (its file name), when the sender said so.
+    QString document = {};
+    // When the file was written: the run it came from.
+    QString run = {};
 };
 
 struct WaveStatistics {
@@ -32,5 +36,12 @@ struct WaveStatistics {
 };
 
 WaveStatistics statisticsOf(const std::vector<float>& values);
+
+// Where a wave came from, for the wave list: "field-grid.sorvane: Tarnel.txt", or the file's
+// name alone when the sender did not name its document.
+QString originOf(const Wave& wave);
+// The same in full, with the run and the whole path: "field-grid.sorvane, run of 2026-05-01
+// 10:20:03: /tmp/…/Tarnel.txt".
+QString fullOriginOf(const Wave& wave);
 
 } // namespace sorvane::ostra

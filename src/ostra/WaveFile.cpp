@@ -70,6 +70,11 @@ std::optional<int> openChecked(const QString& path, uint64_t maximumBytes, uint6
         *error = QStringLiteral("the path is empty");
         return std::nullopt;
     }
+    // The system would take the path as ending at the NUL: some other file.
+    if (path.contains(QChar(0))) {
+        *error = QStringLiteral("the path holds a NUL character, which no file name can hold");
+        return std::nullopt;
+    }
     struct stat status {};
     if (::stat(native.constData(), &status) != 0) {
         *error = errno == ENOENT ? QStringLiteral("there is no such file") : systemError(errno);

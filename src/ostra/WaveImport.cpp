@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -34,6 +35,50 @@ void readLeadingFields(const char* p, const char* end, std::size_t count, float*
         out[i] = scanned ? scanned->value : std::numeric_limits<float>::quiet_NaN();
         p = fieldEnd;
     }
+}
+
+// How many numbers a run of numbers holds from `p` on: up to a "}" or the end; 1 when none.
+uint32_t numbersIn(const char*& p, const char* end) {
+    uint32_t count = 0;
+    for (;;) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == ',' || *p == '\r'))
+            ++p;
+        if (p == end || *p == '}')
+            break;
+        const auto scanned = scanFloat(p, end);
+        if (!scanned)
+            break;
+        p += scanned->length;
+        ++count;
+    }
+    return std::max<uint32_t>(count, 1);
+}
+
+// The cells of each of a gridded model's `columns` response fields in [p, end): the numbers of
+// a "{...}" group, 1 for a plain number.
+std::vector<uint32_t> fieldCells(const char* p, const char* end, uint32_t columns) {
+    std::vector<uint32_t> cells(columns, 1);
+    for (uint32_t j = 0; j < columns && p < end; ++j) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == ',' || *p == '\r'))
+            ++p;
+        if (p < end && *p == '{') {
+            ++p;
+            cells[j] = numbersIn(p, end);
+            if (p < end && *p == '}')
+                ++p;
+            continue;
+        }
+        const auto scanned = scanFloat(p, end);
+        if (!scanned)
+            break;
+        p += scanned->length;
+    }
+    return cells;
+}
+
+// A wave's name with what its numbers are, for a model on a grid: "yield, sum of 4 cells".
+QString withCells(const QString& name, uint32_t cells) {
+    return cells > 1 ? QStringLiteral("%1, sum of %2 cells").arg(name).arg(cells) : name;
 }
 
 bool tooMany(uint64_t points, std::size_t waves, QString* error) {
@@ -65,11 +110,14 @@ std::optional<WaveFileContents> readResults(const QString& source, const QByteAr
     std::vector<float> leadingValues(leading);
     float previous = 0.0f;
     uint64_t points = 0;
+    std::vector<uint32_t> cells(columns, 1);
     const char* p = headerEnd < end ? headerEnd + 1 : end;
     while (p < end) {
         const RowSpan span = scanRowSpan(p, end, true, leading);
         if (span.status != RowSpan::Status::Complete)
             break;
+        if (points == 0)
+            cells = fieldCells(span.restBegin, span.restEnd, columns);
         if (tooMany(points, columns + leading, error))
             return std::nullopt;
         readLeadingFields(span.firstField, span.restBegin, leading, leadingValues.data());
@@ -86,7 +134,8 @@ std::optional<WaveFileContents> readResults(const QString& source, const QByteAr
     contents.kind = WaveFileKind::Results;
     contents.points = uint32_t(points);
     for (uint32_t j = 0; j < columns; ++j)
-        contents.waves.push_back({labels[j], source, std::move(values[j]), axes});
+        contents.waves.push_back(
+            {withCells(labels[j], cells[j]), source, std::move(values[j]), axes});
     return contents;
 }
 
@@ -99,6 +148,9 @@ std::optional<WaveFileContents> readOutput(const QString& source, const QByteArr
     float previous = 0.0f;
     const char* p = bytes.constData();
     const char* end = p + bytes.size();
+    // An output file's line holds one number a cell.
+    const char* first = p;
+    const uint32_t cells = p < end ? numbersIn(first, lineEnd(p, end)) : 1;
     while (p < end) {
         const char* lineStop = lineEnd(p, end);
         if (tooMany(values.size(), 1, error))
@@ -115,8 +167,8 @@ std::optional<WaveFileContents> readOutput(const QString& source, const QByteArr
     WaveFileContents contents;
     contents.kind = WaveFileKind::Output;
     contents.points = uint32_t(values.size());
-    contents.waves.push_back(
-        {WaveImport::outputWaveName(source), source, std::move(values), std::move(axes)});
+    contents.waves.push_back({withCells(WaveImport::outputWaveName(source), cells), source,
+                              std::move(values), std::move(axes)});
     return contents;
 }
 

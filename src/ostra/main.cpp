@@ -32,17 +32,29 @@ bool wantsHeadless(int argc, char** argv) {
     return false;
 }
 
+// --help and --version print text and end: they need no display either.
+bool asksOnlyForText(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "-?", "--help", "--help-all", "-v", "--version"}) {
+            if (qstrcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     // Without a window Ostra needs no display at all.
     const bool headless = wantsHeadless(argc, argv);
+    const bool windowless = headless || asksOnlyForText(argc, argv);
     std::unique_ptr<QCoreApplication> app;
-    if (headless)
+    if (windowless)
         app = std::make_unique<QCoreApplication>(argc, argv);
     else
         app = std::make_unique<QApplication>(argc, argv);
-    if (!headless) {
+    if (!windowless) {
         QApplication::setDesktopFileName(QStringLiteral("io.github.sorvane.Ostra"));
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/ostra.svg")));
     }

@@ -463,6 +463,8 @@ void PlotPanel::chooseDataExportFile() {
         QString error;
         if (!exportNetcdf(path, &error))
             reportExportFailure(error, tr("Export Data"));
+        else
+            emit exported(path);
         return;
     }
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))

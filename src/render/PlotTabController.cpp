@@ -11,6 +11,7 @@
 #include "run/RunResults.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -113,6 +114,9 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
         // A new reading replots through resultsChanged; a refused one shows the choice held.
         if (!results_.chooseCell(panel_->cellChooser()->choice(), &why)) {
             panel_->cellChooser()->setCells(results_.cells());
+            // The export dialogs start beside the document until the user picks another folder.
+            if (results_.run())
+                panel_->setDocumentFolder(QFileInfo(results_.run()->documentPath).absolutePath());
             alerts_.present({tr("Choose Cell"), why, {}, AlertModality::Sheet});
         }
     });
@@ -160,6 +164,9 @@ void PlotTabController::refreshVariables() {
     panel_->setVariables(itemChoices(selection_.independentVariables()),
                          itemChoices(selection_.dependentVariables()));
     panel_->cellChooser()->setCells(results_.cells());
+    // The export dialogs start beside the document until the user picks another folder.
+    if (results_.run())
+        panel_->setDocumentFolder(QFileInfo(results_.run()->documentPath).absolutePath());
     // The items show each held value on one of the variable's values; plot exactly that one.
     for (int i = 0; i < panel_->independentCount(); ++i)
         selection_.holdAt(static_cast<size_t>(i), panel_->independentItem(i)->heldIndex());

@@ -26,8 +26,9 @@ struct IndependentVariableList {
 
 // Builds the list from the settings ("reportStep", "stepsPerDay", "runLength", "startDay" and
 // the rows of "steppers"). Counts and strides are formed exactly as the application and the
-// engine both expect, in single precision. Settings the checks of checkSettings refuse give
-// nothing and the first refusal's message; so do counts whose product leaves 32 bits or needs
+// engine both expect, in single precision. Settings of the list that checkSettings refuses (the
+// start day, steps per day, run length, report step and the steppers) give nothing and the first
+// refusal's message; so do counts whose product leaves 32 bits or needs
 // more memory than the machine has, at one value a row (MemoryLimits), with an error naming the
 // setting.
 std::optional<IndependentVariableList> constructIndependentVariables(const QVariantMap& settings,

@@ -53,8 +53,11 @@ int NetcdfFile::defineVariable(const QString& name, int type, const std::vector<
         !check(nc_def_var(id_, name.toUtf8().constData(), type, static_cast<int>(dimensions.size()),
                           dimensions.data(), &variable)))
         return -1;
+    // Each chunk is written whole, once: without a chunk cache the library compresses and writes
+    // it at once instead of holding every variable's latest chunk until the file closes.
     if (!chunks.empty() && (!check(nc_def_var_chunking(id_, variable, NC_CHUNKED, chunks.data())) ||
-                            !check(nc_def_var_deflate(id_, variable, 1, 1, deflateLevel))))
+                            !check(nc_def_var_deflate(id_, variable, 1, 1, deflateLevel)) ||
+                            !check(nc_set_var_chunk_cache(id_, variable, 0, 0, 1.0f))))
         return -1;
     check(nc_def_var_fill(id_, variable, NC_NOFILL, nullptr));
     return variable;

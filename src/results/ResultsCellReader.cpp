@@ -30,8 +30,9 @@ bool number(const char*& p, const char* end, float& value) {
 } // namespace
 
 ResultsCellReader::ResultsCellReader(const ReadOnlyFile& file, uint32_t leadingFields,
-                                     uint32_t columns, uint32_t cells)
-    : leadingFields_(leadingFields), columns_(columns), cells_(cells) {
+                                     uint32_t columns, uint32_t gridRows, uint32_t gridColumns)
+    : leadingFields_(leadingFields), columns_(columns), gridRows_(gridRows),
+      gridColumns_(gridColumns), cells_(gridRows * gridColumns) {
     reader_.emplace(file, file.nextLineStart(0), blockSize);
     position_ = reader_->begin();
 }
@@ -44,11 +45,13 @@ bool ResultsCellReader::parseRest(const char* p, const char* end, uint32_t rowIn
         skip(p, end, false);
         if (p < end && *p == '{') {
             ++p;
-            for (uint32_t c = 0; c < cells_; ++c) {
-                skip(p, end, c > 0);
-                if (!number(p, end, cell[c]))
-                    return false;
-            }
+            // The group's first coordinate varies fastest; the cell goes to [first][second].
+            for (uint32_t second = 0; second < gridColumns_; ++second)
+                for (uint32_t first = 0; first < gridRows_; ++first) {
+                    skip(p, end, first + second > 0);
+                    if (!number(p, end, cell[first * gridColumns_ + second]))
+                        return false;
+                }
             skip(p, end, false);
             if (p == end || *p != '}')
                 return false;

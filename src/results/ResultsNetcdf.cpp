@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <netcdf.h>
@@ -22,6 +23,10 @@ namespace {
 // About a mebibyte of floats a chunk: large enough that the compressor and the library's per
 // chunk work cost little, small enough that a buffer per output stays small.
 constexpr std::size_t chunkValues = std::size_t(1) << 18;
+// A grid's cells are read for every output at once, into two sets of buffers (one read while the
+// other is written): with many outputs the chunks get smaller, so the buffers stay within this
+// many values a set.
+constexpr std::size_t cellBufferValues = std::size_t(1) << 24;
 
 const QString dayName = QStringLiteral("day");
 const QString timeName = QStringLiteral("time");
@@ -52,7 +57,7 @@ class Writer {
 public:
     Writer(const ResultsNetcdfSource& source)
         : source_(source), variables_(source.independent->variables), outputs_(*source.dependent),
-          data_(*source.data), cells_(std::size_t(source.gridWidth) * source.gridHeight) {}
+          data_(*source.data), cells_(std::size_t(source.gridRows) * source.gridColumns) {}
 
     bool check(QString* error) const {
         auto fail = [&](const QString& reason) {
@@ -120,14 +125,14 @@ private:
 
         std::vector<int> outputDimensions = dimensions_;
         if (cells_ > 1) {
-            gridRows_ = file_.defineDimension(rowName, source_.gridHeight);
-            gridColumns_ = file_.defineDimension(columnName, source_.gridWidth);
+            gridRows_ = file_.defineDimension(rowName, source_.gridRows);
+            gridColumns_ = file_.defineDimension(columnName, source_.gridColumns);
             rowVariable_ = file_.defineVariable(rowName, NC_INT, {gridRows_});
             file_.putText(rowVariable_, QStringLiteral("long_name"),
-                          QStringLiteral("grid cell row (y)"));
+                          QStringLiteral("grid cell row: the first coordinate of a cell"));
             columnVariable_ = file_.defineVariable(columnName, NC_INT, {gridColumns_});
             file_.putText(columnVariable_, QStringLiteral("long_name"),
-                          QStringLiteral("grid cell column (x)"));
+                          QStringLiteral("grid cell column: the second coordinate of a cell"));
             outputDimensions.push_back(gridRows_);
             outputDimensions.push_back(gridColumns_);
         }
@@ -135,11 +140,14 @@ private:
         std::vector<std::size_t> rowShape;
         for (const IndependentVariable& variable : variables_)
             rowShape.push_back(variable.stridesPerCycle());
-        slabs_.emplace(rowShape, cells_, chunkValues);
+        const std::size_t outputs = std::max<std::size_t>(outputs_.size(), 1);
+        slabs_.emplace(rowShape, cells_,
+                       cells_ > 1 ? std::min(chunkValues, cellBufferValues / outputs)
+                                  : chunkValues);
         std::vector<std::size_t> chunks = slabs_->chunkShape();
         if (cells_ > 1) {
-            chunks.push_back(source_.gridHeight);
-            chunks.push_back(source_.gridWidth);
+            chunks.push_back(source_.gridRows);
+            chunks.push_back(source_.gridColumns);
         }
         const QStringList& labels = data_.responseVariableLabels;
         for (std::size_t j = 0; j < outputs_.size(); ++j) {
@@ -183,7 +191,7 @@ private:
             days[k] = double(k) * double(day.step());
         file_.putAll(time_, days.data());
         if (cells_ > 1) {
-            std::vector<int> rows(source_.gridHeight), columns(source_.gridWidth);
+            std::vector<int> rows(source_.gridRows), columns(source_.gridColumns);
             for (std::size_t k = 0; k < rows.size(); ++k)
                 rows[k] = int(k);
             for (std::size_t k = 0; k < columns.size(); ++k)
@@ -237,7 +245,7 @@ private:
             return false;
         const uint32_t columns = data_.nColumns;
         ResultsCellReader reader(results, uint32_t(variables_.size()) + 1, columns,
-                                 uint32_t(cells_));
+                                 source_.gridRows, source_.gridColumns);
         const std::size_t slabValues = slabs_->largestSlabRows() * cells_;
         std::vector<float> storage[2] = {std::vector<float>(slabValues * columns),
                                          std::vector<float>(slabValues * columns)};
@@ -267,7 +275,7 @@ private:
                 next = readSlab(following, 1 - half);
             const auto start = withGrid(slabs_->start(first), 0, 0);
             const auto count =
-                withGrid(slabs_->count(first), source_.gridHeight, source_.gridWidth);
+                withGrid(slabs_->count(first), source_.gridRows, source_.gridColumns);
             for (uint32_t j = 0; j < columns; ++j)
                 if (!file_.putSlab(outputVariables_[j], start, count, out[half][j])) {
                     *error = file_.reason();

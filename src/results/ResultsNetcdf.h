@@ -2,7 +2,7 @@
 
 #include "results/DependentVariable.h"
 #include "results/IndependentVariableList.h"
-#include "results/RunManifest.h"
+#include "results/ManifestEntries.h"
 #include "results/SimulationData.h"
 
 #include <QDateTime>
@@ -20,9 +20,11 @@ struct ResultsNetcdfSource {
     // The results file the data were read from: on a grid of more than one cell the value table
     // holds each group's sum, and every cell's own value is read from here.
     QString resultsPath;
-    uint32_t gridWidth = 1;  // cells along x, the grid's columns
-    uint32_t gridHeight = 1; // cells along y, its rows
-    QDateTime startDate;     // of the run's first day
+    // The grid's cells along the first coordinate of the initialisation rows ("{ 1, 0 }"), its
+    // rows, and along the second, its columns.
+    uint32_t gridRows = 1;
+    uint32_t gridColumns = 1;
+    QDateTime startDate; // of the run's first day
     QString title;
     QString history; // what made the file, in a line
     RunManifestEntries provenance;

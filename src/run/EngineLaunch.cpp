@@ -51,6 +51,8 @@ QStringList EngineLaunch::jobArguments() const {
     if (!hostFile.isEmpty())
         arguments << QStringLiteral("--hostfile") << hostFile;
     arguments << QStringLiteral("-x") << QStringLiteral("TMPDIR");
+    if (resume)
+        arguments << QStringLiteral("-x") << QStringLiteral("TARNEL_RESUME");
     return arguments;
 }
 
@@ -71,7 +73,10 @@ std::optional<QStringList> EngineLaunch::commandLine(const QString& enginePath,
             return fail(QStringLiteral("The number of processes must be from 1 to %1.")
                             .arg(maximumProcesses));
         if (!hostFile.isEmpty() && !QFileInfo(hostFile).isFile())
-            return fail(QStringLiteral("The host file %1 does not exist.").arg(hostFile));
+            return fail((QFileInfo::exists(hostFile)
+                             ? QStringLiteral("The host file %1 is not a regular file.")
+                             : QStringLiteral("The host file %1 does not exist."))
+                            .arg(hostFile));
         const QString launcher = words.takeFirst();
         QString program;
         if (launcher.contains(QLatin1Char('/'))) {

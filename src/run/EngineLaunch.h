@@ -20,6 +20,9 @@ struct EngineLaunch {
     QString launchCommand = QStringLiteral("mpirun");
     uint32_t processes = 4;
     QString hostFile; // none when empty
+    // A resume of a stopped run: the engine is told so in its environment (TARNEL_RESUME=1),
+    // which an Open MPI launcher is asked to pass on to every process.
+    bool resume = false;
 
     static constexpr uint32_t maximumProcesses = 4096;
 

@@ -2,6 +2,7 @@
 
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
+#include "document/OutputFileCheck.h"
 #include "document/SimulationFile.h"
 
 #include <QFileInfo>
@@ -26,6 +27,17 @@ LaunchedRun LaunchedRun::ofSavedDocument(const QString& path, QString* problem) 
     else if (problem)
         *problem = build.failure;
     return run;
+}
+
+std::optional<QString> LaunchedRun::outputFileProblem() const {
+    if (!record)
+        return std::nullopt;
+    const QVariantMap settings = record->values();
+    const auto problems =
+        checkOutputFiles(settings, runFilesOf(settings, documentPath, tree.get(), resultsPath()));
+    if (problems.empty())
+        return std::nullopt;
+    return problems.front().message;
 }
 
 std::vector<ModelNode*> LaunchedRun::topLevelNodes() const {

@@ -30,6 +30,9 @@ struct LaunchedRun {
     static LaunchedRun ofSavedDocument(const QString& path, QString* problem = nullptr);
 
     QString resultsPath() const { return folder ? folder->resultsPath() : QString(); }
+    // The first output row that would write over the document, its model, a file the model
+    // reads, the results or another row's file; nothing when there is none.
+    std::optional<QString> outputFileProblem() const;
     std::vector<ModelNode*> topLevelNodes() const;
 };
 

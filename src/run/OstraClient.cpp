@@ -77,9 +77,11 @@ OstraClient::OstraClient(QString serverPath, Timeouts timeouts)
 OstraClient::OstraClient(QStringList serverPaths, Timeouts timeouts)
     : serverPaths_(std::move(serverPaths)), timeouts_(timeouts) {}
 
-QByteArray OstraClient::importWavesFrame(const QStringList& paths) {
-    const QJsonObject message{{QStringLiteral("operation"), operationName()},
-                              {QStringLiteral("paths"), QJsonArray::fromStringList(paths)}};
+QByteArray OstraClient::importWavesFrame(const QStringList& paths, const QString& document) {
+    QJsonObject message{{QStringLiteral("operation"), operationName()},
+                        {QStringLiteral("paths"), QJsonArray::fromStringList(paths)}};
+    if (!document.isEmpty())
+        message.insert(QStringLiteral("document"), document);
     const QByteArray body = QJsonDocument(message).toJson(QJsonDocument::Compact);
     QByteArray frame(4, Qt::Uninitialized);
     qToBigEndian<quint32>(quint32(body.size()), frame.data());
@@ -144,7 +146,7 @@ OstraSendResult OstraClient::importWaves(const QStringList& paths) const {
 }
 
 OstraSendResult OstraClient::send(QLocalSocket& socket, const QStringList& paths) const {
-    const QByteArray frame = importWavesFrame(paths);
+    const QByteArray frame = importWavesFrame(paths, documentPath_);
     if (frame.size() - 4 > qsizetype(maximumFrameBytes))
         return failed(QStringLiteral("The list of files is too long to send to Ostra"));
     if (socket.write(frame) != frame.size())

@@ -74,13 +74,17 @@ public:
 
     // Frames are a 4-byte big-endian length, then that many bytes of UTF-8 JSON.
     static constexpr quint32 maximumFrameBytes = 16u * 1024u * 1024u;
-    static QByteArray importWavesFrame(const QStringList& paths);
+    static QByteArray importWavesFrame(const QStringList& paths, const QString& document = {});
+    // The simulation document the files belong to, named in the request so that Ostra can say
+    // where its waves came from; none leaves it out.
+    void setDocumentPath(const QString& path) { documentPath_ = path; }
 
 private:
     OstraSendResult send(QLocalSocket& socket, const QStringList& paths) const;
 
     QStringList serverPaths_; // tried in order
-    QString pathError_;       // why there is no server path, when there is none
+    QString documentPath_;
+    QString pathError_; // why there is no server path, when there is none
     Timeouts timeouts_;
 };
 

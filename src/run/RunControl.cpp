@@ -1,6 +1,7 @@
 #include "run/RunControl.h"
 
 #include "common/Log.h"
+#include "common/PrivateDirectory.h"
 #include "common/StatusLine.h"
 #include "run/EngineLocation.h"
 #include "run/LaunchedRun.h"
@@ -11,9 +12,11 @@
 #include "run/RunView.h"
 #include "run/TaskWrapper.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace sorvane {
@@ -44,13 +47,32 @@ struct RunControl::ActiveRun {
     bool stopped = false;
     bool progressShown = false;
     bool unsavedChangesLeftOut = false;
+    // The fraction already done when a resumed run started ("Resumed at run K of N"): the time
+    // left is estimated from what this run has done itself.
+    double resumedFraction = 0.0;
 };
+
+namespace {
+std::optional<double> resumedFraction(const QString& line) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^Resumed at run ([\\d,]+) of ([\\d,]+)$"));
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const double run = match.captured(1).remove(QLatin1Char(',')).toDouble();
+    const double runs = match.captured(2).remove(QLatin1Char(',')).toDouble();
+    return runs > 0 ? std::optional<double>((run - 1) / runs) : std::nullopt;
+}
+} // namespace
 
 RunControl::RunControl(RunDocument& document, RunView& view, RunResultSteps& results,
                        AlertPresenter& alerts, QObject* parent)
     : QObject(parent), document_(document), view_(view), results_(results), alerts_(alerts) {}
 
 RunControl::~RunControl() {
+    // A run going on as the window goes stays, to be resumed.
+    if (active_ && active_->launched && active_->launched->folder)
+        active_->launched->folder->keepForResume();
     if (searchTask_) {
         searchTask_->clearController();
         searchTask_.reset();
@@ -121,6 +143,29 @@ void RunControl::runSimulation() {
     // Cancel, or the alert closed without an answer: nothing happens.
 }
 
+bool RunControl::canResume() const {
+    return !document_.documentPath().isEmpty() &&
+           RunFolder::resumable(document_.documentPath()) != nullptr;
+}
+
+void RunControl::resumeSimulation() {
+    const QString documentPath = document_.documentPath();
+    std::unique_ptr<RunFolder> folder =
+        documentPath.isEmpty() ? nullptr : RunFolder::resumable(documentPath);
+    if (!folder) {
+        AlertRequest request;
+        request.messageText = tr("Nothing to resume");
+        request.informativeText = nothingToResumeMessage();
+        request.buttons = {QStringLiteral("OK")};
+        request.modality = AlertModality::Sheet;
+        alerts_.present(request);
+        return;
+    }
+    resumeFolder_ = std::move(folder);
+    runSavedDocument();
+    resumeFolder_.reset(); // not taken when the launch was refused
+}
+
 void RunControl::abortSimulation() {
     if (!active_ || !searchTask_)
         return;
@@ -129,6 +174,7 @@ void RunControl::abortSimulation() {
 }
 
 void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
+    startRefusal_.clear(); // the caller says itself that no engine was found
     const std::optional<QString> engine = locateEngine_ ? locateEngine_() : defaultEnginePath();
     if (!engine || engine->isEmpty()) {
         logLine(QStringLiteral("Couldn't find Tarnel"));
@@ -144,11 +190,14 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     if (documentPath.isEmpty())
         return; // nothing saved to run
     QString launchError;
+    EngineLaunch launch = engineLaunch_ ? engineLaunch_() : EngineLaunch();
+    const bool resuming = resumeFolder_ != nullptr;
+    launch.resume = resuming;
     const std::optional<QStringList> arguments =
-        (engineLaunch_ ? engineLaunch_() : EngineLaunch())
-            .commandLine(*engine, documentPath, &launchError);
+        launch.commandLine(*engine, documentPath, &launchError);
     if (!arguments) {
         logLine(QStringLiteral("Couldn't launch Tarnel: ") + launchError);
+        startRefusal_ = launchError;
         AlertRequest request;
         request.messageText = QStringLiteral("Error");
         request.informativeText = launchError;
@@ -159,9 +208,13 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     }
 
     QString error;
-    std::unique_ptr<RunFolder> folder = RunFolder::create(&error);
+    // Each run has a folder among the document's runs, where a run that does not finish stays
+    // to be resumed.
+    std::unique_ptr<RunFolder> folder =
+        resuming ? std::move(resumeFolder_) : RunFolder::createForDocument(documentPath, &error);
     if (!folder) {
         logLine(error);
+        startRefusal_ = error;
         AlertRequest request;
         request.messageText = tr("The simulation could not be started.");
         request.informativeText = error;
@@ -170,10 +223,6 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
         return;
     }
 
-    // A run going on is replaced: it ends as stopped, without an alert and without results.
-    if (active_)
-        abortSimulation();
-
     auto run = std::make_unique<ActiveRun>();
     QString problem;
     run->launched =
@@ -181,6 +230,20 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     if (!problem.isEmpty())
         logLine(QStringLiteral("Reading %1 for its run: %2").arg(documentPath, problem));
     run->launched->folder = std::move(folder);
+    // Outputs that would write over what the run reads are refused before the engine starts.
+    if (const auto refusal = run->launched->outputFileProblem()) {
+        startRefusal_ = *refusal;
+        AlertRequest request;
+        request.messageText = tr("The simulation could not be started.");
+        request.informativeText = *refusal;
+        request.modality = AlertModality::Sheet;
+        alerts_.present(request);
+        return;
+    }
+
+    // A run going on is replaced: it ends as stopped, without an alert and without results.
+    if (active_)
+        abortSimulation();
     run->clock.start();
     run->unsavedChangesLeftOut = unsavedChangesLeftOut;
     active_ = std::move(run);
@@ -188,6 +251,15 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
     searchTask_.reset();
     searchTask_ = std::make_unique<TaskWrapper>(this, *arguments);
     searchTask_->setTemporaryDirectory(active_->launched->folder->path());
+    searchTask_->setEnvironmentValue(QStringLiteral("TARNEL_RESUME"),
+                                     resuming ? QStringLiteral("1") : QStringLiteral("0"));
+    // For the run's record: how it was launched, the launcher's words included.
+    QStringList words;
+    for (const QString& word : *arguments)
+        words << (word.contains(QLatin1Char(' ')) ? QLatin1Char('"') + word + QLatin1Char('"')
+                                                  : word);
+    searchTask_->setEnvironmentValue(QStringLiteral("TARNEL_LAUNCH_COMMAND"),
+                                     words.join(QLatin1Char(' ')));
     qCDebug(runSteps, "Starting task.");
     setState(RunState::Running);
     searchTask_->startProcess();
@@ -225,6 +297,8 @@ void RunControl::takeLines(const QStringList& lines) {
             showProgress(*progress);
             continue;
         }
+        if (const auto done = resumedFraction(line))
+            active_->resumedFraction = *done;
         if (line.trimmed().isEmpty())
             continue;
         active_->lastLines.append(line);
@@ -242,9 +316,10 @@ void RunControl::showProgress(const EngineProgress& progress) {
     active_->fraction = std::max(active_->fraction, progress.fraction());
     const double fraction = active_->fraction;
     QString text = tr("%1 \u00b7 %2 elapsed").arg(progress.description(), secondsText(elapsed));
-    if (fraction > 0.0 && fraction < 1.0)
+    const double doneHere = fraction - active_->resumedFraction;
+    if (doneHere > 0.0 && fraction < 1.0)
         text += tr(", about %1 left")
-                    .arg(secondsText(qint64(double(elapsed) * (1.0 - fraction) / fraction)));
+                    .arg(secondsText(qint64(double(elapsed) * (1.0 - fraction) / doneHere)));
     active_->progressShown = true;
     view_.showProgress(fraction, text);
 }
@@ -328,6 +403,16 @@ void RunControl::processFinished(ProcessOutcome outcome) {
 void RunControl::finishWith(Outcome outcome, const QString& closing) {
     lastOutcome_ = outcome;
     closingLine_ = closing;
+    // A run that did not finish but left a journal stays, to be resumed; one that finished
+    // makes the document's stopped runs old.
+    if (active_ && active_->launched->folder) {
+        const RunFolder& folder = *active_->launched->folder;
+        if (outcome == Outcome::Finished)
+            RunFolder::removeStoppedRuns(active_->launched->documentPath, folder.path());
+        else if (QFileInfo::exists(PrivateDirectory::nominalPathUnder(folder.path()) +
+                                   QStringLiteral("/Tarnel.journal")))
+            active_->launched->folder->keepForResume();
+    }
     if (statusLine_)
         statusLine_->show(active_ && active_->unsavedChangesLeftOut
                               ? QStringLiteral("%1 (%2)").arg(closing, lastSavedSuffix())

@@ -18,6 +18,7 @@
 namespace sorvane {
 
 struct LaunchedRun;
+class RunFolder;
 class RunDocument;
 class RunResultSteps;
 class RunView;
@@ -65,6 +66,14 @@ public:
     // The start/stop button, by its state after the press: on starts a run (runSimulation), off
     // stops the run going on (abortSimulation).
     void simulationStartOrAbort(bool buttonOn);
+    // The Resume command: goes on with the document's latest stopped run (RunFolder::resumable)
+    // where it stopped; when there is none, says so and starts nothing.
+    void resumeSimulation();
+    // Whether the document has a stopped run to resume.
+    bool canResume() const;
+    static QString nothingToResumeMessage() {
+        return QStringLiteral("There is no stopped run of this document to resume.");
+    }
     // Stops the run going on; it ends as stopped, with nothing read.
     void abortSimulation();
     // Launches the saved document (after the unsaved-changes question), `unsavedChangesLeftOut`
@@ -81,6 +90,8 @@ public:
     // How the latest run ended; nothing before the first end.
     enum class Outcome { Finished, Stopped, Failed };
     std::optional<Outcome> lastOutcome() const { return lastOutcome_; }
+    // Why the last Run started no engine (the alert's text); empty when it started one.
+    const QString& startRefusal() const { return startRefusal_; }
     const QString& closingLine() const { return closingLine_; }
     // Whether an engine is running now.
     bool isRunning() const;
@@ -139,8 +150,10 @@ private:
     bool logThinned_ = false;
     std::unique_ptr<TaskWrapper> searchTask_;
     std::unique_ptr<ActiveRun> active_;
+    std::unique_ptr<RunFolder> resumeFolder_; // the stopped run the next launch goes on with
     RunState state_ = RunState::Idle;
     std::optional<Outcome> lastOutcome_;
+    QString startRefusal_;
     QString closingLine_;
     bool hasResults_ = false;
     bool atLineStart_ = true; // whether the status view's text ends with a line break

@@ -27,7 +27,88 @@ QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+QByteArray pathDigest(const QString& documentPath) {
+    return QCryptographicHash::hash(QFile::encodeName(QFileInfo(documentPath).absoluteFilePath()),
+                                    QCryptographicHash::Sha1)
+        .toHex();
+}
+
+std::optional<QString> documentRunsFolder(QString* error) {
+    const std::optional<QString> privateDirectory = PrivateDirectory::path(error);
+    if (!privateDirectory)
+        return std::nullopt;
+    return PrivateDirectory::ensure(*privateDirectory + QStringLiteral("/runs"), error);
+}
+
+// The document's run directories, newest first.
+QFileInfoList documentRuns(const QString& documentPath) {
+    const std::optional<QString> runs = documentRunsFolder(nullptr);
+    if (!runs)
+        return {};
+    return QDir(*runs).entryInfoList(
+        {QString::fromLatin1(pathDigest(documentPath)) + QStringLiteral("-??????")},
+        QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Time);
+}
+
+QString lockPath(const QString& folder) {
+    return folder + QStringLiteral(".in-use");
+}
+
 } // namespace
+
+bool RunFolder::lock() {
+    inUse_ = std::make_unique<QLockFile>(lockPath(path_));
+    // A lock left by a process that is gone is taken over; one held by a live one is not.
+    inUse_->setStaleLockTime(0);
+    if (inUse_->tryLock(0))
+        return true;
+    inUse_.reset();
+    return false;
+}
+
+std::unique_ptr<RunFolder> RunFolder::createForDocument(const QString& documentPath,
+                                                        QString* error) {
+    const std::optional<QString> runs = documentRunsFolder(error);
+    if (!runs)
+        return nullptr;
+    QByteArray pattern = QFile::encodeName(*runs + QLatin1Char('/')) + pathDigest(documentPath) +
+                         QByteArrayLiteral("-XXXXXX");
+    if (!::mkdtemp(pattern.data())) {
+        fail(error,
+             QStringLiteral("Cannot make a run directory in %1: %2").arg(*runs, systemError()));
+        return nullptr;
+    }
+    auto folder = std::unique_ptr<RunFolder>(new RunFolder(QFile::decodeName(pattern)));
+    folder->lock();
+    return folder;
+}
+
+std::unique_ptr<RunFolder> RunFolder::resumable(const QString& documentPath) {
+    for (const QFileInfo& candidate : documentRuns(documentPath)) {
+        auto folder = std::unique_ptr<RunFolder>(new RunFolder(candidate.absoluteFilePath()));
+        folder->published_ = true; // never removed by a resume that fails again
+        if (!folder->lock())
+            continue; // a run going on
+        if (QFileInfo::exists(PrivateDirectory::nominalPathUnder(folder->path_) +
+                              QStringLiteral("/Tarnel.journal")) &&
+            folder->checkResultsDirectory())
+            return folder;
+    }
+    return nullptr;
+}
+
+void RunFolder::removeStoppedRuns(const QString& documentPath, const QString& except) {
+    for (const QFileInfo& candidate : documentRuns(documentPath)) {
+        const QString path = candidate.absoluteFilePath();
+        if (path == except)
+            continue;
+        RunFolder folder(path);
+        if (folder.lock())
+            folder.published_ = false; // removed as the folder goes
+        else
+            folder.published_ = true; // in use
+    }
+}
 
 std::unique_ptr<RunFolder> RunFolder::existing(const QString& path) {
     auto folder = std::unique_ptr<RunFolder>(new RunFolder(path));
@@ -50,10 +131,13 @@ std::unique_ptr<RunFolder> RunFolder::create(QString* error) {
 }
 
 RunFolder::~RunFolder() {
-    if (published_ || path_.isEmpty())
+    if (published_ || path_.isEmpty()) {
+        inUse_.reset();
         return;
+    }
     if (!QDir(path_).removeRecursively())
         logLine(QStringLiteral("Could not remove the run directory %1.").arg(path_));
+    inUse_.reset(); // the mark goes last, so nobody takes a half-removed folder for a run
 }
 
 QString RunFolder::resultsPath() const {
@@ -104,6 +188,7 @@ bool RunFolder::publishAs(const QString& destination, QString* error) {
     if (!aside.isEmpty())
         QDir(aside).removeRecursively();
     path_ = destination;
+    inUse_.reset(); // published, it is no longer a run of the document's to resume
     published_ = true;
     return true;
 }

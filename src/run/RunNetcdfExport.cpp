@@ -1,8 +1,8 @@
 #include "run/RunNetcdfExport.h"
 
 #include "document/SettingsRecord.h"
+#include "results/ManifestEntries.h"
 #include "results/ResultsNetcdf.h"
-#include "results/RunManifest.h"
 #include "run/RunResults.h"
 
 #include <QDir>
@@ -41,19 +41,17 @@ bool exportRunNetcdf(const RunResults& results, const QString& path, const QStri
     source.data = &*results.simulationData();
     source.resultsPath = results.resultsPath();
     const auto [x, y] = pairFromText(run->record->text(QStringLiteral("dimensions")));
-    source.gridWidth = side(x);
-    source.gridHeight = side(y);
+    source.gridRows = side(x);
+    source.gridColumns = side(y);
     source.startDate = startDateOf(*run->record);
     source.title = QFileInfo(run->documentPath).fileName();
     source.history =
         QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QStringLiteral(": ") + command;
-    if (run->folder) {
-        const auto manifest = readRunManifest(
-            QDir(run->folder->path()).filePath(QString::fromLatin1(runManifestName)), error);
-        if (!manifest)
-            return false;
-        source.provenance = *manifest;
-    }
+    const auto manifest = readRunManifest(
+        QFileInfo(source.resultsPath).dir().filePath(QString::fromLatin1(runManifestName)), error);
+    if (!manifest)
+        return false;
+    source.provenance = *manifest;
     return writeResultsNetcdf(source, path, error);
 }
 

@@ -36,10 +36,6 @@ public:
     // leading labels are not used: another engine may name them otherwise. A missing results
     // file is shown through the alerts ("File Not Found").
     bool readRun(std::shared_ptr<const LaunchedRun> run, QString* error) override;
-    // The same for a run kept from earlier and read with settings it may not have been made
-    // with: its leading labels must then be "row", the record's steppers and "day", the only
-    // sign in the file of the settings it was written for.
-    bool readKeptRun(std::shared_ptr<const LaunchedRun> run, QString* error);
 
     // The run the results came from; none before the first reading.
     const std::shared_ptr<const LaunchedRun>& run() const { return run_; }
@@ -72,7 +68,6 @@ signals:
     void resultsChanged();
 
 private:
-    bool read(std::shared_ptr<const LaunchedRun> run, bool checkLeadingLabels, QString* error);
     AlertPresenter& alerts_;
     std::shared_ptr<const LaunchedRun> run_;
     std::optional<IndependentVariableList> independentVariables_;

@@ -35,6 +35,10 @@ public:
     using ResultsSource = std::function<std::shared_ptr<const LaunchedRun>()>;
 
     explicit RunToolbar(RecordSource record, QObject* parent = nullptr);
+    // Why Run is unavailable for the document as it stands (empty when it is not): shown as the
+    // tooltip of the Run items while they are disabled.
+    using RunProblemSource = std::function<QString()>;
+    void setRunProblemSource(RunProblemSource problem) { runProblem_ = std::move(problem); }
     ~RunToolbar() override;
 
     static QString toolbarIdentifier() { return QStringLiteral("standard"); }
@@ -104,6 +108,7 @@ private:
     bool stopAvailable() const;
 
     RecordSource record_;
+    RunProblemSource runProblem_;
     ResultsSource results_;
     std::function<QString()> documentPath_;
     RefusalSource runRefusal_;

@@ -35,9 +35,13 @@ void TaskWrapper::startProcess() {
     // A relative name is taken from the working directory, never looked up on PATH.
     task_->setProgram(QFileInfo(arguments_.value(0)).absoluteFilePath());
     task_->setArguments(arguments_.mid(1));
-    if (!temporaryDirectory_.isEmpty()) {
+    if (!temporaryDirectory_.isEmpty() || !extraEnvironment_.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TMPDIR"), temporaryDirectory_);
+        if (!temporaryDirectory_.isEmpty())
+            environment.insert(QStringLiteral("TMPDIR"), temporaryDirectory_);
+        for (auto setting = extraEnvironment_.cbegin(); setting != extraEnvironment_.cend();
+             ++setting)
+            environment.insert(setting.key(), setting.value());
         task_->setProcessEnvironment(environment);
     }
     // The child leads its own process group, which this process signals as a whole, and is sent

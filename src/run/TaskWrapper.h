@@ -3,6 +3,7 @@
 #include "run/OutputDecoder.h"
 #include "run/TaskWrapperController.h"
 
+#include <QMap>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
@@ -44,6 +45,10 @@ public:
     // parent's.
     void setTemporaryDirectory(const QString& path) { temporaryDirectory_ = path; }
     const QString& temporaryDirectory() const { return temporaryDirectory_; }
+    // A setting added to the child's environment (TARNEL_RESUME), set before startProcess.
+    void setEnvironmentValue(const QString& name, const QString& value) {
+        extraEnvironment_.insert(name, value);
+    }
 
     bool isRunning() const;
     const QStringList& arguments() const { return arguments_; }
@@ -67,6 +72,7 @@ private:
     TaskWrapperController* controller_;
     QStringList arguments_;
     QString temporaryDirectory_;
+    QMap<QString, QString> extraEnvironment_;
     OutputDecoder decoder_;
     std::optional<ProcessOutcome> outcome_; // set once the child has been stopped
     bool stopping_ = false;

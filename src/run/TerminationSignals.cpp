@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -63,6 +64,14 @@ void install(std::function<void(int)> onSignal) {
     });
     for (const int s : handledSignals)
         setAction(s, onTerminationSignal);
+}
+
+void endEveryLoop(int signal) {
+    QCoreApplication::exit(128 + signal);
+    auto* again = new QTimer(QCoreApplication::instance());
+    QObject::connect(again, &QTimer::timeout, again,
+                     [signal] { QCoreApplication::exit(128 + signal); });
+    again->start(20);
 }
 
 int received() {

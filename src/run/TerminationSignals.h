@@ -11,6 +11,12 @@ namespace sorvane::TerminationSignals {
 // application object exists.
 void install(std::function<void(int)> onSignal);
 
+// What the application does on a signal: every event loop is told to end with status
+// 128 + signal, and told again every few milliseconds, so that an alert's own loop, a loop begun
+// after it, or one not yet begun when the signal came, cannot keep the application. The caller
+// returns from main once the loop it runs ends (`received()` says why).
+void endEveryLoop(int signal);
+
 // The first termination signal received, or 0.
 int received();
 

@@ -5,7 +5,9 @@
 #include "run/EngineLaunchSettings.h"
 #include "run/OstraClient.h"
 #include "run/OstraLauncher.h"
+#include "run/RunProvenance.h"
 #include "window/DocumentWindow.h"
+#include "window/RunInfoSheet.h"
 
 #include "ui_MyDocument.h"
 
@@ -72,9 +74,50 @@ void DocumentRun::attachWindow(DocumentWindow& window, QToolBar& toolbar) {
                                     : QStringLiteral("%1 (%2)").arg(plotTabTitle_, note));
     });
     commands_.install(toolbar, window.menuBar(), &window);
+    QMenu* menu = commands_.menu();
+    menu->addSeparator();
+    resumeAction_ = menu->addAction(tr("&Resume Simulation"));
+    resumeAction_->setObjectName(QStringLiteral("resumeSimulationAction"));
+    resumeAction_->setToolTip(tr("Goes on with this document's stopped run from its first "
+                                 "unfinished run."));
+    connect(resumeAction_, &QAction::triggered, &control_, &RunControl::resumeSimulation);
+    runInfoAction_ = menu->addAction(tr("Run &Info…"));
+    runInfoAction_->setObjectName(QStringLiteral("runInfoAction"));
+    connect(runInfoAction_, &QAction::triggered, this, &DocumentRun::showRunInfo);
+    connect(menu, &QMenu::aboutToShow, this, &DocumentRun::refreshRunRecordCommands);
+    connect(&control_, &RunControl::stateChanged, this, &DocumentRun::refreshRunRecordCommands);
+    refreshRunRecordCommands();
     commands_.setStartStopButton(ui.startStopButton);
     connect(&view_, &RunWindowView::startStopPressed, &control_,
             &RunControl::simulationStartOrAbort);
+}
+
+void DocumentRun::refreshRunRecordCommands() {
+    if (!resumeAction_ || !runInfoAction_)
+        return;
+    const bool idle = control_.state() == RunState::Idle;
+    resumeAction_->setEnabled(idle && control_.canResume());
+    const std::shared_ptr<const LaunchedRun> run = results_.run();
+    runInfoAction_->setEnabled(run && run->folder &&
+                               RunProvenance::read(run->folder->path()).has_value());
+}
+
+void DocumentRun::showRunInfo() {
+    const std::shared_ptr<const LaunchedRun> run = results_.run();
+    if (!run || !run->folder || !window_)
+        return;
+    QString error;
+    const std::optional<QJsonObject> manifest = RunProvenance::read(run->folder->path(), &error);
+    if (!manifest) {
+        AlertRequest request;
+        request.messageText = RunInfoSheet::title();
+        request.informativeText = error;
+        request.modality = AlertModality::Sheet;
+        alerts_.present(request);
+        return;
+    }
+    auto* sheet = new RunInfoSheet(*manifest, window_);
+    sheet->open();
 }
 
 void DocumentRun::saveToOstra() {
@@ -89,7 +132,9 @@ void DocumentRun::saveToOstra() {
             ? OstraClient::importWavesPaths(*run->record, run->resultsPath(), run->documentPath)
             : OstraClient::importWavesPaths(*record_(), QString(), document_.documentPath());
     const auto ostra = OstraLauncher::executable();
-    const OstraSendResult result = OstraClient().handOver(paths, alerts_, ostra.has_value());
+    OstraClient client;
+    client.setDocumentPath(run ? run->documentPath : document_.documentPath());
+    const OstraSendResult result = client.handOver(paths, alerts_, ostra.has_value());
     if (result.status == OstraSendStatus::Sent && statusLine_)
         statusLine_->show(sentLine(result.paths.size()));
     if (result.startOstraChosen && ostra)

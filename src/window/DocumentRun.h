@@ -50,14 +50,23 @@ public:
     // The Send To Ostra command, with its alerts as sheets on the window. When nothing answers
     // and Ostra is installed beside the application, the sheet offers to start it.
     void saveToOstra();
+    // Run Info: the record of the run on show, as a sheet on the window.
+    void showRunInfo();
+    QAction* resumeAction() const { return resumeAction_; }
+    QAction* runInfoAction() const { return runInfoAction_; }
     bool validateTag(int32_t tag) const { return commands_.validateTag(tag); }
     // "Sent 3 files to Ostra".
     static QString sentLine(qsizetype files);
 
 private:
+    // Resume and Run Info are available from what is on disk now, asked as the menu opens.
+    void refreshRunRecordCommands();
+
     RunDocument& document_;
     RunToolbar::RecordSource record_;
     QPointer<DocumentWindow> window_;
+    QAction* resumeAction_ = nullptr;
+    QAction* runInfoAction_ = nullptr;
     AlertService::CurrentPresenter alerts_;
     RunWindowView view_;
     RunResults results_;

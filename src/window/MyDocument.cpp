@@ -5,6 +5,7 @@
 #include "document/ModelPathCheck.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
+#include "document/OutputFileCheck.h"
 #include "document/SettingsCheck.h"
 #include "document/SimulationFile.h"
 #include "render/PlotTabController.h"
@@ -47,8 +48,22 @@ MyDocument::MyDocument(QObject* parent) : QObject(parent) {
     connect(&undoStack_, &QUndoStack::indexChanged, &run_->commands(), &RunToolbar::refresh);
     // While the window marks a setting as wrong, Run waits and says why.
     run_->commands().setRunRefusalSource([this] { return checks_.runRefusal(); });
+    // The reason goes to the status line too; the line it put there goes when the reason does.
+    connect(&run_->commands(), &RunToolbar::runRefusalChanged, this, [this](const QString& reason) {
+        const QString line =
+            reason.isEmpty() ? QString() : tr("Run is unavailable: %1").arg(reason);
+        if (!line.isEmpty())
+            statusLine_.show(line);
+        else if (statusLine_.text().startsWith(tr("Run is unavailable: ")))
+            statusLine_.clear();
+    });
     // The tables mark what Run waits for.
     tables_->setProblemSource([this] { return checks_.problems(); });
+    // Output rows that would write over what a run reads, or over each other.
+    checks_.addCheck([this](const SettingsRecord& record) {
+        return checkOutputFiles(record.values(),
+                                runFilesOf(record.values(), fileName_, &outlineModel_->content()));
+    });
 }
 
 MyDocument::~MyDocument() {
@@ -389,6 +404,9 @@ void MyDocument::selectModel() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilters({tr("Model documents (*.xml *.quilletxmldoc)")});
+    // Beside the document, where its model usually is.
+    if (!fileName_.isEmpty())
+        dialog->setDirectory(QFileInfo(fileName_).absolutePath());
     dialog->setWindowModality(Qt::WindowModal);
     connect(dialog, &QFileDialog::fileSelected, this, &MyDocument::modelWasChosen);
     dialog->open();

@@ -151,10 +151,9 @@ void SettingsControls::setModelProblem(const QString& problem) {
 }
 
 void SettingsControls::showMarks() {
-    const auto record = settings_.theDictionary();
-    if (!record)
+    if (!settings_.theDictionary())
         return;
-    const SettingsReading reading = SettingsReading::of(record->values());
+    const SettingsReading reading = settings_.reading();
     const std::vector<SettingProblem> problems = checkSettings(reading);
     const std::vector<SettingProblem> hints = settingHints(reading);
     const auto markKey = [&](QWidget* widget, const QString& key) {

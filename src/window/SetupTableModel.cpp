@@ -110,9 +110,15 @@ QVariant SetupTableModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == Qt::ToolTipRole || role == Qt::BackgroundRole) {
         const QString problem = problemAt(index);
-        if (problem.isEmpty())
-            return {};
-        return role == Qt::ToolTipRole ? QVariant(problem) : QVariant(refusedCellTint());
+        if (!problem.isEmpty())
+            return role == Qt::ToolTipRole ? QVariant(problem) : QVariant(refusedCellTint());
+        // A value taken in a way worth saying ("7 kg" read as 7) gets a hint, not a refusal.
+        const QString& column = table_.columns[index.column()].key;
+        for (const SettingProblem& hint : settingHints(settings_.reading())) {
+            if (hint.isAt(table_.listKey, index.row(), column))
+                return role == Qt::ToolTipRole ? QVariant(hint.message) : QVariant(hintCellTint());
+        }
+        return {};
     }
     if (index.column() == valuesColumn()) {
         if (role != Qt::DisplayRole)

@@ -24,6 +24,9 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace sorvane::test {
@@ -378,6 +381,32 @@ TEST_F(AppShellTest, TheExampleDocumentIsFoundAndOpens) {
     MyDocument* document = documents().openDocument(example);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(document->outlineModel().rowCount(), 1);
+}
+
+// Usage and version are text: both applications print them and end with 0 on a machine without
+// a display.
+TEST(AppShellHelp, PrintsUsageWithoutADisplay) {
+    for (const char* program : {"sorvane", "ostra"}) {
+        for (const char* option : {"--help", "--version"}) {
+            SCOPED_TRACE(std::string(program) + " " + option);
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral(SORVANE_BIN_DIR "/") + QString::fromLatin1(program),
+                          {QString::fromLatin1(option)});
+            ASSERT_TRUE(process.waitForFinished(20000));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+            const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+            EXPECT_TRUE(option == std::string("--help")
+                            ? out.contains("Usage:")
+                            : out.contains(QRegularExpression(QStringLiteral("\\d+\\.\\d+"))))
+                << out.toStdString();
+        }
+    }
 }
 
 } // namespace

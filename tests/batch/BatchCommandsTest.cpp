@@ -355,7 +355,9 @@ TEST(BatchExport, RefusesResultsOfAnotherDocument) {
     examples.write("pump.sorvane", text);
     const BatchRun changed = runBatch({"export", examples.path("pump.sorvane"), "--csv", csv});
     EXPECT_EQ(changed.exitCode, 1) << describe(changed);
-    EXPECT_TRUE(changed.err.contains("written for other settings")) << describe(changed);
+    EXPECT_TRUE(changed.err.contains("the steppers are /World/Pump/speed now, the last run had "
+                                     "/World/Pump/rate: run the document again"))
+        << describe(changed);
     EXPECT_FALSE(QFile::exists(csv));
 }
 

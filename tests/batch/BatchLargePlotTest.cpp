@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <cstdio>
@@ -94,6 +97,25 @@ TEST(BatchLargePlot, ATenThousandByTenThousandSlicePlotsUnderASmallMemoryLimit) 
          {QFileInfo(runFolder).path(), runFolder, QFileInfo(*results).path()})
         ASSERT_TRUE(PrivateDirectory::ensure(folderPath)) << folderPath.toStdString();
     ASSERT_TRUE(writeResults(*results));
+    // With the record a run keeps of what it was made from, so the run is taken as this
+    // document's.
+    const auto digest = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromLatin1(
+                         QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                             .toHex())
+                   : QString();
+    };
+    const QString model =
+        QFileInfo(folder.path(QStringLiteral("big-model.xml"))).absoluteFilePath();
+    folder.write(QStringLiteral("manifest.json"),
+                 QJsonDocument(QJsonObject{{"documentSha256", digest(document)},
+                                           {"modelPath", model},
+                                           {"modelSha256", digest(model)}})
+                     .toJson());
+    ASSERT_TRUE(QFile::rename(folder.path(QStringLiteral("manifest.json")),
+                              QFileInfo(*results).path() + QStringLiteral("/run.json")));
 
     const QString png = folder.path(QStringLiteral("big.png"));
     QProcess process;

@@ -110,10 +110,6 @@ std::vector<QStringList> outputFile(const QString& path) {
     return lines;
 }
 
-QString runFolderOf(const QString& document) {
-    return RunFolder::lastRunPath(QFileInfo(document).absoluteFilePath()).value_or(QString());
-}
-
 TEST(BatchNetcdf, AGridSweepReadsBackWithEveryCellsValue) {
     GridSweep sweep;
     const QString nc = sweep.examples.path("sweep.nc");
@@ -152,6 +148,8 @@ TEST(BatchNetcdf, AGridSweepReadsBackWithEveryCellsValue) {
     for (const char* output : outputs)
         values.push_back(file.values<float>(output));
 
+    // Cell c of a group (first coordinate fastest) in the file's [cell_row][cell_column].
+    const auto at = [](int c) { return size_t((c % 2) * 2 + c / 2); };
     bool cellsDiffer = false;
     for (int r = 0; r < GridSweep::rows; ++r) {
         const QStringList& line = rows[size_t(r) + 1];
@@ -167,17 +165,21 @@ TEST(BatchNetcdf, AGridSweepReadsBackWithEveryCellsValue) {
             // The CSV holds each group's sum, added up in the file's cell order.
             float sum = 0.0f;
             for (int c = 0; c < 4; ++c)
-                sum += cells[c];
+                sum += cells[at(c)];
             ASSERT_EQ(sum, number(line[3 + qsizetype(j)])) << "row " << r << " " << outputs[j];
         }
-        // Cell (x, y) is at [y][x]: the output files' order, x fastest.
+        // The output files' cells, first coordinate fastest, each at [first][second].
         for (int c = 0; c < 4; ++c) {
-            ASSERT_EQ(values[0][size_t(r) * 4 + size_t(c)], number(available[size_t(r)][c])) << r;
-            ASSERT_EQ(values[1][size_t(r) * 4 + size_t(c)], number(yield[size_t(r)][c])) << r;
+            ASSERT_EQ(values[0][size_t(r) * 4 + at(c)], number(available[size_t(r)][c])) << r;
+            ASSERT_EQ(values[1][size_t(r) * 4 + at(c)], number(yield[size_t(r)][c])) << r;
         }
         cellsDiffer = cellsDiffer || values[0][size_t(r) * 4] != values[0][size_t(r) * 4 + 1];
     }
     EXPECT_TRUE(cellsDiffer);
+    // The initialisation rows give cell { 1, 0 } 60 and { 0, 1 } 120 of soil water, which the
+    // available water starts from on the first day of the first run.
+    EXPECT_EQ(values[0][1 * 2 + 0], 60.0f);
+    EXPECT_EQ(values[0][0 * 2 + 1], 120.0f);
 
     EXPECT_EQ(file.text(file.variable("yield"), "long_name"), "yield");
     EXPECT_EQ(file.text(file.variable("yield"), "port_path"), "/World/Yield/yield");
@@ -212,7 +214,9 @@ TEST(BatchNetcdf, ASweepWithoutAGridHoldsTheCsvValues) {
 TEST(BatchNetcdf, TheRunsManifestBecomesAttributes) {
     GridSweep sweep;
     ASSERT_EQ(runBatch({"run", sweep.document}).exitCode, 0);
-    const QString manifest = QDir(runFolderOf(sweep.document)).filePath("run.json");
+    // The engine keeps its manifest beside the results file.
+    const QString manifest =
+        QFileInfo(test::lastRunResultsPath(sweep.document)).dir().filePath("run.json");
     QFile file(manifest);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"({"documentSha256": "9f2c", "threads": 4, "seconds": 1.5,

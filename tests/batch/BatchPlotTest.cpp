@@ -207,7 +207,8 @@ class BatchPlotErrors : public BatchPlot, public testing::WithParamInterface<Plo
 TEST_P(BatchPlotErrors, AreClearAndWriteNothing) {
     const QString png = path("refused.png");
     QStringList arguments{"plot", document()};
-    arguments << GetParam().arguments;
+    for (const QString& argument : GetParam().arguments)
+        arguments << (argument == "@document" ? document() : argument);
     if (!arguments.contains("--png"))
         arguments << "--png" << png;
     const BatchRun run = runBatch(arguments);
@@ -255,7 +256,13 @@ INSTANTIATE_TEST_SUITE_P(
         PlotErrorCase{"UnwritablePng",
                       {"--axis", "day", "--png", "/nonexistent/dir/p.png"},
                       1,
-                      "the image could not be written"}),
+                      "the image could not be written"},
+        PlotErrorCase{"CsvOntoTheDocument",
+                      {"--axis", "day", "--csv", "@document"},
+                      1,
+                      ": it is the simulation document itself"},
+        PlotErrorCase{
+            "PngIntoADirectory", {"--axis", "day", "--png", "/"}, 1, "it is a directory"}),
     [](const testing::TestParamInfo<PlotErrorCase>& info) { return std::string(info.param.what); });
 
 // The text of every <text> element of an SVG file, in document order.

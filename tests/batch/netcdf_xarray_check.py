@@ -77,6 +77,11 @@ def main():
                   "dims of yield: %s" % (ds["yield"].dims,))
             check(ds["World_Soil_rain"].attrs.get("long_name") == "/World/Soil/rain",
                   "long_name of the rain stepper")
+            # A cell by the coordinates its initialisation row names it with: { 1, 0 } starts
+            # with 60 of soil water, { 0, 1 } with 120.
+            first = ds["available"].isel(World_Soil_rain=0, World_Soil_boost=0, day=0)
+            check(float(first.sel(cell_row=1, cell_column=0)) == 60.0, "cell { 1, 0 }")
+            check(float(first.sel(cell_row=0, cell_column=1)) == 120.0, "cell { 0, 1 }")
             # CF time decoded by xarray itself: the first report is the start day.
             check(str(ds["time"].values[0])[:10] == "2001-05-01", "time: %s" % ds["time"].values[0])
 
@@ -88,15 +93,16 @@ def main():
                 cells = by_label[name].values.astype(numpy.float32)
                 for d, row in enumerate(wanted):
                     check(float(by_label["day"].values[d]) == row[2], "day %d" % d)
+                    # Summed as the CSV's sums were: the first coordinate (the row) fastest.
                     total = numpy.float32(0)
-                    for value in cells[d].reshape(-1):
+                    for value in cells[d].T.reshape(-1):
                         total = numpy.float32(total + value)
                     check(total == row[column],
                           "%s on day %d: cells %s sum to %r, CSV %r"
                           % (name, d, cells[d].tolist(), float(total), row[column]))
 
             # Every row: the sums of the whole cube equal the CSV's column, in row order.
-            cube = ds["available"].values.reshape(len(rows), 4)
+            cube = ds["available"].values.transpose(0, 1, 2, 4, 3).reshape(len(rows), 4)
             sums = numpy.zeros(len(rows), dtype=numpy.float32)
             for c in range(4):
                 sums = (sums + cube[:, c]).astype(numpy.float32)

@@ -74,7 +74,11 @@ QStringList filesUnder(const QString& root) {
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString relative = QDir(root).relativeFilePath(it.next());
-        if (relative != QLatin1String(".filler"))
+        // What a failed run keeps for a resume is no results file.
+        const QString name = it.fileName();
+        if (relative != QLatin1String(".filler") && !name.endsWith(QLatin1String(".partial")) &&
+            name != QLatin1String("Tarnel.journal") && name != QLatin1String("run.json") &&
+            name != QLatin1String("run-document.sorvane"))
             files << relative;
     }
     files.sort();

@@ -94,7 +94,10 @@ QStringList resultsFilesUnder(const QString& root) {
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (it.fileName().startsWith(QLatin1String("Tarnel")))
+        // A stopped run's partial files and journal stay for a resume; they are no results.
+        if (it.fileName().startsWith(QLatin1String("Tarnel")) &&
+            !it.fileName().endsWith(QLatin1String(".partial")) &&
+            it.fileName() != QLatin1String("Tarnel.journal"))
             files << path;
     }
     return files;
@@ -172,7 +175,7 @@ TEST(ApplicationSignalChild, RunsTheDocumentUntilEnded) {
     const QString doc = qEnvironmentVariable(childVariable);
     if (doc.isEmpty())
         GTEST_SKIP() << "only run as the child of ApplicationSignalTest";
-    TerminationSignals::install([](int signal) { QCoreApplication::exit(128 + signal); });
+    TerminationSignals::install(&TerminationSignals::endEveryLoop);
     // Quit asks first about the document whose run goes on; the answer is Stop and Close.
     ScriptedAlertPresenter alerts{0};
     AlertService::ScopedPresenter installed{&alerts};
@@ -220,6 +223,36 @@ TEST_P(ApplicationSignalTest, NoEngineLeftAndNoResults) {
 INSTANTIATE_TEST_SUITE_P(EverySignal, ApplicationSignalTest, signalCases, caseName);
 INSTANTIATE_TEST_SUITE_P(Quit, ApplicationSignalTest,
                          ::testing::Values(SignalCase{"Quit", quitCommand}), caseName);
+
+// The application ends on a termination signal whatever is open: here the alert saying that the
+// document named at start-up cannot be opened, which runs before the main loop has begun.
+TEST(ApplicationSignal, EndsTheApplicationWithAnAlertOpen) {
+    ExampleCopy examples;
+    const QString bad = examples.write(QStringLiteral("bad.sorvane"), "not a document");
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir temp;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("TMPDIR"), temp.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), temp.path());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(SORVANE_BIN_DIR "/sorvane"), {bad});
+        ASSERT_TRUE(process.waitForStarted(20000));
+        // Time for the alert to open; a signal that comes sooner must end it all the same.
+        process.waitForFinished(1500);
+        ASSERT_EQ(process.state(), QProcess::Running) << process.readAll().toStdString();
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        const bool finished = process.waitForFinished(20000);
+        if (!finished)
+            process.kill();
+        ASSERT_TRUE(finished) << "the application outlived the signal";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 128 + signal) << process.readAll().toStdString();
+    }
+}
 
 } // namespace
 } // namespace sorvane::test

@@ -208,8 +208,27 @@ void expectTerminateLeavesNoFiles(const QString& document, const QByteArray& ann
     EXPECT_EQ(process.exitCode(), 1);
     // The stop the user asked for is said as such, not as an error.
     EXPECT_EQ(process.readAllStandardError().trimmed(), QByteArray("Tarnel: stopped on request"));
-    EXPECT_EQ(QDir(QFileInfo(resultsPath()).path()).entryList(QDir::Files), QStringList());
+    // What is left is for a resume: the record, the journal and the partial files.
+    QStringList left = QDir(QFileInfo(resultsPath()).path()).entryList(QDir::Files);
+    left.removeIf([](const QString& name) {
+        return name == QStringLiteral("run.json") ||
+               name == QStringLiteral("run-document.sorvane") ||
+               name == QStringLiteral("Tarnel.journal") ||
+               name.endsWith(QStringLiteral(".partial"));
+    });
+    EXPECT_EQ(left, QStringList());
     EXPECT_EQ(QDir(folder).entryList({leftovers}, QDir::Files), QStringList());
+}
+
+QStringList filesButResumeOnes(const QString& directory) {
+    QStringList left = QDir(directory).entryList(QDir::Files);
+    left.removeIf([](const QString& name) {
+        return name == QStringLiteral("run.json") ||
+               name == QStringLiteral("run-document.sorvane") ||
+               name == QStringLiteral("Tarnel.journal") ||
+               name.endsWith(QStringLiteral(".partial"));
+    });
+    return left;
 }
 
 QByteArray fileBytes(const QString& path) {

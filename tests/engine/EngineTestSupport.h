@@ -95,10 +95,14 @@ TarnelRun runTarnel(const QStringList& arguments, const QStringList& environment
 
 // Starts the engine on `document`, sends it a terminate request once `announcement` is on its
 // output, and checks that it ends with an error saying it stopped, leaving neither the results
-// file nor any file of `folder` matching `leftovers` behind.
+// file nor any file of `folder` matching `leftovers` behind; only what a resume needs stays.
 void expectTerminateLeavesNoFiles(const QString& document, const QByteArray& announcement,
                                   const QString& folder, const QString& leftovers,
                                   const QStringList& environment = {});
+
+// The files in `directory` but those a stopped run keeps for a resume (its record, journal and
+// partial files).
+QStringList filesButResumeOnes(const QString& directory);
 
 // The whole file, or an empty array when it cannot be read.
 QByteArray fileBytes(const QString& path);

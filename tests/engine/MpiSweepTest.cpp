@@ -290,7 +290,7 @@ TEST(MpiSweep, AProcessKilledMidwayEndsTheWholeJobWithoutResults) {
     for (int i = 0; i < 50 && !processesNaming(document).isEmpty(); ++i)
         QThread::msleep(100);
     EXPECT_EQ(processesNaming(document), QStringList());
-    EXPECT_EQ(QDir(QFileInfo(resultsPath()).path()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(filesButResumeOnes(QFileInfo(resultsPath()).path()), QStringList());
 }
 
 TEST(MpiSweep, ATerminateRequestToTheLauncherStopsEveryProcessAndLeavesNothing) {
@@ -323,7 +323,7 @@ TEST(MpiSweep, ATerminateRequestToTheLauncherStopsEveryProcessAndLeavesNothing) 
     for (int i = 0; i < 50 && !processesNaming(document).isEmpty(); ++i)
         QThread::msleep(100);
     EXPECT_EQ(processesNaming(document), QStringList());
-    EXPECT_EQ(QDir(QFileInfo(resultsPath()).path()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(filesButResumeOnes(QFileInfo(resultsPath()).path()), QStringList());
     EXPECT_EQ(QDir(scratch.path(QString())).entryList({QStringLiteral("mix.txt*")}, QDir::Files),
               QStringList());
 }

@@ -4,11 +4,16 @@
 // dictionaries hold.
 #include "FuzzSupport.h"
 #include "common/XmlDocument.h"
+#include "document/ModelOutline.h"
 #include "document/ModelReader.h"
 #include "document/ModelTreeBuilder.h"
 #include "support/RepresentedObjectText.h"
 
 #include <QHash>
+#include <QJsonDocument>
+
+#include <cstring>
+#include <vector>
 
 using namespace sorvane;
 
@@ -43,6 +48,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::require(window.warnings == engine.warnings);
     if (!engine.built())
         return 0;
+    // The streamed outline: at least a line a node as text, and JSON that reads back (when it
+    // nests no deeper than Qt's reader goes) with one name a node.
+    QByteArray text;
+    QByteArray json;
+    fuzz::require(writeOutlineText(engine.tree, [&](QByteArrayView b) {
+        text.append(b.data(), b.size());
+        return true;
+    }));
+    fuzz::require(writeOutlineJson(engine.tree, [&](QByteArrayView b) {
+        json.append(b.data(), b.size());
+        return true;
+    }));
+    QJsonParseError parsed{};
+    const QJsonDocument read = QJsonDocument::fromJson(json, &parsed);
+    fuzz::require(parsed.error == QJsonParseError::DeepNesting ||
+                  (parsed.error == QJsonParseError::NoError && read.isObject()));
+    qsizetype names = 0;
+    for (const char* at = json.constData(); (at = std::strstr(at, "\n{\"name\":")); ++at)
+        ++names;
+    qsizetype nodes = 0;
+    std::vector<const ModelNode*> pending(engine.tree.topLevelNodes().begin(),
+                                          engine.tree.topLevelNodes().end());
+    while (!pending.empty()) {
+        const ModelNode* node = pending.back();
+        pending.pop_back();
+        ++nodes;
+        for (int i = 0; i < node->childCount(); ++i)
+            pending.push_back(node->child(i));
+    }
+    fuzz::require(names == nodes && text.count('\n') >= nodes);
     const ObjectDictionaries objects = dictionariesFromXml(document);
     QHash<QString, int> idCount;
     for (const ObjectDictionary& object : objects)

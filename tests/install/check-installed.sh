@@ -59,9 +59,13 @@ for package in "$usr"/share/mime/packages/*.xml; do
              sed -n 's/.*type="\([^"]*\)".*/\1/p')
 done
 [ ${#mime_types[@]} -gt 0 ] || fail "no MIME type installed"
-if ! update-mime-database "$usr/share/mime" >"$scratch/mime.log" 2>&1; then
+# update-mime-database reports a faulty definition without failing.
+if ! XDG_DATA_HOME="$usr/share" XDG_DATA_DIRS="$usr/share" update-mime-database "$usr/share/mime" >"$scratch/mime.log" 2>&1 || [ -s "$scratch/mime.log" ]; then
     fail "update-mime-database: $(cat "$scratch/mime.log")"
 fi
+for type in "${mime_types[@]}"; do
+    [ -f "$usr/share/mime/$type.xml" ] || fail "the MIME database does not know $type"
+done
 
 entries=("$usr"/share/applications/*.desktop)
 [ -f "${entries[0]}" ] || fail "no desktop entry installed"
@@ -124,8 +128,39 @@ for program in "$usr"/bin/* "$usr"/libexec/sorvane/*; do
     [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
     zgrep -q '^\.SH DESCRIPTION' "$page" || fail "$(basename "$page") has no description"
 done
-zgrep -q '^\.SS "plot"' "$usr/share/man/man1/sorvane-batch.1.gz" ||
-    fail "sorvane-batch(1) does not describe its commands"
+# Every option a program's --help names (and, for sorvane-batch, every command's) is in its page.
+mkdir -m 0700 "$root/runtime"
+help_of() {
+    env -i PATH=/usr/bin:/bin HOME="$root/home" TMPDIR="$root" XDG_RUNTIME_DIR="$root/runtime" \
+        QT_QPA_PLATFORM=offscreen \
+        LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 timeout -k 2 20 "$@" 2>&1
+}
+check_options() {
+    local page=$1 help=$2 what=$3
+    local text
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$page" 2>/dev/null | sed 's/\xe2\x80\x90/-/g')
+    for option in $(grep -o -E '(^|[[:space:][(])--[a-z][a-z-]*' <<<"$help" | grep -o -E -- '--[a-z-]+' | sort -u); do
+        grep -qF -- "$option" <<<"$text" || fail "$(basename "$page") lacks $what's $option"
+    done
+}
+for program in "$usr"/bin/* "$usr"/libexec/sorvane/*; do
+    name=$(basename "$program")
+    page=$usr/share/man/man1/$name.1.gz
+    [ -f "$page" ] || continue
+    if ! help=$(help_of "$program" --help); then
+        fail "$name --help does not answer: $help"
+        continue
+    fi
+    check_options "$page" "$help" "$name --help"
+done
+commands=$(help_of "$usr/bin/sorvane-batch" --help | sed -n '/^Commands:/,/^$/p' | awk '/^  [a-z]/ {print $1}')
+[ -n "$commands" ] || fail "sorvane-batch --help lists no commands"
+for command in $commands; do
+    page=$usr/share/man/man1/sorvane-batch.1.gz
+    zgrep -q "^\.SS \"$command\"" "$page" || fail "sorvane-batch(1) does not describe $command"
+    help=$(help_of "$usr/bin/sorvane-batch" "$command" --help) || fail "sorvane-batch $command --help failed"
+    check_options "$page" "$help" "sorvane-batch $command"
+done
 
 # The installed tool runs the installed example with the installed engine, from a folder and an
 # environment that know nothing of the build.

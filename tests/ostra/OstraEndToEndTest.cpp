@@ -182,12 +182,14 @@ TEST_F(OstraEndToEndTest, SweepResultsAndTwoOutputFilesArriveAsNamedWaves) {
     const OstraSendResult sent = OstraClient().importWaves({yield, grain});
     EXPECT_EQ(sent.status, OstraSendStatus::Sent) << sent.error.toStdString();
     EXPECT_EQ(sent.imported, (QStringList{yield, grain}));
-    EXPECT_EQ(
-        ostra.waitForImportOf(yield),
-        QStringLiteral("Imported %1: 1 wave (field-yield), %2 points each").arg(yield).arg(rows));
-    EXPECT_EQ(
-        ostra.waitForImportOf(grain),
-        QStringLiteral("Imported %1: 1 wave (field grain), %2 points each").arg(grain).arg(rows));
+    EXPECT_EQ(ostra.waitForImportOf(yield),
+              QStringLiteral("Imported %1: 1 wave (field-yield, sum of 4 cells), %2 points each")
+                  .arg(yield)
+                  .arg(rows));
+    EXPECT_EQ(ostra.waitForImportOf(grain),
+              QStringLiteral("Imported %1: 1 wave (field grain, sum of 4 cells), %2 points each")
+                  .arg(grain)
+                  .arg(rows));
 
     send = runBatch({QStringLiteral("send"), field});
     ASSERT_EQ(send.exitCode, 0) << describe(send);

@@ -5,19 +5,29 @@
 #include "ostra/WaveFile.h"
 #include "ostra/WaveStore.h"
 #include "ostra/WaveTable.h"
+#include "ostra/window/WaveListModel.h"
 #include "ostra/window/WavePlot.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QLineSeries>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QValueAxis>
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+#include <cmath>
 
 using namespace sorvane;
 using namespace sorvane::ostra;
@@ -28,7 +38,7 @@ namespace {
 const QByteArray sweepResults("row\t/World/rate\tday\tflow\tpressure\n"
                               "0\t1\t1\t3\t1\n1\t1\t2\t4\t1\n2\t1\t3\t5\t1\n"
                               "3\t2\t1\t6\t2\n4\t2\t2\t8\t2\n5\t2\t3\t10\t2\n");
-const QByteArray output("1\t1\n2\t2\n3\t3\n4\t4\n5\t5\n6\t6\n");
+const QByteArray output("2\n4\n6\n8\n10\n12\n");
 
 class OstraWindowTest : public ::testing::Test {
 protected:
@@ -60,6 +70,16 @@ protected:
     OstraWindow window{store, imports, service};
 };
 
+// The service's answer to `request`, once it has come (it waits for the files to be read).
+QJsonObject answerOf(OstraService& service, const QJsonObject& request) {
+    auto reply = std::make_shared<std::optional<QJsonObject>>();
+    service.answer(request, [reply](const QJsonObject& answer) { *reply = answer; });
+    QDeadlineTimer deadline(10000);
+    while (!*reply && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return reply->value_or(QJsonObject());
+}
+
 TEST_F(OstraWindowTest, ListsTheWavesAndShowsTheSelectedOnes) {
     EXPECT_TRUE(service.importPaths({results, out}).isEmpty());
     ASSERT_TRUE(importsFinish());
@@ -90,6 +110,43 @@ TEST_F(OstraWindowTest, ListsTheWavesAndShowsTheSelectedOnes) {
     EXPECT_EQ(window.plot().lineCount(), 4);
     window.plot().setAxis(QStringLiteral("/World/rate"));
     EXPECT_EQ(window.plot().axis(), QStringLiteral("/World/rate"));
+}
+
+TEST_F(OstraWindowTest, ASweepAgainstTheDayShowsEachRunInItsOwnColourOnRoundTicks) {
+    // The sender names its document; the waves say so, and the window comes to the front.
+    window.showMinimized();
+    const QJsonObject reply =
+        answerOf(service, {{"operation", "importWaves"},
+                           {"paths", QJsonArray{results}},
+                           {"document", dir.filePath(QStringLiteral("pump sweep.sorvane"))}});
+    EXPECT_EQ(reply.value("status").toString(), QStringLiteral("ok"));
+    ASSERT_TRUE(importsFinish());
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(cell(0, WaveListModel::Source), QStringLiteral("pump sweep.sorvane: Tarnel.txt"));
+    const QString tip =
+        window.waveList().model()->index(0, WaveListModel::Source).data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("pump sweep.sorvane, run of "))) << tip.toStdString();
+    EXPECT_TRUE(tip.endsWith(results)) << tip.toStdString();
+
+    window.waveList().selectRow(0); // flow
+    window.plot().setAxis(QStringLiteral("day"));
+    const QList<QAbstractSeries*> series = window.plot().chart()->series();
+    ASSERT_EQ(series.size(), 2);
+    const auto* first = static_cast<QLineSeries*>(series[0]);
+    const auto* second = static_cast<QLineSeries*>(series[1]);
+    EXPECT_NE(first->color(), second->color());
+    EXPECT_EQ(first->name(), QStringLiteral("flow, /World/rate = 1"));
+    EXPECT_EQ(second->name(), QStringLiteral("flow, /World/rate = 2"));
+    for (QAbstractAxis* axis : window.plot().chart()->axes()) {
+        const auto* values = static_cast<QValueAxis*>(axis);
+        EXPECT_EQ(values->tickType(), QValueAxis::TicksDynamic);
+        const double interval = values->tickInterval();
+        const double mantissa = interval / std::pow(10.0, std::floor(std::log10(interval) + 1e-9));
+        EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 ||
+                    std::abs(mantissa - 5) < 1e-9)
+            << interval;
+    }
 }
 
 TEST_F(OstraWindowTest, CopyExportAndSaveWriteTheWaves) {

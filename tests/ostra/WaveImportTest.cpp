@@ -104,7 +104,7 @@ const ImportCase importCases[] = {
                 "1\t2\t{0.5,0.25}\t-2.5\n"
                 "2\t3\t{-1, 1.5}\t.5\n"),
      WaveFileKind::Results,
-     {{QStringLiteral("available"), {400, 0.75f, 0.5f}},
+     {{QStringLiteral("available, sum of 4 cells"), {400, 0.75f, 0.5f}},
       {QStringLiteral("yield"), {4, -2.5f, 0.5f}}},
      {QStringLiteral("row"), QStringLiteral("day")}},
     {"rows short of fields repeat the value before",
@@ -128,7 +128,7 @@ const ImportCase importCases[] = {
      QStringLiteral("field-yield.txt"),
      QByteArray("0.8\t2.4\t4.8\t6.5\n1\t2\t3\t4\n"),
      WaveFileKind::Output,
-     {{QStringLiteral("field-yield"), {14.5f, 10}}},
+     {{QStringLiteral("field-yield, sum of 4 cells"), {14.5f, 10}}},
      {QStringLiteral("row")}},
     {"output file with a line short of numbers",
      QStringLiteral("level out.dat"),

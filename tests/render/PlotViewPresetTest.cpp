@@ -1,4 +1,5 @@
 #include "PlotFixtures.h"
+#include "render/OffscreenPlot.h"
 #include "render/OpenGLPlotView.h"
 #include "render/PlotPanel.h"
 #include "render/PlotVectorExport.h"
@@ -10,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QDoubleSpinBox>
+
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace sorvane {
 namespace {
@@ -168,6 +171,43 @@ TEST_F(PlotViewPresets, WhiteExportsHaveAWhiteCornerAndDarkText) {
         EXPECT_EQ(QImage(png).pixelColor(1, 1), QColor(Qt::black));
         EXPECT_EQ(panel.view()->grabFramebuffer().pixelColor(1, 1), QColor(Qt::black));
     }
+}
+
+TEST(SurfaceLabels, StayWholeInsideTheViewAndKeepTheirTextsWhileTheViewTurns) {
+    PlotInputs inputs = defaultPlotInputs();
+    const PlotPicture picture = surfacePicture();
+    inputs.dimensions = 3;
+    inputs.data.assign(picture.data.begin(), picture.data.end());
+    inputs.ranges = picture.ranges;
+    inputs.colors = picture.colors;
+    inputs.annotation = picture.annotation;
+    inputs.annotation.depth.title = "/World/Field/Soil/Layers/rain";
+    inputs.annotation.depth.lastPart = "rain";
+    const ThreeQuarterView preset;
+    inputs.camera.viewPos = preset.eye;
+    inputs.camera.viewDir = preset.target;
+    const QSize size(420, 320);
+    QStringList depthTitles;
+    for (float rotation = 0.0f; rotation < 360.0f; rotation += 30.0f) {
+        inputs.yRotation = rotation;
+        QString error;
+        const SurfaceFrame frame = renderSurfaceFrame(inputs, size, &error);
+        ASSERT_FALSE(frame.image.isNull()) << error.toStdString();
+        const QRectF view(QPointF(0, 0), QSizeF(size));
+        ASSERT_FALSE(frame.decorations.labels.empty());
+        for (const PlacedLabel& label : frame.decorations.labels) {
+            EXPECT_TRUE(view.contains(label.rect))
+                << label.text.toStdString() << " at " << rotation << " degrees";
+            if (label.text.contains("rain") && !depthTitles.contains(label.text))
+                depthTitles << label.text;
+        }
+        // Large values carry separators.
+        const bool grouped =
+            std::any_of(frame.decorations.labels.begin(), frame.decorations.labels.end(),
+                        [](const PlacedLabel& label) { return label.text.contains(","); });
+        EXPECT_TRUE(grouped) << rotation;
+    }
+    EXPECT_EQ(depthTitles, QStringList{"/World/Field/Soil/Layers/rain"});
 }
 
 } // namespace

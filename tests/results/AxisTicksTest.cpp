@@ -70,6 +70,31 @@ TEST(NiceTicksCounts, ASingleValueGetsOneTickAndNonNumbersNone) {
     EXPECT_TRUE(niceTicks(-INFINITY, 1).values.empty());
 }
 
+TEST(NiceTicksCounts, LargeAndTinyRangesGetSeparatorsOrAnExponent) {
+    const AxisTicks large = niceTicks(10'000'000, 30'000'000);
+    EXPECT_GE(large.values.size(), 4u);
+    EXPECT_EQ(QStringList(large.texts.begin(), large.texts.end()),
+              QStringList({"10,000,000", "15,000,000", "20,000,000", "25,000,000", "30,000,000"}));
+    const AxisTicks huge = niceTicks(0, 4e13);
+    EXPECT_GE(huge.values.size(), 4u);
+    EXPECT_EQ(huge.texts.back(), "4e+13");
+    const AxisTicks tiny = niceTicks(0, 4e-6);
+    EXPECT_GE(tiny.values.size(), 4u);
+    EXPECT_EQ(tiny.texts[1], "1e-06");
+    EXPECT_EQ(niceTicks(-2e6, 0).texts.front(), "-2,000,000");
+}
+
+TEST(ReadoutText, ShowsTheValueAtTheAxissPrecision) {
+    struct Case {
+        double value, low, high;
+        const char* text;
+    };
+    for (const Case& c : {Case{14.500002, 0, 28, "14.5"}, Case{140.00002, 121, 180, "140"},
+                          Case{-0.0000001, -1, 1, "0"}, Case{0.0012345678, 0, 0.005, "0.00123457"},
+                          Case{12'345'678.9, 0, 3e7, "12345700"}, Case{2.5, 2.5, 2.5, "2.5"}})
+        EXPECT_EQ(readoutText(c.value, c.low, c.high), QString::fromLatin1(c.text)) << c.value;
+}
+
 TEST(TickText, NoNegativeZero) {
     EXPECT_EQ(tickText(-0.00001, 2), QStringLiteral("0.00"));
     EXPECT_EQ(tickText(-0.25, 2), QStringLiteral("-0.25"));

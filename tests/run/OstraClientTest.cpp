@@ -353,6 +353,10 @@ TEST_F(OstraClientTest, FrameIsALengthThenCompactJson) {
     EXPECT_EQ(qFromBigEndian<quint32>(frame.constData()), quint32(frame.size() - 4));
     EXPECT_EQ(frame.mid(4),
               QByteArray("{\"operation\":\"importWaves\",\"paths\":[\"/\xC3\xA9\"]}"));
+    // The document the files belong to, when the sender knows it, as one more member.
+    const QByteArray named = OstraClient::importWavesFrame({"/r"}, "/d/pump.sorvane");
+    EXPECT_EQ(named.mid(4), QByteArray("{\"document\":\"/d/pump.sorvane\",\"operation\":"
+                                       "\"importWaves\",\"paths\":[\"/r\"]}"));
 }
 
 } // namespace

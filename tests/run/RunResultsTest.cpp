@@ -5,10 +5,12 @@
 #include "run/EngineLaunch.h"
 #include "run/LaunchedRun.h"
 #include "run/RunControl.h"
+#include "run/RunFolder.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -107,12 +109,31 @@ public:
         return file;
     }
 
-    // The run directories in the private directory.
+    // The run directories of this test's documents, but those of runs that stopped part-way,
+    // which stay to be resumed.
     QStringList runDirectories() const {
         const auto privateDirectory = PrivateDirectory::path();
         if (!privateDirectory)
             return {};
-        return QDir(*privateDirectory).entryList({QStringLiteral("run-*")}, QDir::Dirs);
+        QStringList found;
+        const QDir runs(*privateDirectory + QStringLiteral("/runs"));
+        for (const QString& document :
+             {path(QStringLiteral("pump.sorvane")), path(QStringLiteral("crop-sweep.sorvane"))}) {
+            const QString digest = QString::fromLatin1(
+                QCryptographicHash::hash(QFile::encodeName(document), QCryptographicHash::Sha1)
+                    .toHex());
+            for (const QString& name :
+                 runs.entryList({digest + QStringLiteral("-*")}, QDir::Dirs)) {
+                if (!QFile::exists(PrivateDirectory::nominalPathUnder(runs.filePath(name)) +
+                                   QStringLiteral("/Tarnel.journal")))
+                    found << name;
+            }
+        }
+        return found;
+    }
+    void TearDown() override {
+        RunFolder::removeStoppedRuns(path(QStringLiteral("pump.sorvane")));
+        RunFolder::removeStoppedRuns(path(QStringLiteral("crop-sweep.sorvane")));
     }
 
     QTemporaryDir dir;
@@ -362,6 +383,7 @@ protected:
         for (const char* name : {"OMPI_ALLOW_RUN_AS_ROOT", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM",
                                  "ASAN_OPTIONS", "TARNEL_THREADS"})
             qunsetenv(name);
+        RealEngineRunTest::TearDown();
     }
 
     static void launchWithFourProcesses(Window& window) {

@@ -15,6 +15,7 @@
 #include "window/ScriptedAlertPresenter.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,10 @@
 #include <QThread>
 #include <QToolBar>
 #include <QtEndian>
+
+#include "window/RunInfoSheet.h"
+
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -212,7 +217,11 @@ TEST_F(RunWindowTest, ToolbarAndMenuShareTheCommands) {
     EXPECT_EQ(toolbar->actions()[2]->objectName(), QStringLiteral("To Ostra"));
     EXPECT_FALSE(toolbar->actions()[1]->isEnabled()); // nothing runs
     QMenu* menu = commands().menu();
-    EXPECT_EQ(menu->actions(), toolbar->actions());
+    // The menu holds the toolbar's three commands, then Resume and Run Info.
+    EXPECT_EQ(menu->actions().mid(0, 3), toolbar->actions());
+    ASSERT_EQ(menu->actions().size(), 6);
+    EXPECT_EQ(menu->actions()[4], document->run().resumeAction());
+    EXPECT_EQ(menu->actions()[5], document->run().runInfoAction());
     EXPECT_TRUE(document->window()->menuBar()->actions().contains(menu->menuAction()));
 
     // A new document has no model: Run and the button are off until one is chosen.
@@ -288,7 +297,9 @@ TEST_F(RunWindowTest, RunWaitsWhileASettingIsMarkedWrong) {
     EXPECT_EQ(run->toolTip(), "Run is unavailable: " + reason);
     EXPECT_EQ(button->toolTip(), run->toolTip());
     EXPECT_EQ(commands().runRefusal(), reason);
+    EXPECT_FALSE(commands().validateMenuItem(run));
     EXPECT_EQ(published.last(), reason);
+    EXPECT_EQ(document->window()->statusLineText(), "Run is unavailable: " + reason);
     // Save still writes the document as it is.
     QString error;
     EXPECT_TRUE(document->writeToFile(dir.filePath("pump.sorvane"), &error)) << error.toStdString();
@@ -297,7 +308,9 @@ TEST_F(RunWindowTest, RunWaitsWhileASettingIsMarkedWrong) {
     EXPECT_TRUE(run->isEnabled());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(run->toolTip(), "Run the simulation");
+    EXPECT_TRUE(commands().validateMenuItem(run));
     EXPECT_TRUE(published.last().isEmpty());
+    EXPECT_TRUE(document->window()->statusLineText().isEmpty());
 
     // A model that is not there is marked, and Run waits for it.
     ASSERT_TRUE(QFile::remove(dir.filePath("pump-model.xml")));
@@ -341,6 +354,38 @@ QString slowEngine(const QTemporaryDir& dir) {
     return slow;
 }
 
+TEST_F(RunWindowTest, RunInfoShowsTheRecordOfTheRunOnShow) {
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    QAction* info = document->run().runInfoAction();
+    QAction* resume = document->run().resumeAction();
+    ASSERT_TRUE(info && resume);
+    // Nothing on show, nothing stopped: neither is available.
+    EXPECT_FALSE(info->isEnabled());
+    EXPECT_FALSE(resume->isEnabled());
+    document->toolbar()->actions()[0]->trigger();
+    ASSERT_TRUE(runEnds());
+    EXPECT_TRUE(info->isEnabled());
+    EXPECT_FALSE(resume->isEnabled());
+    info->trigger();
+    auto* sheet = document->window()->findChild<RunInfoSheet*>(QStringLiteral("runInfoSheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Run Info"));
+    QFile file(dir.filePath(QStringLiteral("pump.sorvane")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+    QStringList shown;
+    for (int r = 0; r < sheet->table()->rowCount(); ++r)
+        shown << sheet->table()->item(r, 0)->text() + QStringLiteral("=") +
+                     sheet->table()->item(r, 1)->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("documentSha256=") + digest))
+        << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("status=finished")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("rows=90")));
+    sheet->close();
+}
+
 TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
     const QString slow = slowEngine(dir);
@@ -350,7 +395,7 @@ TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
     QAction* stop = commands().stopAction();
     QAction* send = commands().ostraAction();
     QMenu* menu = commands().menu();
-    ASSERT_EQ(menu->actions(), (QList<QAction*>{run, stop, send}));
+    ASSERT_EQ(menu->actions().mid(0, 3), (QList<QAction*>{run, stop, send}));
     // What every control shows: Run keeps its name and stays available; Stop only during a run.
     const auto shows = [&](bool running) {
         EXPECT_EQ(button->isChecked(), running);

@@ -5,10 +5,12 @@
 #include "support/WindowParts.h"
 
 #include "results/IndependentVariableList.h"
+#include "run/RunToolbar.h"
 #include "support/DeepModel.h"
 #include "support/LogCapture.h"
 #include "support/TestFiles.h"
 #include "window/AlertService.h"
+#include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/OutlineModel.h"
 #include "window/RefusedMark.h"
@@ -449,6 +451,55 @@ TEST(InputChecksWindow, ADeepModelOpensInTheWindow) {
     EXPECT_TRUE(view->isExpanded(outline.index(0, 0)));
     document->showWindows();
     QCoreApplication::processEvents();
+}
+
+// An output row naming the document itself, its model or another row's file is marked red with
+// the reason, and Run waits, saying why, until the row is mended.
+TEST(InputChecksWindow, OutputRowsOverTheRunsOwnFilesAreMarkedAndRunWaits) {
+    QTemporaryDir folder;
+    const QString model = QDir(folder.path()).filePath("pump-model.xml");
+    ASSERT_TRUE(QFile::copy(pumpModel(), model));
+    const auto output = [](const QString& file) {
+        return Row{{"portPath", "/World/Pump/flow"}, {"outputPath", file}};
+    };
+    auto document = savedDocument(folder.path(), "own.sorvane",
+                                  RowList{output("own.sorvane"), output("a.txt"), output("./a.txt"),
+                                          output("pump-model.xml")},
+                                  {}, {}, model);
+    document->showWindows();
+    SetupTableModel& table = document->tableModel(SetupTableKind::Outputs);
+    const int file = 1; // the file column
+    ASSERT_EQ(table.table().columns[file].key, QString("outputPath"));
+    struct Mark {
+        int row;
+        QString says; // empty: no mark
+    };
+    const Mark marks[] = {
+        {0, "Output row 1 writes to the simulation document itself."},
+        {1, "Output rows 2 and 3 write to the same file ./a.txt."},
+        {2, "Output rows 2 and 3 write to the same file ./a.txt."},
+        {3, "Output row 4 writes to the model document " + model + "."},
+    };
+    for (const Mark& mark : marks) {
+        SCOPED_TRACE(mark.row);
+        EXPECT_EQ(table.index(mark.row, file).data(Qt::ToolTipRole).toString(), mark.says);
+        EXPECT_TRUE(table.index(mark.row, file).data(Qt::BackgroundRole).isValid());
+    }
+    RunToolbar& commands = document->run().commands();
+    commands.refresh();
+    EXPECT_FALSE(commands.runAction()->isEnabled());
+    EXPECT_TRUE(commands.runAction()->toolTip().startsWith("Run is unavailable: " + marks[0].says))
+        << commands.runAction()->toolTip().toStdString();
+
+    // Mended row by row, the marks go, and Run comes back once the last one has.
+    ASSERT_TRUE(table.setData(table.index(0, file), QStringLiteral("flow.txt")));
+    ASSERT_TRUE(table.setData(table.index(2, file), QStringLiteral("b.txt")));
+    EXPECT_FALSE(table.index(0, file).data(Qt::ToolTipRole).isValid());
+    EXPECT_FALSE(table.index(1, file).data(Qt::ToolTipRole).isValid());
+    EXPECT_FALSE(commands.runAction()->isEnabled());
+    ASSERT_TRUE(table.setData(table.index(3, file), QStringLiteral("c.txt")));
+    EXPECT_TRUE(commands.runAction()->isEnabled());
+    EXPECT_EQ(commands.runAction()->toolTip(), QStringLiteral("Run the simulation"));
 }
 
 } // namespace

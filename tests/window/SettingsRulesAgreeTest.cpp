@@ -9,9 +9,11 @@
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/MyDocument.h"
+#include "window/RefusedMark.h"
 #include "window/SetupTableModel.h"
 
 #include <QAction>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -210,7 +212,8 @@ TEST_F(SettingsRulesAgree, WhatTheWindowMarksTheBatchToolAndTheEngineRefuseInIts
 
         const Outcome batchRun = runProgram(batch(), {"run", path});
         EXPECT_NE(batchRun.exitCode, 0);
-        EXPECT_TRUE(batchRun.err.contains(message)) << batchRun.err.toStdString();
+        EXPECT_TRUE(batchRun.err.contains("sorvane-batch: " + path + ": " + message + "\n"))
+            << batchRun.err.toStdString();
         EXPECT_FALSE(batchRun.out.contains("Finished")) << batchRun.out.toStdString();
 
         const Outcome engineRun = runProgram(engine(), {path});
@@ -224,6 +227,7 @@ TEST_F(SettingsRulesAgree, WhatTheWindowMarksTheBatchToolAndTheEngineRefuseInIts
 TEST_F(SettingsRulesAgree, ANumberFollowedByTextRunsWithOneWarningLine) {
     Settings settings;
     settings.runLength = "3 days";
+    settings.stepper[2] = "2 units";
     const QString path = write(settings);
     const QString warning = QString::fromUtf8("Run length “3 days” is read as 3.");
 
@@ -234,15 +238,20 @@ TEST_F(SettingsRulesAgree, ANumberFollowedByTextRunsWithOneWarningLine) {
     EXPECT_TRUE(checkSettings(document->theDictionary()->values()).empty());
     EXPECT_EQ(document->window()->findChild<QLineEdit*>("runLengthField")->toolTip(), warning);
     EXPECT_TRUE(document->run().commands().runAction()->isEnabled());
+    // A cell taken the same way is hinted at in its table.
+    const QModelIndex stop = document->tableModel(SetupTableKind::Steppers).index(0, 3);
+    EXPECT_EQ(
+        stop.data(Qt::ToolTipRole).toString(),
+        QString::fromUtf8("The Stop of stepper 1 (/World/Pump/rate) “2 units” is read as 2."));
+    EXPECT_EQ(stop.data(Qt::BackgroundRole).value<QColor>(), hintCellTint());
 
     const Outcome batchRun = runProgram(batch(), {"run", path});
     EXPECT_EQ(batchRun.exitCode, 0) << batchRun.err.toStdString();
     // The engine's output streams through the batch tool.
     EXPECT_EQ((batchRun.out + batchRun.err).count("Tarnel: warning: " + warning), 1)
         << batchRun.out.toStdString();
-    // The time depends on the machine's load; the rows and outputs do not.
     EXPECT_TRUE(batchRun.out.contains(
-        QRegularExpression(QStringLiteral("Finished in [0-9.]+ s: 6 rows, 2 outputs"))))
+        QRegularExpression(QStringLiteral("Finished in \\d+\\.\\d s: 6 rows, 2 outputs"))))
         << batchRun.out.toStdString();
 }
 
@@ -254,10 +263,11 @@ TEST_F(SettingsRulesAgree, ARunOfLength0AndARunOfNoRowsFinish) {
         const char* runLength;
         const char* reportStep;
         const char* closing;
+        bool maximaShown; // a run of no rows has no maximum to show
     };
     for (const Case& c :
-         {Case{"run length 0", "0", "10", ": 2 rows, 2 outputs"},
-          Case{"report step longer than the run", "1", "20", ": 0 rows, 2 outputs"}}) {
+         {Case{"run length 0", "0", "10", ": 2 rows, 2 outputs", true},
+          Case{"report step longer than the run", "1", "20", ": 0 rows, 2 outputs", false}}) {
         SCOPED_TRACE(c.what);
         Settings settings;
         settings.runLength = c.runLength;
@@ -268,6 +278,9 @@ TEST_F(SettingsRulesAgree, ARunOfLength0AndARunOfNoRowsFinish) {
         EXPECT_TRUE(batchRun.out.contains("Finished in")) << batchRun.out.toStdString();
         EXPECT_TRUE(batchRun.out.contains(QString::fromLatin1(c.closing)))
             << batchRun.out.toStdString();
+        EXPECT_EQ(batchRun.out.count("maximum none (no rows)"), c.maximaShown ? 0 : 2)
+            << batchRun.out.toStdString();
+        EXPECT_FALSE(batchRun.out.contains("-2147483648")) << batchRun.out.toStdString();
     }
 }
 

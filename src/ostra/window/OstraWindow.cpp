@@ -137,6 +137,13 @@ void OstraWindow::restoreSelection() {
 
 void OstraWindow::reportImport(const ImportReport& report) {
     statusBar()->showMessage(reportLine(report));
+    if (report.imported) {
+        // New waves come to the front, where the user who sent them looks for them.
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+    }
     if (report.imported && selectedWaves().empty() && !report.waveNames.isEmpty()) {
         // The first import shows something at once.
         const auto& waves = store_.waves();

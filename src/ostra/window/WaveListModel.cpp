@@ -37,7 +37,7 @@ QVariant WaveListModel::data(const QModelIndex& index, int role) const {
         return {};
     const Wave& wave = store_.waves()[std::size_t(index.row())];
     if (role == Qt::ToolTipRole && index.column() == Source)
-        return wave.source;
+        return fullOriginOf(wave);
     if (role == Qt::TextAlignmentRole && index.column() >= Points)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
@@ -47,7 +47,7 @@ QVariant WaveListModel::data(const QModelIndex& index, int role) const {
     case Name:
         return wave.name;
     case Source:
-        return QFileInfo(wave.source).fileName();
+        return originOf(wave);
     case Points:
         return qulonglong(wave.values.size());
     case Minimum:

@@ -1,5 +1,7 @@
 #include "ostra/window/WavePlot.h"
 
+#include "results/AxisTicks.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -75,6 +77,37 @@ void WavePlot::refillAxes() {
     axisChoice_->setCurrentIndex(std::max(0, int(names.indexOf(kept))));
 }
 
+QString WavePlot::runName(const Wave& wave, const QString& axisName, std::size_t point,
+                          qsizetype run) {
+    // The steppers are the file's axes other than the row, the day and the plotted one.
+    QStringList values;
+    if (wave.axes) {
+        for (std::size_t a = 0; a < std::size_t(wave.axes->names.size()); ++a) {
+            const QString& name = wave.axes->names[qsizetype(a)];
+            if (name == QLatin1String("row") || name == QLatin1String("day") || name == axisName)
+                continue;
+            const std::vector<float>& column = wave.axes->columns[a];
+            if (point < column.size())
+                values << QStringLiteral("%1 = %2").arg(name,
+                                                        QString::number(column[point], 'g', 7));
+        }
+    }
+    return values.isEmpty() ? tr("%1, run %2").arg(wave.name).arg(run + 1)
+                            : QStringLiteral("%1, %2").arg(wave.name, values.join(", "));
+}
+
+void WavePlot::setNiceRange(QValueAxis& axis, double low, double high) {
+    // Ticks on round numbers (1, 2 or 5 × 10^n) from the first one inside the range.
+    const AxisTicks ticks = niceTicks(low, high);
+    axis.setRange(low, high);
+    if (ticks.values.size() < 2 || !(ticks.spacing > 0.0))
+        return;
+    axis.setTickType(QValueAxis::TicksDynamic);
+    axis.setTickAnchor(ticks.values.front());
+    axis.setTickInterval(ticks.spacing);
+    axis.setLabelFormat(QStringLiteral("%.%1f").arg(ticks.decimals));
+}
+
 void WavePlot::redraw() {
     chart_->removeAllSeries();
     drawn_ = 0;
@@ -97,18 +130,22 @@ void WavePlot::redraw() {
             continue;
         }
         // A sweep's rows run through the days once per run: each time the axis falls back, a new
-        // segment starts, drawn in the same colour, so the runs are not joined by stray lines.
+        // segment starts, so the runs are not joined by stray lines; each run is its own series,
+        // in a colour of its own, named by the steppers' values it was run with.
         const std::size_t count = wave->values.size();
         const std::size_t stride = std::max<std::size_t>(1, count / maximumPlottedPoints);
         QList<QList<QPointF>> segments(1);
+        std::vector<std::size_t> segmentStarts{0};
         double lastX = -INFINITY;
         for (std::size_t i = 0; i < count; i += stride) {
             const double px = column && i < column->size() ? (*column)[i] : double(i);
             const double py = wave->values[i];
             if (!std::isfinite(px) || !std::isfinite(py))
                 continue;
-            if (px < lastX && !segments.last().isEmpty())
+            if (px < lastX && !segments.last().isEmpty()) {
                 segments.append(QList<QPointF>());
+                segmentStarts.push_back(i);
+            }
             lastX = px;
             segments.last().append(QPointF(px, py));
             xMin = std::min(xMin, px);
@@ -116,28 +153,27 @@ void WavePlot::redraw() {
             yMin = std::min(yMin, py);
             yMax = std::max(yMax, py);
         }
-        QLineSeries* first = nullptr;
-        for (const QList<QPointF>& segment : segments) {
+        for (qsizetype k = 0; k < segments.size(); ++k) {
             auto* series = new QLineSeries;
-            series->setName(wave->name);
-            series->replace(segment);
+            series->setName(segments.size() == 1
+                                ? wave->name
+                                : runName(*wave, axisName, segmentStarts[std::size_t(k)], k));
+            series->replace(segments[k]);
             chart_->addSeries(series);
             series->attachAxis(x);
             series->attachAxis(y);
-            if (!first) {
-                first = series;
-                continue;
+            // A long sweep names its first runs only; the rest keep their colours.
+            if (k >= maximumNamedRuns) {
+                for (QLegendMarker* marker : chart_->legend()->markers(series))
+                    marker->setVisible(false);
             }
-            series->setColor(first->color());
-            for (QLegendMarker* marker : chart_->legend()->markers(series))
-                marker->setVisible(false);
         }
         ++drawn_;
     }
     if (xMin <= xMax) {
-        x->setRange(xMin, xMin == xMax ? xMin + 1 : xMax);
+        setNiceRange(*x, xMin, xMin == xMax ? xMin + 1 : xMax);
         const double margin = yMin == yMax ? 1.0 : (yMax - yMin) * 0.05;
-        y->setRange(yMin - margin, yMax + margin);
+        setNiceRange(*y, yMin - margin, yMax + margin);
     }
     note_->setText(without.isEmpty()
                        ? QString()

@@ -10,6 +10,7 @@ class QChart;
 class QChartView;
 class QComboBox;
 class QLabel;
+class QValueAxis;
 
 namespace sorvane::ostra {
 
@@ -28,9 +29,19 @@ public:
     // rising axis values).
     int drawnWaveCount() const;
     int lineCount() const;
+    QChart* chart() const { return chart_; }
 
     // More points than this are thinned to every n-th, so a long wave still draws at once.
     static constexpr std::size_t maximumPlottedPoints = 20000;
+    // The runs of a sweep the legend names; the rest are drawn without a legend line.
+    static constexpr qsizetype maximumNamedRuns = 12;
+
+    // The name of run `run` of a sweep, which starts at point `point`: the wave's name with the
+    // steppers' values ("flow, /World/rate = 2"), or its number where the file has no steppers.
+    static QString runName(const Wave& wave, const QString& axisName, std::size_t point,
+                           qsizetype run);
+    // The axis over [low, high] with its ticks on round numbers.
+    static void setNiceRange(QValueAxis& axis, double low, double high);
 
 private:
     void refillAxes();

@@ -1,4 +1,4 @@
-#include "results/RunManifest.h"
+#include "results/ManifestEntries.h"
 
 #include <QFile>
 #include <QFileInfo>

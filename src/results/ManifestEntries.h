@@ -9,11 +9,11 @@
 
 namespace sorvane {
 
-// The top-level entries of a run's manifest ("run.json" in the run's folder: a JSON object of
-// what the run was made from), in the file's order of keys as JSON objects keep them (sorted).
+// The top-level entries of a run's manifest ("run.json" beside its results file: a JSON object of
+// what the run was made from and how it went), in the order JSON objects keep keys (sorted).
 using RunManifestEntries = std::vector<std::pair<QString, QJsonValue>>;
 
-// The manifest's name in a run's folder.
+// The manifest's name, in the folder of the run's results file.
 inline constexpr char runManifestName[] = "run.json";
 
 // The entries of the manifest at `path`; none when there is no such file. Nothing, with a reason
