@@ -136,8 +136,8 @@ TEST_F(OstraWindowTest, ASweepAgainstTheDayShowsEachRunInItsOwnColourOnRoundTick
     const auto* first = static_cast<QLineSeries*>(series[0]);
     const auto* second = static_cast<QLineSeries*>(series[1]);
     EXPECT_NE(first->color(), second->color());
-    EXPECT_EQ(first->name(), QStringLiteral("flow, /World/rate = 1"));
-    EXPECT_EQ(second->name(), QStringLiteral("flow, /World/rate = 2"));
+    EXPECT_EQ(first->name(), QStringLiteral("flow, rate = 1"));
+    EXPECT_EQ(second->name(), QStringLiteral("flow, rate = 2"));
     for (QAbstractAxis* axis : window.plot().chart()->axes()) {
         const auto* values = static_cast<QValueAxis*>(axis);
         EXPECT_EQ(values->tickType(), QValueAxis::TicksDynamic);

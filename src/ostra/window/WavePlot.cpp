@@ -87,8 +87,10 @@ QString WavePlot::runName(const Wave& wave, const QString& axisName, std::size_t
             if (name == QLatin1String("row") || name == QLatin1String("day") || name == axisName)
                 continue;
             const std::vector<float>& column = wave.axes->columns[a];
+            // The stepper's last path part keeps the legend short ("rate = 2").
+            const QString shortName = name.section(QLatin1Char('/'), -1);
             if (point < column.size())
-                values << QStringLiteral("%1 = %2").arg(name,
+                values << QStringLiteral("%1 = %2").arg(shortName.isEmpty() ? name : shortName,
                                                         QString::number(column[point], 'g', 7));
         }
     }
@@ -159,6 +161,9 @@ void WavePlot::redraw() {
                                 ? wave->name
                                 : runName(*wave, axisName, segmentStarts[std::size_t(k)], k));
             series->replace(segments[k]);
+            // Runs spread round the colour circle, so that no two share a colour.
+            if (segments.size() > 1)
+                series->setColor(QColor::fromHsvF(float(k) / float(segments.size()), 0.85f, 0.85f));
             chart_->addSeries(series);
             series->attachAxis(x);
             series->attachAxis(y);
@@ -175,6 +180,8 @@ void WavePlot::redraw() {
         const double margin = yMin == yMax ? 1.0 : (yMax - yMin) * 0.05;
         setNiceRange(*y, yMin - margin, yMax + margin);
     }
+    // Many runs' names read better in a column beside the chart than elided in a row under it.
+    chart_->legend()->setAlignment(chart_->series().size() > 3 ? Qt::AlignRight : Qt::AlignBottom);
     note_->setText(without.isEmpty()
                        ? QString()
                        : tr("Not drawn, having no %1: %2").arg(axisName, without.join(", ")));

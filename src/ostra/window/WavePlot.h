@@ -37,7 +37,7 @@ public:
     static constexpr qsizetype maximumNamedRuns = 12;
 
     // The name of run `run` of a sweep, which starts at point `point`: the wave's name with the
-    // steppers' values ("flow, /World/rate = 2"), or its number where the file has no steppers.
+    // steppers' values ("flow, rate = 2"), or its number where the file has no steppers.
     static QString runName(const Wave& wave, const QString& axisName, std::size_t point,
                            qsizetype run);
     // The axis over [low, high] with its ticks on round numbers.
