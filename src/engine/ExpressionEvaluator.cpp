@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace sorvane {
 namespace {
@@ -27,6 +29,18 @@ bool isIdentifier(const QString& name) {
         return false;
     return std::all_of(name.begin(), name.end(),
                        [&](QChar c) { return letter(c) || (c >= u'0' && c <= u'9'); });
+}
+
+// The library's own _pi and _e carry a dozen digits, and its rint rounds halves up: formulas get
+// the double-precision constants and C's rint, which rounds halves to even.
+double roundHalfToEven(double value) {
+    return std::nearbyint(value);
+}
+
+void defineNumbers(mu::Parser& parser) {
+    parser.DefineConst("_pi", std::numbers::pi);
+    parser.DefineConst("_e", std::numbers::e);
+    parser.DefineFun("rint", roundHalfToEven);
 }
 
 QString parserMessage(const mu::Parser::exception_type& e) {
@@ -93,6 +107,7 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
         // The names this formula may use: its component's inputs, then the clock's.
         QStringList names;
         try {
+            defineNumbers(*parser);
             parser->DefineVar("day", &day_);
             parser->DefineVar("t", &t_);
             parser->DefineVar("dt", &dt_);

@@ -49,6 +49,17 @@ void say(std::FILE* stream, const QString& line) {
 
 // Takes the old results away first, so that nothing this run fails to write can pass for its
 // results.
+QString usageLine() {
+    return QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT");
+}
+
+// One argument, the document, which is no option: an option other than --help and --version
+// (answered before a run is set up) is a wrong command line.
+bool isDocumentCommandLine(const QStringList& arguments) {
+    return arguments.size() == 1 && !arguments.front().isEmpty() &&
+           !arguments.front().startsWith(QLatin1Char('-'));
+}
+
 QString removeOldResults() {
     QString error;
     const std::optional<QString> path = PrivateDirectory::resultsPath(&error);
@@ -209,9 +220,11 @@ uint32_t beginResults(DurableResults& writer, const InputDigests& inputs, uint32
 }
 
 int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, const JobPart& part) {
+    // Whatever ends the run, no results file of an earlier one is left to be taken for its own;
+    // a wrong command line too.
     const QString resultsPath = part.contributor ? QString() : removeOldResults();
-    if (arguments.size() != 1 || arguments.front().isEmpty()) {
-        say(err, QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT"));
+    if (!isDocumentCommandLine(arguments)) {
+        say(err, usageLine());
         return 2;
     }
     const QString directory = part.contributor ? QString() : QFileInfo(resultsPath).path();
@@ -353,7 +366,11 @@ int runAlone(const QStringList& arguments, std::FILE* out, std::FILE* err, JobPa
         status = runOrThrow(arguments, out, err, part);
     } catch (...) {
         failure = failureMessage(std::current_exception());
-        say(err, QStringLiteral("Tarnel: error: ") + failure);
+        // A stop the user asked for is no failure of the run.
+        if (SimulationRun::stopRequested)
+            say(err, QStringLiteral("Tarnel: stopped on request"));
+        else
+            say(err, QStringLiteral("Tarnel: error: ") + failure);
     }
     if (manifest)
         manifest->writeEnded(status, failure, SimulationRun::stopRequested);
@@ -377,7 +394,7 @@ int contribute(const QStringList& arguments, MpiJob& job) {
     QString failure;
     try {
         if (runOrThrow(arguments, silent, silent, JobPart{job, nullptr, &contributor}) != 0)
-            failure = QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT");
+            failure = usageLine();
     } catch (...) {
         failure = failureMessage(std::current_exception());
     }

@@ -24,7 +24,9 @@ IndependentVariableItem::IndependentVariableItem(const IndependentVariableChoice
     name->setObjectName(QStringLiteral("nameLabel"));
     // A port path shortened keeps its last names, which tell outputs apart.
     name->setElideMode(Qt::ElideLeft);
-    chooser_->addItems({tr("Held"), tr("Horizontal axis"), tr("Depth axis")});
+    chooser_->addItems({tr("Held"), tr("Axis 1"), tr("Axis 2")});
+    chooser_->setToolTip(tr("With two axis variables, the one higher in this list runs across "
+                            "and the other in depth, unless Swap axes is on."));
     chooser_->setCurrentIndex(std::clamp(choice.function, 0, 2));
     // One slider step per value of the variable.
     const int last =

@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
 #include <algorithm>
@@ -22,6 +23,11 @@
 namespace sorvane {
 
 namespace {
+
+// The run's own steps, for whoever follows a run closely
+// (QT_LOGGING_RULES="sorvane.run.debug=true"); not on standard error otherwise, where the batch
+// tool's output goes.
+Q_LOGGING_CATEGORY(runSteps, "sorvane.run", QtInfoMsg)
 enum UnsavedChangesAnswer { SaveAnswer = 0, CancelAnswer = 1, DontSaveAnswer = 2 };
 
 // How many of the engine's last lines an alert shows.
@@ -107,6 +113,13 @@ bool RunControl::isRunning() const {
 
 void RunControl::runOrStop() {
     if (state_ == RunState::Idle)
+        runSimulation();
+    else
+        abortSimulation();
+}
+
+void RunControl::simulationStartOrAbort(bool buttonOn) {
+    if (buttonOn)
         runSimulation();
     else
         abortSimulation();
@@ -257,7 +270,7 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
                                                   : word);
     searchTask_->setEnvironmentValue(QStringLiteral("TARNEL_LAUNCH_COMMAND"),
                                      words.join(QLatin1Char(' ')));
-    logLine(QStringLiteral("Starting task."));
+    qCDebug(runSteps, "Starting task.");
     setState(RunState::Running);
     searchTask_->startProcess();
     if (active_ && state_ == RunState::Running) {
@@ -361,7 +374,7 @@ void RunControl::processFinished(ProcessOutcome outcome) {
     const QString elapsed = secondsText(active_->clock.elapsed());
 
     if (active_->stopped) {
-        finishWith(Outcome::Stopped, tr("Stopped after %1").arg(elapsed));
+        finishWith(Outcome::Stopped, tr("Aborted after %1").arg(elapsed));
         return;
     }
     if (outcome == ProcessOutcome::FailedToStart || !searchTask_ || !searchTask_->exitedCleanly()) {
@@ -374,6 +387,12 @@ void RunControl::processFinished(ProcessOutcome outcome) {
         alertFailure(reason, lastLines);
         return;
     }
+    // Said while the results are read, before the closing line; on a line of its own, as the
+    // closing line is, when the engine's output did not end with a line break.
+    view_.appendStatusText((atLineStart_ ? QString() : QStringLiteral("\n")) +
+                           processingOutputText());
+    atLineStart_ = false;
+    view_.markStatusForRedisplay();
     QString error;
     if (!results_.readRun(active_->launched, &error)) {
         // Reasons that are whole sentences keep one full stop.

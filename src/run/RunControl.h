@@ -61,8 +61,11 @@ public:
     // The Run command: asks about unsaved changes, then starts a run; a run going on is ended
     // quietly first, as stopped.
     void runSimulation();
-    // The Run command while it shows Stop, and the button: Run when idle, Stop otherwise.
+    // Run when idle, Stop otherwise.
     void runOrStop();
+    // The start/stop button, by its state after the press: on starts a run (runSimulation), off
+    // stops the run going on (abortSimulation).
+    void simulationStartOrAbort(bool buttonOn);
     // The Resume command: goes on with the document's latest stopped run (RunFolder::resumable)
     // where it stopped; when there is none, says so and starts nothing.
     void resumeSimulation();
@@ -112,6 +115,7 @@ public:
     }
     static QString runFailedMessage() { return QStringLiteral("The simulation run failed."); }
     static QString previousResultsNote() { return QStringLiteral("Previous run"); }
+    static QString processingOutputText() { return QStringLiteral("Processing output\u2026"); }
 
     // "3.2 s"; "1,440".
     static QString secondsText(qint64 milliseconds);

@@ -191,7 +191,7 @@ TEST(ParallelSweep, TheFirstFailingRunIsReportedWhateverTheWorkers) {
 
 TEST(ParallelSweep, ABadThreadCountIsNamed) {
     EngineScratch scratch;
-    for (const char* threads : {"0", "many", "-3", "100000"}) {
+    for (const char* threads : {"0", "many", "-3", "100000", "", "  "}) {
         const TarnelRun run =
             scratch.run(noisyModel(), {}, {QStringLiteral("TARNEL_THREADS=") + threads});
         EXPECT_EQ(run.exitCode, 1) << threads;
