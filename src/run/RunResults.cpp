@@ -7,26 +7,6 @@
 #include <exception>
 
 namespace sorvane {
-namespace {
-
-// The engine heads its columns with "row", the steppers' port paths and "day"; a file headed
-// otherwise was written for another document's settings.
-bool checkLeadingLabels(const ResultsHeader& header, const IndependentVariableList& list,
-                        QString* error) {
-    const auto& variables = list.variables;
-    const QStringList leading = header.labels(0, static_cast<uint32_t>(variables.size() + 1));
-    bool matches = leading.size() == static_cast<qsizetype>(variables.size() + 1);
-    for (size_t i = 0; matches && i < variables.size(); ++i)
-        matches = leading[static_cast<qsizetype>(i + 1)] == variables[i].name();
-    if (!matches)
-        return failWith(error,
-                        QObject::tr("the results file %1 was written for other settings (its "
-                                    "columns are %2)")
-                            .arg(header.path, leading.join(QStringLiteral(", "))));
-    return true;
-}
-
-} // namespace
 
 RunResults::RunResults(AlertPresenter& alerts, QObject* parent)
     : QObject(parent), alerts_(alerts) {}
@@ -62,8 +42,6 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
             alerts_.present(reader.fileNotFoundAlert());
             return failWith(error, tr("the results file %1 was not found").arg(reader.path()));
         }
-        if (!checkLeadingLabels(*header, *independent, error))
-            return false;
         QString headerError;
         DependentVariableList dependent = sorvane::constructDependentVariables(
             run->topLevelNodes(), static_cast<uint32_t>(independent->variables.size()), *header,

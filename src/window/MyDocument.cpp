@@ -15,6 +15,7 @@
 #include "window/DocumentWindow.h"
 #include "window/OutlineFilter.h"
 #include "window/OutlineModel.h"
+#include "window/ScreenPlacement.h"
 #include "window/SetSettingCommand.h"
 #include "window/SettingsControls.h"
 
@@ -213,6 +214,8 @@ void MyDocument::makeWindow() {
 
 void MyDocument::showWindows() {
     makeWindow();
+    if (!window_->isVisible())
+        placeInsideScreen(*window_);
     window_->show();
     window_->raise();
     window_->activateWindow();
