@@ -73,7 +73,7 @@ void LabelAtlas::setLabels(std::vector<AtlasLabel> labels, const QColor& outline
     texture_.setImage(image);
 }
 
-std::vector<PlacedLabel> LabelAtlas::place() const {
+std::vector<PlacedLabel> LabelAtlas::place(const std::vector<QRectF>& taken) const {
     if (texture_.isEmpty())
         return {};
     GLdouble modelView[16];
@@ -102,9 +102,11 @@ std::vector<PlacedLabel> LabelAtlas::place() const {
         const double yUp =
             std::round(std::clamp(bottom, 0.0, std::max(0.0, viewHeight - cell.height())));
         const QRectF at(x, viewHeight - yUp - cell.height(), cell.width(), cell.height());
-        const bool covers = std::any_of(placed.begin(), placed.end(), [&](const PlacedLabel& o) {
-            return o.rect.intersects(at);
-        });
+        const bool covers =
+            std::any_of(placed.begin(), placed.end(),
+                        [&](const PlacedLabel& o) { return o.rect.intersects(at); }) ||
+            std::any_of(taken.begin(), taken.end(),
+                        [&](const QRectF& other) { return other.intersects(at); });
         if (covers)
             continue;
         placed.push_back({k, useShort ? l.shortText : l.text, at});
@@ -112,8 +114,8 @@ std::vector<PlacedLabel> LabelAtlas::place() const {
     return placed;
 }
 
-std::vector<QRectF> LabelAtlas::draw() const {
-    const std::vector<PlacedLabel> placed = place();
+std::vector<QRectF> LabelAtlas::draw(const std::vector<QRectF>& taken) const {
+    const std::vector<PlacedLabel> placed = place(taken);
     if (placed.empty())
         return {};
     GLint viewport[4];

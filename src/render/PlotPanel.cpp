@@ -36,7 +36,8 @@ namespace sorvane {
 
 namespace {
 
-constexpr int kColumnWidth = 300;
+// Wide enough for port paths of four levels and their scale fields at the window's default size.
+constexpr int kColumnWidth = 360;
 
 struct ExportOptions {
     QSize size;
@@ -94,7 +95,8 @@ PlotPanel::PlotPanel(QWidget* parent)
           *view_, [this] { return controlsBar_->rotationSliderMaximum(); }, this)),
       legend_(new PlotLegend(this)), exportButton_(new QPushButton(tr("Export Plot…"), this)),
       exportDataButton_(new QPushButton(tr("Export Data…"), this)),
-      grid_(new QCheckBox(tr("Grid"), this)), pointerLine_(new QLabel(this)),
+      grid_(new QCheckBox(tr("Grid"), this)), swapAxes_(new QCheckBox(tr("Swap axes"), this)),
+      distinctColors_(new QCheckBox(tr("Distinct colours"), this)), pointerLine_(new QLabel(this)),
       dataWrite_(new BackgroundWrite(this)) {
     view_->setMinimumSize(200, 200);
     view_->setViewControls(controls_);
@@ -104,6 +106,10 @@ PlotPanel::PlotPanel(QWidget* parent)
     legend_->hide();
     grid_->setChecked(true);
     grid_->setToolTip(tr("Faint lines at the ticks of a 2-D plot"));
+    swapAxes_->setToolTip(tr("Of two axis variables, draw the lower one in the list across and "
+                             "the higher one in depth"));
+    distinctColors_->setToolTip(tr("Colours kept apart from each other, the blue axes and the "
+                                   "background, for many outputs"));
     pointerLine_->setTextFormat(Qt::PlainText);
     pointerLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     view_->setEmptyMessage(tr("Run the simulation to plot its results"));
@@ -114,6 +120,8 @@ PlotPanel::PlotPanel(QWidget* parent)
     plotLayout->addWidget(view_, 1);
     auto* actionRow = new QHBoxLayout;
     actionRow->addWidget(grid_);
+    actionRow->addWidget(swapAxes_);
+    actionRow->addWidget(distinctColors_);
     actionRow->addWidget(pointerLine_, 1);
     actionRow->addWidget(exportDataButton_);
     actionRow->addWidget(exportButton_);
@@ -141,6 +149,8 @@ PlotPanel::PlotPanel(QWidget* parent)
     });
     connect(dataWrite_, &BackgroundWrite::finished, this, &PlotPanel::dataExportEnded);
     connect(grid_, &QCheckBox::toggled, view_, &OpenGLPlotView::setGridShown);
+    connect(swapAxes_, &QCheckBox::toggled, this, &PlotPanel::swapAxesChanged);
+    connect(distinctColors_, &QCheckBox::toggled, this, &PlotPanel::distinctColorsChanged);
     connect(view_, &OpenGLPlotView::hoverTextChanged, pointerLine_, &QLabel::setText);
     // The tick runs for the panel's life; a tick with the animation off does nothing.
     timer_.setTimerType(Qt::PreciseTimer);

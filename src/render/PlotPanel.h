@@ -123,6 +123,8 @@ public:
     QPushButton* exportButton() const { return exportButton_; }
     QPushButton* exportDataButton() const { return exportDataButton_; }
     QCheckBox* gridCheckBox() const { return grid_; }
+    QCheckBox* swapAxesCheckBox() const { return swapAxes_; }
+    QCheckBox* distinctColorsCheckBox() const { return distinctColors_; }
     QLabel* pointerLine() const { return pointerLine_; }
     // Sum of the cells or one cell, for a model on a grid.
     CellChooser* cellChooser() const { return cellChooser_; }
@@ -134,6 +136,8 @@ signals:
     void heldValueChanged(int index, float value);
     void includeChanged(int index, bool include);
     void scaleChanged(int index, float scale);
+    void swapAxesChanged(bool swap);
+    void distinctColorsChanged(bool distinct);
     // Export Plot or Export Data wrote `path`.
     void exported(const QString& path);
     // Export Data began writing `path` on a worker thread.
@@ -156,6 +160,8 @@ private:
     QPushButton* exportButton_;
     QPushButton* exportDataButton_;
     QCheckBox* grid_;
+    QCheckBox* swapAxes_;
+    QCheckBox* distinctColors_;
     QLabel* pointerLine_;
     CellChooser* cellChooser_ = nullptr;
     DataExporter dataExporter_;

@@ -37,11 +37,20 @@ QString lastPathComponent(const QString& path);
 std::vector<DependentVariable> matchLabels(const std::vector<DependentVariable>& recorders,
                                            const QStringList& labels);
 
-// Colours for D outputs, starting at red: up to six hues spread evenly round the colour circle
-// with the band around blue (the axis colour) left out; beyond six, the hues come again in other
-// saturations and brightnesses, so that no two outputs, the axes or the black background share a
-// colour.
-void colorByHue(std::vector<DependentVariable>& variables);
+// How the outputs of a run are coloured.
+enum class OutputColors {
+    // The k-th of D outputs gets the hue k / D at full saturation and brightness: one output is
+    // red, two are red and cyan, three red, green and blue.
+    HueCircle,
+    // For many outputs: up to six hues spread evenly round the circle with the band around blue
+    // (the axis colour) left out; beyond six, the hues come again in other saturations and
+    // brightnesses, so that no two outputs, the axes or the black background share a colour.
+    Distinct,
+};
+
+// Colours the outputs in list order, starting at red.
+void colorByHue(std::vector<DependentVariable>& variables,
+                OutputColors scheme = OutputColors::HueCircle);
 
 // The device RGB colour of an HSV hue (a fraction of the circle: 0 red, 1/3 green, 2/3 blue).
 PlotColor colorWithDeviceHue(double hue, double saturation, double brightness, double alpha);

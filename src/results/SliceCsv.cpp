@@ -41,6 +41,9 @@ std::optional<QString> sliceCsv(const PlotSetupInput& input, QString* error) {
         return fail(error, QStringLiteral("Choose an axis variable to export its slice."));
     if (axes.size() > 2)
         return fail(error, QStringLiteral("Choose at most two axis variables."));
+    // The slice runs as the picture does: the horizontal axis variable first.
+    if (input.swapAxes && axes.size() == 2)
+        std::swap(axes[0], axes[1]);
     std::vector<size_t> columns;
     QStringList header;
     for (const IndependentVariable* axis : axes)
@@ -58,7 +61,7 @@ std::optional<QString> sliceCsv(const PlotSetupInput& input, QString* error) {
         return fail(error, QStringLiteral("There are no results for these variables; run the "
                                           "simulation first."));
 
-    const IndexSet indices = makeCurrentIndexSet(input.independentVariables);
+    const IndexSet indices = makeSliceIndexSet(input.independentVariables, input.swapAxes);
     const uint32_t depthCount = axes.size() == 2 ? axes[1]->stridesPerCycle() : 1;
     const uint64_t expected = uint64_t{axes[0]->stridesPerCycle()} * depthCount;
     if (indices.size() != expected)

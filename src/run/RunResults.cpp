@@ -15,23 +15,6 @@ bool fail(QString* error, const QString& why) {
     return false;
 }
 
-// The engine heads its columns with "row", the steppers' port paths and "day"; a file headed
-// otherwise was written for another document's settings.
-bool checkLeadingLabels(const ResultsFileReader& reader, const IndependentVariableList& list,
-                        AlertPresenter& alerts, QString* error) {
-    const auto& variables = list.variables;
-    const QStringList leading =
-        reader.readHeader(0, static_cast<uint32_t>(variables.size() + 1), alerts);
-    bool matches = leading.size() == static_cast<qsizetype>(variables.size() + 1);
-    for (size_t i = 0; matches && i < variables.size(); ++i)
-        matches = leading[static_cast<qsizetype>(i + 1)] == variables[i].name();
-    if (!matches)
-        return fail(error, QObject::tr("the results file %1 was written for other settings (its "
-                                       "columns are %2)")
-                               .arg(reader.path(), leading.join(QStringLiteral(", "))));
-    return true;
-}
-
 } // namespace
 
 RunResults::RunResults(AlertPresenter& alerts, QObject* parent)
@@ -60,7 +43,7 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
     try {
         std::optional<IndependentVariableList> independent =
             sorvane::constructIndependentVariables(*run->record, error);
-        if (!independent || !checkLeadingLabels(reader, *independent, alerts_, error))
+        if (!independent)
             return false;
         QString headerError;
         DependentVariableList dependent = sorvane::constructDependentVariables(

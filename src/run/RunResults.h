@@ -32,8 +32,9 @@ public:
 
     // The one place the results of a run are read: the run's results directory passes the
     // private-directory check, then the independent variables (from the run's record), the
-    // header (its leading columns must be this record's variables), the dependent variables and
-    // every data row. A missing results file is shown through the alerts ("File Not Found").
+    // header's response labels, the dependent variables and every data row. The header's
+    // leading labels are not used: another engine may name them otherwise. A missing results
+    // file is shown through the alerts ("File Not Found").
     bool readRun(std::shared_ptr<const LaunchedRun> run, QString* error) override;
 
     // The run the results came from; none before the first reading.

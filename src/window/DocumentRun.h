@@ -27,6 +27,8 @@ class DocumentRun : public QObject {
     Q_OBJECT
 public:
     DocumentRun(RunDocument& document, RunToolbar::RecordSource record);
+    DocumentRun(const DocumentRun&) = delete;
+    DocumentRun& operator=(const DocumentRun&) = delete;
     ~DocumentRun() override;
 
     // Where the runs' closing lines and the sends' outcomes go (not owned; outlives the runs).
@@ -60,6 +62,8 @@ private:
     // Resume and Run Info are available from what is on disk now, asked as the menu opens.
     void refreshRunRecordCommands();
 
+    RunDocument& document_;
+    RunToolbar::RecordSource record_;
     QPointer<DocumentWindow> window_;
     QAction* resumeAction_ = nullptr;
     QAction* runInfoAction_ = nullptr;

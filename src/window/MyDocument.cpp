@@ -15,6 +15,7 @@
 #include "window/DocumentWindow.h"
 #include "window/OutlineFilter.h"
 #include "window/OutlineModel.h"
+#include "window/ScreenPlacement.h"
 #include "window/SetSettingCommand.h"
 #include "window/SettingsControls.h"
 
@@ -220,6 +221,8 @@ void MyDocument::makeWindowControllers() {
 
 void MyDocument::showWindows() {
     makeWindowControllers();
+    if (!window_->isVisible())
+        placeInsideScreen(*window_);
     window_->show();
     window_->raise();
     window_->activateWindow();

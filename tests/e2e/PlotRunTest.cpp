@@ -5,6 +5,7 @@
 #include "render/PlotTabController.h"
 #include "render/ViewControls.h"
 #include "render/ViewControlsBar.h"
+#include "results/DependentVariableList.h"
 #include "support/WindowParts.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
@@ -180,18 +181,22 @@ TEST_F(PlotRunTest, RunThenSurfaceThenCurvesThenExport) {
     showPlotTab();
 
     panel().dependentItem(0)->includeBox()->setChecked(true);
-    choose(Day, HorizontalAxis);
+    choose(Day, AxisOne);
     EXPECT_EQ(view()->dimensions(), 2u);
-    choose(Rate, DepthAxis);
+    choose(Rate, AxisTwo);
     expectItemsConsistent();
     EXPECT_FALSE(panel().independentItem(Rate)->valueSlider()->isEnabled());
     EXPECT_TRUE(panel().independentItem(Capacity)->valueSlider()->isEnabled());
 
-    // Two axes: a surface over the day, chosen as the horizontal axis, and the rate in depth,
-    // although the rate comes first in the list.
+    // Two axes: the rate, first in the list, runs across although the day was chosen first;
+    // Swap axes puts the day across.
     ASSERT_EQ(view()->dimensions(), 3u);
     ASSERT_TRUE(view()->ranges().has_value());
     ASSERT_EQ(view()->ranges()->size(), 1u);
+    EXPECT_EQ(selection().setup().labels,
+              (QStringList{QStringLiteral("/World/Crop/rate"), QStringLiteral("day")}));
+    EXPECT_FALSE(panel().swapAxesCheckBox()->isChecked());
+    panel().swapAxesCheckBox()->setChecked(true);
     EXPECT_EQ(selection().setup().labels,
               (QStringList{QStringLiteral("day"), QStringLiteral("/World/Crop/rate")}));
     EXPECT_EQ(selection().setup().annotation.horizontal.title, QStringLiteral("day"));
@@ -236,10 +241,10 @@ TEST_F(PlotRunTest, ChoicesThroughThePanelNeverShareAnAxis) {
         int code;
         uint32_t dimensions;
     } steps[] = {
-        {Day, HorizontalAxis, 2}, {Capacity, HorizontalAxis, 2}, // the day goes back to held
-        {Rate, DepthAxis, 3},     {Day, DepthAxis, 3},           // the rate goes back
-        {Capacity, Held, 2},      {Rate, HorizontalAxis, 3},     {Day, Held, 2},
-        {Rate, Held, 0},          {Capacity, DepthAxis, 2},
+        {Day, AxisOne, 2},   {Capacity, AxisOne, 2}, // the day goes back to held
+        {Rate, AxisTwo, 3},  {Day, AxisTwo, 3},      // the rate goes back
+        {Capacity, Held, 2}, {Rate, AxisOne, 3},     {Day, Held, 2},
+        {Rate, Held, 0},     {Capacity, AxisTwo, 2},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(testing::Message() << "item " << step.item << " code " << step.code);
@@ -258,7 +263,7 @@ TEST_F(PlotRunTest, ANewRunKeepsTheChoicesByNameAndRedrawsWithThem) {
     run();
     showPlotTab();
     panel().dependentItem(0)->includeBox()->setChecked(true);
-    choose(Day, HorizontalAxis);
+    choose(Day, AxisOne);
     ASSERT_TRUE(view()->ranges().has_value());
     const auto ranges = *view()->ranges();
     std::vector<int> codes;
@@ -296,12 +301,12 @@ TEST_F(SingleValuedStepperTest, WhyNothingIsDrawnGoesToTheStatusLine) {
     QStatusBar* status = document->window()->statusBar();
     panel().dependentItem(0)->includeBox()->setChecked(true);
     EXPECT_TRUE(status->currentMessage().isEmpty()); // cleared without a note: nothing is an axis
-    choose(Capacity, HorizontalAxis);
+    choose(Capacity, AxisOne);
     EXPECT_FALSE(view()->ranges().has_value());
     EXPECT_EQ(status->currentMessage(),
               QStringLiteral("Nothing to plot along /World/Crop/capacity: it has a single value."));
     choose(Capacity, Held);
-    choose(Day, HorizontalAxis);
+    choose(Day, AxisOne);
     EXPECT_TRUE(view()->ranges().has_value());
     EXPECT_TRUE(status->currentMessage().isEmpty());
 }
@@ -326,7 +331,7 @@ TEST_P(ShortRunTest, FinishesAndThePlotShowsWhatThereIs) {
     for (int k = 0; k < panel().dependentCount(); ++k)
         panel().dependentItem(k)->includeBox()->setChecked(true);
     // One day has a single value to plot along; the rates have several.
-    choose(empty ? Day : Rate, HorizontalAxis);
+    choose(empty ? Day : Rate, AxisOne);
     const QImage picture = frame();
     EXPECT_FALSE(picture.isNull());
     EXPECT_EQ(view()->ranges().has_value(), !empty);
@@ -340,6 +345,31 @@ TEST_P(ShortRunTest, FinishesAndThePlotShowsWhatThereIs) {
 INSTANTIATE_TEST_SUITE_P(LengthsOfRuns, ShortRunTest,
                          ::testing::Values("<RunLength>0</RunLength>",
                                            "<RunLength>1</RunLength><ReportStep>5</ReportStep>"));
+
+// The outputs' colours go round the hue circle; distinct colours are the user's choice, and
+// taking it back gives the circle's again.
+TEST_F(PlotRunTest, DistinctColoursAreAChoiceBesideTheHueCircle) {
+    run();
+    const auto colours = [this] {
+        std::vector<PlotColor> shown;
+        for (const PlotSurfaceChoice& d : selection().dependentVariables())
+            shown.push_back(d.color);
+        return shown;
+    };
+    const std::vector<PlotColor> circle = colours();
+    ASSERT_GE(circle.size(), 2u);
+    for (size_t k = 0; k < circle.size(); ++k)
+        EXPECT_EQ(circle[k],
+                  colorWithDeviceHue(double(float(k) * float(1.0 / circle.size())), 1, 1, 1))
+            << k;
+    EXPECT_FALSE(panel().distinctColorsCheckBox()->isChecked());
+    panel().dependentItem(1)->includeBox()->setChecked(true);
+    panel().distinctColorsCheckBox()->setChecked(true);
+    EXPECT_NE(colours(), circle);
+    EXPECT_TRUE(selection().dependentVariables()[1].included); // the choices stay
+    panel().distinctColorsCheckBox()->setChecked(false);
+    EXPECT_EQ(colours(), circle);
+}
 
 TEST_F(PlotRunTest, TheDocumentsTimerTurnsThePlotUntilItCloses) {
     ViewControls* controls = panel().controls();
@@ -476,7 +506,7 @@ TEST_F(PlotRunTest, ExportDataWritesWhileTheWindowGoesOn) {
 
     // The slice's CSV takes the same way.
     panel().dependentItem(0)->includeBox()->setChecked(true);
-    choose(Day, HorizontalAxis);
+    choose(Day, AxisOne);
     const QString csv = dir.filePath("slice.csv");
     ASSERT_TRUE(panel().startDataExport(PlotPanel::DataFormat::Csv, csv, &error))
         << error.toStdString();

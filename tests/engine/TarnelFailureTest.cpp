@@ -207,10 +207,11 @@ TEST(TarnelFailure, EachBadInputGivesOneErrorLineANonZeroExitAndNoResults) {
 
 TEST(TarnelFailure, CommandLineWithoutOneDocumentGivesUsageAndRemovesOldResults) {
     EngineScratch scratch;
-    for (const QStringList& arguments : {QStringList{}, QStringList{"a.sorvane", "b.sorvane"}}) {
+    for (const QStringList& arguments : {QStringList{}, QStringList{"a.sorvane", "b.sorvane"},
+                                         QStringList{"--frobnicate"}, QStringList{""}}) {
         runGoodModel(scratch);
         const TarnelRun run = runTarnel(arguments);
-        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
         ASSERT_EQ(run.errorLines().size(), 1);
         EXPECT_TRUE(run.errorLines()[0].startsWith(QStringLiteral("usage: Tarnel")));
         EXPECT_FALSE(QFile::exists(resultsPath()));

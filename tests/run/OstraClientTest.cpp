@@ -143,6 +143,25 @@ TEST_F(OstraClientTest, ServerLivesInTheRuntimeDirectoryElseThePrivateOne) {
         EXPECT_FALSE(OstraClient::serverPath().has_value());
 }
 
+// A receiver listening in the runtime directory, or in the private directory as receivers did
+// before, is reached either way.
+TEST_F(OstraClientTest, ASenderReachesAReceiverInEitherPlace) {
+    const QString inPrivate = *PrivateDirectory::path() + QStringLiteral("/Ostra Server");
+    if (QFile::encodeName(inPrivate).size() > OstraSocketPath::maximumBytes)
+        GTEST_SKIP() << "the temporary directory is too long for a socket in it";
+    for (const QString& place : {socketPath(), inPrivate}) {
+        SCOPED_TRACE(place.toStdString());
+        ASSERT_FALSE(qEnvironmentVariable("XDG_RUNTIME_DIR").isEmpty());
+        TestOstraServer server(place, TestOstraServer::Behaviour::Acknowledge);
+        ASSERT_TRUE(server.listening());
+        const OstraSendResult result = OstraClient().importWaves({QStringLiteral("/r")});
+        server.finish();
+        EXPECT_EQ(result.status, OstraSendStatus::Sent) << result.error.toStdString();
+        EXPECT_EQ(server.paths, QStringList{QStringLiteral("/r")});
+        QLocalServer::removeServer(place);
+    }
+}
+
 TEST_F(OstraClientTest, NoPlaceForTheSocketIsExplainedOnTheSheet) {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());

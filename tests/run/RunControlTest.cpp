@@ -90,11 +90,12 @@ TEST_F(RunControlTest, RunWithoutUnsavedChangesLaunchesAtOnceWithEngineAndDocume
     EXPECT_EQ(document.saves, 0);
     EXPECT_EQ(control->state(), RunState::Running);
     EXPECT_EQ(view.buttonText(), QStringLiteral("Stop"));
-    EXPECT_TRUE(log.contains(QStringLiteral("Starting task.")));
+    // The launch's own log line is a debug line, not one on standard error.
+    EXPECT_FALSE(log.contains(QStringLiteral("Starting task.")));
     ASSERT_TRUE(runEnds());
-    EXPECT_TRUE(matches(view.status, QStringLiteral("ran ") +
-                                         QRegularExpression::escape(document.path) +
-                                         "\nFinished in \\d+\\.\\d s: 1,440 rows, 3 outputs\n"))
+    EXPECT_TRUE(matches(
+        view.status, QStringLiteral("ran ") + QRegularExpression::escape(document.path) +
+                         "\nProcessing output…\nFinished in \\d+\\.\\d s: 1,440 rows, 3 outputs\n"))
         << view.status.toStdString();
     EXPECT_EQ(control->lastOutcome(), RunControl::Outcome::Finished);
 }
@@ -112,8 +113,9 @@ TEST_F(RunControlTest, NormalRunShowsWholeOutputThenReadsTheRunItLaunched) {
     const LaunchedRun& run = *results.runs.front();
     // The engine ran with the run's own directory as its temporary directory.
     ASSERT_TRUE(run.folder);
+    // The last output had no line break: the reading's words start a line of their own.
     EXPECT_TRUE(view.status.startsWith(QStringLiteral("one\ntwo\nthree ") + run.folder->path() +
-                                       "\nFinished in "))
+                                       "\nProcessing output…\nFinished in "))
         << view.status.toStdString();
     EXPECT_TRUE(QFileInfo(run.folder->path()).isDir());
     EXPECT_EQ(run.resultsPath(), PrivateDirectory::resultsPathUnder(run.folder->path()));
@@ -198,7 +200,7 @@ TEST_F(RunControlTest, StopShowsOutputSoFarThenTheClosingLineAndReadsNothing) {
     EXPECT_EQ(view.buttonText(), QStringLiteral("Stop"));
     control->runOrStop(); // the button, now Stop
     EXPECT_FALSE(control->isRunning());
-    EXPECT_TRUE(matches(view.status, QStringLiteral("partial\nStopped after \\d+\\.\\d s\n")))
+    EXPECT_TRUE(matches(view.status, QStringLiteral("partial\nAborted after \\d+\\.\\d s\n")))
         << view.status.toStdString();
     EXPECT_EQ(control->lastOutcome(), RunControl::Outcome::Stopped);
     EXPECT_TRUE(results.runs.empty());
@@ -227,7 +229,7 @@ TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
     // The old run ended as stopped, without an alert and without reading anything, before the
     // new launch emptied the status view.
     EXPECT_TRUE(
-        matches(statusWhenOldRunEnded, QStringLiteral("first\nStopped after \\d+\\.\\d s\n")))
+        matches(statusWhenOldRunEnded, QStringLiteral("first\nAborted after \\d+\\.\\d s\n")))
         << statusWhenOldRunEnded.toStdString();
     EXPECT_TRUE(alerts.requests.isEmpty());
     EXPECT_TRUE(results.runs.empty());
@@ -243,7 +245,7 @@ TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
     // The button shows Stop, so pressing it stops the run that is going on.
     control->runOrStop();
     EXPECT_FALSE(control->isRunning());
-    EXPECT_TRUE(matches(view.status, QStringLiteral("second\nStopped after \\d+\\.\\d s\n")));
+    EXPECT_TRUE(matches(view.status, QStringLiteral("second\nAborted after \\d+\\.\\d s\n")));
     EXPECT_EQ(view.state, RunState::Idle);
 }
 
@@ -336,9 +338,13 @@ TEST_F(RunControlTest, EngineFailureAlertsWithItsLastLinesAndReadsNothing) {
         const AlertRequest& alert = alerts.requests.first();
         EXPECT_EQ(alert.messageText, RunControl::runFailedMessage());
         EXPECT_FALSE(alert.informativeText.contains(QStringLiteral("Tarnel.txt")));
-        EXPECT_TRUE(alert.informativeText.contains(QStringLiteral("working")) ||
-                    alert.informativeText.contains(c.reason))
-            << alert.informativeText.toStdString();
+        // The reason in the text, the engine's lines in the details.
+        EXPECT_EQ(alert.informativeText, c.reason);
+        EXPECT_TRUE(alert.detailedText.startsWith(QStringLiteral("The engine's last words:\n")))
+            << alert.detailedText.toStdString();
+        EXPECT_TRUE(alert.detailedText.contains(QStringLiteral("working")) ||
+                    alert.detailedText.contains(QStringLiteral("Read the document")))
+            << alert.detailedText.toStdString();
         EXPECT_TRUE(matches(view.status, QStringLiteral(".*\nFailed after \\d+\\.\\d s: ") +
                                              QRegularExpression::escape(c.reason) + "\n"))
             << view.status.toStdString();

@@ -157,7 +157,7 @@ TEST_F(RealEngineRunTest, RunScenarios) {
     };
     const QString finished = QStringLiteral("Finished in \\d+\\.\\d s: ");
     const QString failed = QStringLiteral("Failed after \\d+\\.\\d s: ");
-    const QString stopped = QStringLiteral("Stopped after \\d+\\.\\d s");
+    const QString stopped = QStringLiteral("Aborted after \\d+\\.\\d s");
     const Scenario scenarios[] = {
         {"Don't Save with the run length edited runs and reads the file as saved",
          [](RealEngineRunTest&, Window& w) {
@@ -195,7 +195,7 @@ TEST_F(RealEngineRunTest, RunScenarios) {
              t.setRunLength(w.document.path, 20);
              w.control->runSimulation();
              QObject::disconnect(connection);
-             EXPECT_TRUE(matches(endOfOld, "working\nStopped after \\d+\\.\\d s\n"))
+             EXPECT_TRUE(matches(endOfOld, "working\nAborted after \\d+\\.\\d s\n"))
                  << endOfOld.toStdString();
              ASSERT_TRUE(w.runEnds());
          },
@@ -228,6 +228,21 @@ TEST_F(RealEngineRunTest, RunScenarios) {
              w.control->runOrStop();
          },
          {RunControl::Outcome::Stopped, stopped, 90, "30", {}, true}},
+        {"leading labels of another engine's naming are read all the same",
+         [](RealEngineRunTest& t, Window& w) {
+             // The header "row, /World/Pump/rate, day, flow, pressure" becomes "n, rate, time, …".
+             w.engine = t.script(
+                 QStringLiteral("renaming-engine"),
+                 QStringLiteral(
+                     "\"$REAL\" \"$@\" || exit $?; f=\"$TMPDIR/sorvane-$(id -u)/Tarnel.txt\"; "
+                     "sed '1s|^row\t/World/Pump/rate\tday\t|n\trate\ttime\t|' \"$f\" "
+                     "> \"$f.new\" && mv \"$f.new\" \"$f\" && head -1 \"$f\""));
+             w.control->runSimulation();
+             ASSERT_TRUE(w.runEnds());
+             EXPECT_TRUE(w.view.status.contains(QStringLiteral("n\trate\ttime\t")))
+                 << w.view.status.toStdString();
+         },
+         {RunControl::Outcome::Finished, finished + "90 rows, 2 outputs", 90, "30", {}, false}},
         {"no results file after a good exit gives File Not Found",
          [](RealEngineRunTest& t, Window& w) {
              w.engine = t.script(QStringLiteral("forgetful-engine"), QStringLiteral("echo done"));
