@@ -2,9 +2,9 @@
 
 #include "document/SettingsRecord.h"
 #include "results/ManifestEntries.h"
+#include "run/RunProvenance.h"
 #include "run/RunResults.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace sorvane {
@@ -27,7 +27,8 @@ uint32_t side(float value) {
 std::optional<RunNetcdfExport> RunNetcdfExport::of(const RunResults& results,
                                                    const QString& command, QString* error) {
     const auto& run = results.run();
-    if (!run || !run->record || !results.independentVariables() || !results.simulationData()) {
+    if (!run || !run->record || !run->folder || !results.independentVariables() ||
+        !results.simulationData()) {
         if (error)
             *error = QStringLiteral("There are no results to export.");
         return std::nullopt;
@@ -46,11 +47,15 @@ std::optional<RunNetcdfExport> RunNetcdfExport::of(const RunResults& results,
     source.title = QFileInfo(run->documentPath).fileName();
     source.history =
         QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QStringLiteral(": ") + command;
-    const auto manifest = readRunManifest(
-        QFileInfo(source.resultsPath).dir().filePath(QString::fromLatin1(runManifestName)), error);
-    if (!manifest)
-        return std::nullopt;
-    source.provenance = *manifest;
+    // A run without a manifest is written without its provenance; a manifest that is not one
+    // is refused.
+    const QString manifestPath = RunProvenance::manifestPath(run->folder->path());
+    if (QFileInfo::exists(manifestPath)) {
+        const std::optional<QJsonObject> manifest = RunProvenance::readFile(manifestPath, error);
+        if (!manifest)
+            return std::nullopt;
+        source.provenance = manifestEntries(*manifest);
+    }
     return made;
 }
 
