@@ -4,6 +4,7 @@
 // document) is released outside the measured time; whatever the reading makes and releases on
 // its way is measured. Both sides get the same warm-up, the same repetitions and the median, and
 // every repetition starts from the same heap (see mergeFreedBlocks).
+#include "BenchMode.h"
 #include "document/ModelTreeBuilder.h"
 
 #include <QFile>
@@ -258,14 +259,20 @@ public:
 } // namespace
 
 // Medians of several single runs: each run is long, and the machine may be shared.
-BENCHMARK(BM_LibxmlParse)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
-BENCHMARK(BM_ReadAndBuildTree)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+BENCHMARK(BM_LibxmlParse)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(sorvane::bench::scaled(7, 3));
+BENCHMARK(BM_ReadAndBuildTree)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(sorvane::bench::scaled(7, 3));
 BENCHMARK(BM_LevelsTree)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(7);
+    ->Repetitions(sorvane::bench::scaled(7, 3));
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -281,15 +288,22 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (parseSeconds > 0 && buildSeconds > 0) {
-        std::printf("model of %d objects (%.1f MB): read and build tree / libxml2 parse: %.2f "
-                    "(%.0f ms / %.0f ms; target: at most 2)\n",
-                    kObjects, fixture().bytes / 1e6, buildSeconds / parseSeconds,
-                    buildSeconds * 1e3, parseSeconds * 1e3);
+        char what[96];
+        char detail[64];
+        std::snprintf(what, sizeof what,
+                      "model of %d objects (%.1f MB): read and build tree / libxml2 parse",
+                      kObjects, fixture().bytes / 1e6);
+        std::snprintf(detail, sizeof detail, "%.0f ms / %.0f ms", buildSeconds * 1e3,
+                      parseSeconds * 1e3);
+        sorvane::bench::reportGoal(what, buildSeconds / parseSeconds, 1.5, true, detail);
     }
     if (flatSeconds > 0 && deepSeconds > 0) {
-        std::printf("%d levels nested one in the next / the same levels side by side: %.2f "
-                    "(target: about 1; a walk up the tree per link made it grow with the depth)\n",
-                    kChainLevels, deepSeconds / flatSeconds);
+        char what[96];
+        std::snprintf(what, sizeof what,
+                      "%d levels nested one in the next / the same levels side by side",
+                      kChainLevels);
+        sorvane::bench::reportGoal(what, deepSeconds / flatSeconds, 1.2, true,
+                                   "a walk up the tree per link made it grow with the depth");
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // number of bytes in the same run. Then a 10,000 × 10,000 slice (14 GB of vertex data at full
 // detail) thinned for an 800 × 600 view: its build against memset of the thinned vertex bytes,
 // and the peak memory of a build against those bytes.
+#include "BenchMode.h"
 #include "results/PlotSetup.h"
 #include "results/SimulationData.h"
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 using namespace sorvane;
 
@@ -151,6 +153,23 @@ void BM_MemsetThinned(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size() * sizeof(float)));
 }
 
+// The same memset into storage that is not in the cache: 16 buffers in turn, 370 MB in all. The
+// thinned bytes (23 MB) fit in a large last-level cache (32 MB here), where memset of one buffer
+// again and again runs about twice as fast as into memory; which of the two the baseline sees
+// depends on the machine and on what else runs on it.
+void BM_MemsetThinnedUncached(benchmark::State& state) {
+    std::vector<std::vector<float>> buffers(16, std::vector<float>(LargeFixture::floats()));
+    size_t next = 0;
+    for (auto _ : state) {
+        std::vector<float>& buffer = buffers[next++ % buffers.size()];
+        std::memset(buffer.data(), 0x3f, buffer.size() * sizeof(float));
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) *
+                            int64_t(LargeFixture::floats() * sizeof(float)));
+}
+
 // Moving a held value or changing a scale rebuilds the thinned plot into the storage kept.
 void BM_Rebuild10000Thinned(benchmark::State& state) {
     const LargeFixture& f = largeFixture();
@@ -223,6 +242,7 @@ double memsetSeconds = 0;
 double rebuildSeconds = 0;
 double freshSeconds = 0;
 double memsetThinnedSeconds = 0;
+double memsetUncachedSeconds = 0;
 double rebuildThinnedSeconds = 0;
 
 // Remembers each run's mean time so the ratios to the baseline can be printed at the end.
@@ -231,9 +251,11 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const double seconds = run.GetAdjustedRealTime() / 1e9; // reported in ns
+            const double seconds = run.GetAdjustedRealTime() / 1e3; // reported in ms
             const std::string name = run.benchmark_name();
-            if (name.rfind("BM_MemsetThinned", 0) == 0) {
+            if (name.rfind("BM_MemsetThinnedUncached", 0) == 0) {
+                memsetUncachedSeconds = seconds;
+            } else if (name.rfind("BM_MemsetThinned", 0) == 0) {
                 memsetThinnedSeconds = seconds;
             } else if (name.rfind("BM_Rebuild10000Thinned", 0) == 0) {
                 rebuildThinnedSeconds = seconds;
@@ -250,11 +272,20 @@ public:
 
 } // namespace
 
-BENCHMARK(BM_Memset)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Rebuild3D)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Build3DFresh)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_MemsetThinned)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Rebuild10000Thinned)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Memset)->Unit(benchmark::kMillisecond)->MinTime(sorvane::bench::scaled(2.0, 0.3));
+BENCHMARK(BM_Rebuild3D)->Unit(benchmark::kMillisecond)->MinTime(sorvane::bench::scaled(2.0, 0.3));
+BENCHMARK(BM_Build3DFresh)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(sorvane::bench::scaled(2.0, 0.3));
+BENCHMARK(BM_MemsetThinnedUncached)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(sorvane::bench::scaled(2.0, 0.3));
+BENCHMARK(BM_MemsetThinned)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(sorvane::bench::scaled(2.0, 0.3));
+BENCHMARK(BM_Rebuild10000Thinned)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(sorvane::bench::scaled(2.0, 0.3));
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -265,22 +296,37 @@ int main(int argc, char** argv) {
     const double peak = peakOfOneLargeBuild();
     const double thinnedBytes = double(LargeFixture::floats()) * sizeof(float);
     if (memsetSeconds > 0 && rebuildSeconds > 0) {
-        std::printf("plot rebuild %u x %u, %d surfaces (%.0f MB) / memset: %.2f (target 2)\n",
-                    edges, edges, surfaces, Fixture::floats() * sizeof(float) / 1e6,
-                    rebuildSeconds / memsetSeconds);
+        char what[96];
+        std::snprintf(what, sizeof what, "plot rebuild %u x %u, %d surfaces (%.0f MB) / memset",
+                      edges, edges, surfaces, Fixture::floats() * sizeof(float) / 1e6);
+        sorvane::bench::reportGoal(what, rebuildSeconds / memsetSeconds, 2, true);
     }
     if (memsetSeconds > 0 && freshSeconds > 0) {
         std::printf("plot build into fresh storage / memset: %.2f\n", freshSeconds / memsetSeconds);
     }
     if (memsetThinnedSeconds > 0 && rebuildThinnedSeconds > 0) {
-        std::printf("plot rebuild %u x %u thinned for 800 x 600 (%.1f MB, %.1f GB at full detail) "
-                    "/ memset of the thinned bytes: %.2f (target 2)\n",
-                    largeEdges, largeEdges, thinnedBytes / 1e6,
-                    double(largeEdges - 1) * (largeEdges - 1) * 36 * 4 / 1e9,
-                    rebuildThinnedSeconds / memsetThinnedSeconds);
+        char what[160];
+        std::snprintf(what, sizeof what,
+                      "plot rebuild %u x %u thinned for 800 x 600 (%.1f MB, %.1f GB at full "
+                      "detail) / memset of the thinned bytes",
+                      largeEdges, largeEdges, thinnedBytes / 1e6,
+                      double(largeEdges - 1) * (largeEdges - 1) * 36 * 4 / 1e9);
+        char detail[96];
+        std::snprintf(detail, sizeof detail, "%.2f ms / %.2f ms on %u cores",
+                      rebuildThinnedSeconds * 1e3, memsetThinnedSeconds * 1e3,
+                      std::max(1u, std::thread::hardware_concurrency()));
+        sorvane::bench::reportGoal(what, rebuildThinnedSeconds / memsetThinnedSeconds, 2, true,
+                                   detail);
+        if (memsetUncachedSeconds > 0)
+            std::printf("the same rebuild / memset of the thinned bytes out of the cache: %.2f "
+                        "(%.2f ms; memset in the cache is %.2f x faster)\n",
+                        rebuildThinnedSeconds / memsetUncachedSeconds, memsetUncachedSeconds * 1e3,
+                        memsetUncachedSeconds / memsetThinnedSeconds);
     }
-    std::printf("plot build %u x %u thinned: peak memory / thinned vertex bytes: %.2f (target "
-                "1.5)\n",
-                largeEdges, largeEdges, peak / thinnedBytes);
+    char what[96];
+    std::snprintf(what, sizeof what,
+                  "plot build %u x %u thinned: peak memory / thinned vertex bytes", largeEdges,
+                  largeEdges);
+    sorvane::bench::reportGoal(what, peak / thinnedBytes, 1.5, true);
     return 0;
 }

@@ -3,6 +3,7 @@
 // peak memory of a reading against the rows × columns × 4 bytes of its data. Then the same for a
 // file of a billion values (10,000,000 rows of 100 short fields, about 4.1 GB, 4 GB of floats)
 // when the disk and the memory have room for it, skipped with a note otherwise.
+#include "BenchMode.h"
 #include "common/MemoryLimits.h"
 #include "results/ResultsFileReader.h"
 
@@ -270,10 +271,13 @@ void readBillion(unsigned cores) {
         return;
     }
     const double dataBytes = double(billionRows) * billionColumns * 4;
-    std::printf("results file of 1e9 values (%.1f GB): cat %.2f s; one thread %.1f x cat (target "
-                "<= 30); %u cores %.2f x cat (target <= 4 on 16 cores); peak memory %.3f x data "
-                "(target <= 1.25)\n",
-                billionFileBytes / 1e9, cat, one / cat, cores, all / cat, peak / dataBytes);
+    std::printf("results file of 1e9 values (%.1f GB): cat %.2f s\n", billionFileBytes / 1e9, cat);
+    sorvane::bench::reportGoal("results file of 1e9 values: one thread / cat", one / cat, 30, true);
+    const std::string allCores =
+        "results file of 1e9 values: " + std::to_string(cores) + " cores / cat";
+    sorvane::bench::reportGoal(allCores.c_str(), all / cat, 4, true, "the goal is for 16 cores");
+    sorvane::bench::reportGoal("results file of 1e9 values: peak memory / data", peak / dataBytes,
+                               1.25, true);
 }
 
 } // namespace
@@ -295,13 +299,19 @@ int main(int argc, char** argv) {
 
     const double dataBytes = double(rows) * columns * 4;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("results file: one thread %.1f x cat (target <= 30)\n",
-                oneThreadSeconds / catSeconds);
-    std::printf("results file: %u cores %.2f x cat (target <= 4 on 16 cores)\n", cores,
-                allThreadsSeconds / catSeconds);
-    std::printf("results file: peak memory %.3f x data (%.0f MB of %.0f MB; target <= 1.25 plus a "
-                "fixed buffer)\n",
-                peak / dataBytes, peak / 1e6, dataBytes / 1e6);
-    readBillion(cores);
+    sorvane::bench::reportGoal("results file: one thread / cat", oneThreadSeconds / catSeconds, 30,
+                               true);
+    const std::string allCores = "results file: " + std::to_string(cores) + " cores / cat";
+    sorvane::bench::reportGoal(allCores.c_str(), allThreadsSeconds / catSeconds, 4, true,
+                               "the goal is for 16 cores");
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "%.0f MB of %.0f MB; a fixed buffer besides", peak / 1e6,
+                  dataBytes / 1e6);
+    sorvane::bench::reportGoal("results file: peak memory / data", peak / dataBytes, 1.25, true,
+                               detail);
+    if (sorvane::bench::quick())
+        std::printf("results file of 1e9 values: skipped in the short run\n");
+    else
+        readBillion(cores);
     return 0;
 }

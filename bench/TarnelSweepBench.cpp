@@ -1,22 +1,31 @@
-// The engine: a sweep of 256 combinations of the insect example over a year at 24 steps a day,
-// on every core against one core in the same run, and the single-threaded evaluation rate; and
-// a sweep eight times as large as an MPI job of 2, 4 and 8 processes of 2 threads each against
-// one process of as many threads (large enough that starting the job's processes is not most of
-// it), with the bytes the other processes sent the writer for each run. "Every core" is every
-// core this process may use: run it under `taskset -c 0,1` for the two-core figure. The one-core
-// speed is also set against the same model written as plain C++ (the distance to native code),
-// and the all-cores time is split into what a sweep of next to no steps costs (the part the
-// cores cannot share) and the rest.
+// The engine: sweeps of the insect example over a year at 24 steps a day, on every core against
+// one core in the same run, and the single-threaded evaluation rate; and sweeps as MPI jobs of
+// 2, 4 and 8 processes of 2 threads each against one process of as many threads, with the
+// bytes the other processes sent the writer for each run. "Every core" is every core this
+// process may use: run it under `taskset -c 0,1` for the two-core figure.
+//
+// The sweeps are sized in the run, from what a small sweep of 256 runs takes on one core: the
+// large sweep takes at least 2 s on every core (a sweep a user waits for takes seconds to
+// hours), each MPI sweep at least 10 s in one process, so that starting threads or processes is
+// not most of what is timed. The small sweep stays as a line of its own, with what a sweep of
+// next to no steps costs (the part the cores cannot share), and the one-core speed is set
+// against the same model written as plain C++ (the distance to native code).
+//
+// Speed must never change a byte of the results: every sweep's rows are checked against the
+// same sweep on one core (and the plain C++ rows), and a difference stops the benchmark with an
+// error.
 //
 // The documents and the results go to memory (a folder in /dev/shm) where the machine has it:
 // the engine waits at the end of every sweep until its results file is on disk, and on a busy
 // disk that flush alone takes about as long as the whole sweep on 16 cores, so on disk the
 // figures would be the disk's rather than the engine's.
+#include "BenchMode.h"
 #include "engine/DegreeDays.h"
 #include "engine/TarnelCommand.h"
 #include "engine/ThreadCount.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,27 +50,25 @@
 
 namespace {
 
-constexpr double runs = 256;
-constexpr double steps = runs * 365 * 24;
+using sorvane::bench::quick;
+using sorvane::bench::reportGoal;
+using sorvane::bench::scaled;
+
+constexpr double smallRuns = 256;
+constexpr double stepsPerRun = 365 * 24;
 constexpr double components = 5; // weather, laying, development, mortality, the delay
 
 QTemporaryDir* scratch = nullptr;
-QString document;
-double oneCoreSeconds = 0;
-double allCoresSeconds = 0;
-double nativeSeconds = 0;
-
-QString mpiDocument;
+QString smallDocument;  // 16 egg numbers x 16 mortalities
 QString launchDocument; // 16 runs: what starting a job costs, with next to no sweep
 QString fixedDocument;  // 16 runs of one day: what a sweep costs besides its steps
-constexpr double mpiRuns = 2048;
 
+// Egg numbers × 16 mortalities, runs of `runLength` days.
 QString sweepDocument(const QString& name, int eggValues, int runLength = 365) {
     const QString path = scratch->filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         std::abort();
-    // Egg numbers × 16 mortalities, runs of 365 days.
     file.write(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <Simulation><ModelPath>insect-model.xml</ModelPath><StepsPerDay>24</StepsPerDay>
 <StartDay>2001-01-01 00:00:00 +0000</StartDay><RunLength>%2</RunLength><ReportStep>24</ReportStep>
@@ -80,13 +87,49 @@ void writeDocuments() {
     const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
     for (const char* name : {"insect-model.xml", "insect-weather.txt"})
         QFile::copy(examples.filePath(QLatin1String(name)), scratch->filePath(QLatin1String(name)));
-    document = sweepDocument(QStringLiteral("sweep.sorvane"), 16);
-    mpiDocument = sweepDocument(QStringLiteral("mpi-sweep.sorvane"), int(mpiRuns / 16));
+    smallDocument = sweepDocument(QStringLiteral("sweep.sorvane"), 16);
     launchDocument = sweepDocument(QStringLiteral("launch.sorvane"), 1);
     fixedDocument = sweepDocument(QStringLiteral("fixed.sorvane"), 1, 1);
 }
 
-double sweepSeconds(unsigned threads, const QString& sweep = document) {
+QString resultsPath() {
+    return scratch->path() + QStringLiteral("/sorvane-") + QString::number(::geteuid()) +
+           QStringLiteral("/Tarnel.txt");
+}
+
+// The results file the last sweep wrote (in process or as a child), without its header line.
+std::string engineRows() {
+    QFile file(resultsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const qsizetype body = bytes.indexOf('\n') + 1;
+    return bytes.sliced(body).toStdString();
+}
+
+// The same rows as a digest, read in pieces: a large sweep's file is a gigabyte.
+QByteArray rowsDigest() {
+    QFile file(resultsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    file.readLine(); // the header
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result();
+}
+
+// Stops the benchmark when a sweep's rows differ from its reference: a faster engine that
+// writes other bytes is a broken one.
+void requireSameRows(const QByteArray& reference, const char* what) {
+    if (!reference.isEmpty() && rowsDigest() == reference)
+        return;
+    std::fprintf(stderr, "engine sweep: the rows of %s DIFFER from the same sweep on one core\n",
+                 what);
+    std::exit(1);
+}
+
+double sweepSeconds(unsigned threads, const QString& sweep) {
     qputenv("TARNEL_THREADS", QByteArray::number(threads));
     std::FILE* sink = std::fopen("/dev/null", "w");
     const auto start = std::chrono::steady_clock::now();
@@ -180,29 +223,51 @@ private:
     std::vector<std::array<double, 2>> days_; // tavg, degree-days
 };
 
-void sweep(benchmark::State& state, unsigned threads, double& best) {
-    best = 1e30;
-    for (auto _ : state) {
-        const double seconds = sweepSeconds(threads);
-        state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
-    }
-}
-
 unsigned cores() {
     return sorvane::ThreadCount::available();
 }
 
-void BM_SweepOneCore(benchmark::State& state) {
-    sweep(state, 1, oneCoreSeconds);
+// A sweep in this process, timed by Google Benchmark: the best of its iterations, each one's
+// rows checked against the reference (the first one-core run of the same document).
+struct Sweep {
+    QString document;
+    double runs = 0;
+    QByteArray reference;
+    double oneCore = 1e30;
+    double allCores = 1e30;
+};
+
+void timeSweep(benchmark::State& state, Sweep& sweep, unsigned threads, double& best) {
+    for (auto _ : state) {
+        const double seconds = sweepSeconds(threads, sweep.document);
+        state.SetIterationTime(seconds);
+        best = std::min(best, seconds);
+        if (sweep.reference.isEmpty())
+            sweep.reference = rowsDigest();
+        else
+            requireSameRows(sweep.reference, qPrintable(QFileInfo(sweep.document).fileName()));
+    }
 }
-void BM_SweepAllCores(benchmark::State& state) {
-    sweep(state, cores(), allCoresSeconds);
+
+void registerSweep(const char* name, Sweep& sweep, int oneCoreIterations, int allIterations) {
+    benchmark::RegisterBenchmark(
+        (std::string(name) + "/one_core").c_str(),
+        [&sweep](benchmark::State& state) { timeSweep(state, sweep, 1, sweep.oneCore); })
+        ->Iterations(oneCoreIterations)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        (std::string(name) + "/all_cores").c_str(),
+        [&sweep](benchmark::State& state) { timeSweep(state, sweep, cores(), sweep.allCores); })
+        ->Iterations(allIterations)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
+
+double nativeSeconds = 1e30;
 
 void BM_NativeOneCore(benchmark::State& state) {
     const NativeInsectSweep native;
-    nativeSeconds = 1e30;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const std::string text = native.run();
@@ -214,17 +279,6 @@ void BM_NativeOneCore(benchmark::State& state) {
     }
 }
 
-// The results file the last sweep wrote, without its header line.
-std::string engineRows() {
-    QFile file(QDir::tempPath() + QStringLiteral("/sorvane-") + QString::number(::geteuid()) +
-               QStringLiteral("/Tarnel.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = file.readAll();
-    const qsizetype body = bytes.indexOf('\n') + 1;
-    return bytes.sliced(body).toStdString();
-}
-
 // The built engine as a child, alone or under mpirun, timed once; and what the other processes
 // sent, from the engine's own count.
 struct ChildTiming {
@@ -232,7 +286,7 @@ struct ChildTiming {
     double bytesPerRun = 0;
 };
 
-ChildTiming childSweep(unsigned processes, unsigned threads, const QString& sweep = mpiDocument) {
+ChildTiming childSweep(unsigned processes, unsigned threads, const QString& sweep, double runs) {
     const QString engine = QStringLiteral(SORVANE_BIN_DIR "/Tarnel");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TARNEL_THREADS"), QString::number(threads));
@@ -260,43 +314,65 @@ ChildTiming childSweep(unsigned processes, unsigned threads, const QString& swee
         QRegularExpression(QStringLiteral("sent (\\d+) bytes"))
             .match(QString::fromUtf8(process.readAllStandardOutput()));
     if (sent.hasMatch())
-        timing.bytesPerRun = sent.captured(1).toDouble() / mpiRuns;
+        timing.bytesPerRun = sent.captured(1).toDouble() / runs;
     return timing;
 }
 
-// Distribution's cost at equal cores: P processes of 2 threads against one process of 2P.
-void reportMpiSweeps() {
+// The runs, a multiple of the small sweep's 256, that take at least `seconds` on `threads`
+// cores if they shared one core's work perfectly: the sweep takes at least that long.
+int eggValuesFor(double seconds, unsigned threads, double smallOneCore) {
+    const double multiple = std::ceil(seconds * threads / smallOneCore);
+    return int(16 * std::max(1.0, multiple));
+}
+
+// Distribution's cost at equal cores: P processes of 2 threads against one process of 2P, on a
+// sweep that takes one process at least 10 s; the launcher's start measured apart, on a sweep
+// of next to nothing.
+void reportMpiSweeps(double smallOneCore) {
     if (QStandardPaths::findExecutable(QStringLiteral("mpirun")).isEmpty()) {
         std::printf("engine sweep over MPI: mpirun is not installed; not measured\n");
         return;
     }
-    for (const unsigned processes : {2u, 4u, 8u}) {
+    const std::vector<unsigned> jobs =
+        quick() ? std::vector<unsigned>{2} : std::vector<unsigned>{2, 4, 8};
+    const double seconds = scaled(10.5, 1.0);
+    for (const unsigned processes : jobs) {
+        const unsigned threads = 2 * processes;
+        const int eggValues = eggValuesFor(seconds, std::min(threads, cores()), smallOneCore);
+        const double runs = 16.0 * eggValues;
+        const QString document =
+            sweepDocument(QStringLiteral("mpi-%1.sorvane").arg(processes), eggValues);
         // Alone and as a job in turn, so that a change in the machine's load hits both alike.
         ChildTiming alone;
         ChildTiming job;
         double launch = 1e30;
-        for (int round = 0; round < 2; ++round) {
-            const ChildTiming a = childSweep(0, 2 * processes);
-            const ChildTiming j = childSweep(processes, 2);
+        for (int round = 0; round < scaled(2, 1); ++round) {
+            const ChildTiming a = childSweep(0, threads, document, runs);
+            const QByteArray reference = rowsDigest();
+            const ChildTiming j = childSweep(processes, 2, document, runs);
+            requireSameRows(reference, "an MPI job");
             alone.seconds = std::min(alone.seconds, a.seconds);
             job.seconds = std::min(job.seconds, j.seconds);
             job.bytesPerRun = j.bytesPerRun;
-            launch = std::min(launch, childSweep(processes, 2, launchDocument).seconds -
-                                          childSweep(0, 2 * processes, launchDocument).seconds);
+            launch = std::min(launch, childSweep(processes, 2, launchDocument, 16).seconds -
+                                          childSweep(0, threads, launchDocument, 16).seconds);
         }
-        std::printf("engine sweep over MPI: %u processes x 2 threads %.2f s, one process x %u "
-                    "threads %.2f s: ratio %.3f (goal <= 1.15), %.3f without the %.2f s the "
-                    "launcher takes to start the job; %.0f bytes sent a run\n",
-                    processes, job.seconds, 2 * processes, alone.seconds,
-                    job.seconds / alone.seconds, (job.seconds - launch) / alone.seconds, launch,
-                    job.bytesPerRun);
+        std::printf("engine sweep over MPI: %.0f runs, %u processes x 2 threads %.2f s, one "
+                    "process x %u threads %.2f s; the launcher takes %.2f s to start the job "
+                    "(%.3f x without it); %.0f bytes sent a run\n",
+                    runs, processes, job.seconds, threads, alone.seconds, launch,
+                    (job.seconds - launch) / alone.seconds, job.bytesPerRun);
+        const std::string what = "engine sweep over MPI, " + std::to_string(processes) +
+                                 " processes / one process, start included";
+        reportGoal(what.c_str(), job.seconds / alone.seconds, 1.1, true);
     }
 }
 
+Sweep smallSweep;
+Sweep largeSweep;
+
 } // namespace
 
-BENCHMARK(BM_SweepOneCore)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SweepAllCores)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NativeOneCore)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A folder for the documents and, through TMPDIR, for the engine's results: in memory when the
@@ -316,33 +392,58 @@ int main(int argc, char** argv) {
     scratch = &dir;
     qputenv("TMPDIR", QFile::encodeName(dir.path()));
     writeDocuments();
-    sweepSeconds(1); // warm the caches and the heap
-    const bool nativeMatches = NativeInsectSweep().run() == engineRows();
+
+    // Warms the caches and the heap, checks the engine against the plain C++ rows, and sizes
+    // the large sweep from the small one's time on one core.
+    sweepSeconds(1, smallDocument);
+    if (NativeInsectSweep().run() != engineRows()) {
+        std::fprintf(stderr, "engine sweep: the engine's rows DIFFER from the plain C++ model's\n");
+        return 1;
+    }
+    const double smallOneCore =
+        std::min(sweepSeconds(1, smallDocument), sweepSeconds(1, smallDocument));
+    const int largeEggValues = eggValuesFor(scaled(2.2, 0.3), cores(), smallOneCore);
+    smallSweep.document = smallDocument;
+    smallSweep.runs = smallRuns;
+    largeSweep.document = sweepDocument(QStringLiteral("large.sorvane"), largeEggValues);
+    largeSweep.runs = 16.0 * largeEggValues;
 
     benchmark::Initialize(&argc, argv);
+    registerSweep("BM_SmallSweep", smallSweep, 3, 5);
+    registerSweep("BM_LargeSweep", largeSweep, 1, scaled(3, 1));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double speedUp = oneCoreSeconds / allCoresSeconds;
-    std::printf("engine sweep: %u cores %.2f x one core, %.2f x the target of 0.7 x cores\n",
-                cores(), speedUp, speedUp / (0.7 * cores()));
+    const double goalShare = 0.75;
+    const std::string large = "engine sweep of " + std::to_string(int(largeSweep.runs)) +
+                              " runs, " + std::to_string(cores()) + " cores: speed-up / cores";
+    const double speedUp = largeSweep.oneCore / largeSweep.allCores;
+    char detail[160];
+    std::snprintf(detail, sizeof detail, "%.2f s on one core, %.2f s on all, %.2f x one core",
+                  largeSweep.oneCore, largeSweep.allCores, speedUp);
+    reportGoal(large.c_str(), speedUp / cores(), goalShare, false, detail);
+
     // What every core cannot share: reading the documents, building the model and the workers'
     // instances, starting and ending the threads, putting the results in place.
     double fixedSeconds = 1e30;
     for (int i = 0; i < 20; ++i)
         fixedSeconds = std::min(fixedSeconds, sweepSeconds(cores(), fixedDocument));
-    std::printf("engine sweep: %u cores %.2f ms: %.2f ms a sweep of 16 one-day runs takes, "
-                "%.2f ms the steps (one core's steps shared by %u: %.2f ms)\n",
-                cores(), allCoresSeconds * 1e3, fixedSeconds * 1e3,
-                (allCoresSeconds - fixedSeconds) * 1e3, cores(), oneCoreSeconds * 1e3 / cores());
+    std::printf("engine sweep of 256 runs, %u cores: %.2f ms, %.2f x one core (%.2f x cores); "
+                "%.2f ms a sweep of 16 one-day runs takes, %.2f ms the steps (one core's steps "
+                "shared by %u: %.2f ms)\n",
+                cores(), smallSweep.allCores * 1e3, smallSweep.oneCore / smallSweep.allCores,
+                smallSweep.oneCore / smallSweep.allCores / cores(), fixedSeconds * 1e3,
+                (smallSweep.allCores - fixedSeconds) * 1e3, cores(),
+                smallSweep.oneCore * 1e3 / cores());
     std::printf("engine sweep: one core %.3g steps x components a second (%.0f steps of %.0f "
                 "components in %.3f s)\n",
-                steps * components / oneCoreSeconds, steps, components, oneCoreSeconds);
-    std::printf("engine sweep: one core takes %.2f x the time of the same model in plain C++ "
-                "(%.3f s; its rows %s the engine's)\n",
-                oneCoreSeconds / nativeSeconds, nativeSeconds,
-                nativeMatches ? "are the same bytes as" : "DIFFER from");
+                largeSweep.runs * stepsPerRun * components / largeSweep.oneCore,
+                largeSweep.runs * stepsPerRun, components, largeSweep.oneCore);
+    std::snprintf(detail, sizeof detail, "%.3f s against %.3f s; the rows are the same bytes",
+                  smallSweep.oneCore, nativeSeconds);
+    reportGoal("engine on one core / the same model in plain C++",
+               smallSweep.oneCore / nativeSeconds, 1.5, true, detail);
     std::printf("engine sweep: documents and results in %s\n", qPrintable(dir.path()));
-    reportMpiSweeps();
+    reportMpiSweeps(smallOneCore);
     return 0;
 }

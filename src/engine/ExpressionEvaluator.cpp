@@ -131,6 +131,7 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
                                   .arg(quotedExpression(expression), output.path,
                                        formulaProblem(e, expression, names)));
         }
+        programs_.push_back(FormulaProgram::from(*parser));
         formulas_.push_back(std::move(parser));
         outputPaths_.push_back(output.path);
     }
@@ -145,6 +146,10 @@ void ExpressionEvaluator::evaluate(std::span<const double> inputs, std::span<dou
     t_ = time.t;
     dt_ = time.dt;
     for (std::size_t i = 0; i < formulas_.size(); ++i) {
+        if (programs_[i]) {
+            outputs[i] = programs_[i]->evaluate();
+            continue;
+        }
         try {
             outputs[i] = formulas_[i]->Eval();
         } catch (const mu::Parser::exception_type& e) {

@@ -2,8 +2,10 @@
 
 #include "engine/ComponentDefinition.h"
 #include "engine/ComponentEvaluator.h"
+#include "engine/FormulaProgram.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mu {
@@ -36,6 +38,8 @@ private:
     double t_ = 0;
     double dt_ = 0;
     std::vector<std::unique_ptr<mu::Parser>> formulas_;
+    // Each formula's own program where it has one; muparser evaluates the others.
+    std::vector<std::optional<FormulaProgram>> programs_;
     std::vector<QString> outputPaths_;
     bool readsTheClock_ = false;
 };

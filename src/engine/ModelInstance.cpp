@@ -104,11 +104,16 @@ void ModelInstance::stepCell(RunState& state, uint32_t local, const StepTime& ti
     double* const values = state.values.data() + std::size_t(local) * state.slotCount;
     double* const cellState = state.state.data() + std::size_t(local) * stateSize_;
     const CellPlace place{state.run, state.firstCell + local, local};
+    // Read once into locals: the compiler must assume an evaluator's call may change members.
     double* const inputs = inputs_.data();
     double* const outputs = outputs_.data();
-    for (std::size_t k = 0; k < evaluators_.size(); ++k) {
-        const Slot& slot = evaluators_[k];
-        const uint32_t* const inputSlots = inputSlots_.data() + slot.firstInput;
+    const Slot* const components = evaluators_.data();
+    const std::size_t componentCount = evaluators_.size();
+    const uint32_t* const allInputSlots = inputSlots_.data();
+    const uint32_t* const allOutputSlots = outputSlots_.data();
+    for (std::size_t k = 0; k < componentCount; ++k) {
+        const Slot& slot = components[k];
+        const uint32_t* const inputSlots = allInputSlots + slot.firstInput;
         const double* componentInputs = inputs;
         if (slot.remembers) {
             double* const memory = cellState + slot.memoryOffset;
@@ -125,11 +130,13 @@ void ModelInstance::stepCell(RunState& state, uint32_t local, const StepTime& ti
                                  std::span<double>(outputs, slot.outputCount),
                                  std::span<double>(cellState + slot.stateOffset, slot.stateSize),
                                  time, place);
-        const uint32_t* const outputSlots = outputSlots_.data() + slot.firstOutput;
-        for (uint32_t o = 0; o < slot.outputCount; ++o) {
-            if (!std::isfinite(outputs[o])) [[unlikely]]
-                notFinite(k, o, outputs[o], time);
-            values[outputSlots[o]] = outputs[o];
+        const uint32_t* const outputSlots = allOutputSlots + slot.firstOutput;
+        const uint32_t outputCount = slot.outputCount;
+        for (uint32_t o = 0; o < outputCount; ++o) {
+            const double output = outputs[o];
+            if (!std::isfinite(output)) [[unlikely]]
+                notFinite(k, o, output, time);
+            values[outputSlots[o]] = output;
         }
     }
 }

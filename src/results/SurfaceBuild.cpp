@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace sorvane {
@@ -31,7 +32,12 @@ public:
 
     void run(float* vertices) {
         const uint64_t rows = uint64_t{xQuads_} * surfaces_.size();
-        const uint64_t rowsPerChunk = std::max<uint64_t>(1, quadsPerChunk / zQuads_);
+        // Several chunks a core, so that the cores finish together: a thinned plot's 160,000
+        // quads made only 10 chunks of the largest size, which left 5 of 15 cores idle.
+        const uint64_t cores = chunkWorkers(std::numeric_limits<size_t>::max());
+        const uint64_t chunkQuads = std::clamp<uint64_t>(rows * zQuads_ / (chunksPerCore * cores),
+                                                         minQuadsPerChunk, quadsPerChunk);
+        const uint64_t rowsPerChunk = std::max<uint64_t>(1, chunkQuads / zQuads_);
         const size_t chunks = size_t((rows + rowsPerChunk - 1) / rowsPerChunk);
         const size_t workers = chunkWorkers(chunks);
         std::vector<Scratch> scratch;
@@ -49,6 +55,8 @@ private:
 
     // Enough quads that handing a chunk to a thread costs little beside building it.
     static constexpr uint64_t quadsPerChunk = 16384;
+    static constexpr uint64_t minQuadsPerChunk = 2048;
+    static constexpr uint64_t chunksPerCore = 4;
 
     // Heights along the depth axis at a quad row's two horizontal grid lines.
     struct Scratch {

@@ -298,9 +298,10 @@ std::vector<float> plainSurfaces(const PlotGrid& grid, const PlotSource& source,
 TEST(Make3DVertexData, LargeSurfacesMatchThePlainBuildEverywhere) {
     // Enough quads that the build is shared out in pieces, which end inside a quad row's surface
     // and across the change from one surface to the next; a depth count that is no multiple of
-    // four; rows of the index set that skip some of the data.
-    const PlotGrid grid = grid3D(2, 151, 303);
-    const uint32_t points = 151 * 303;
+    // four; rows of the index set that skip some of the data. 149 quad rows a surface, a prime,
+    // so that the pieces cross from one surface to the next whatever their size on this machine.
+    const PlotGrid grid = grid3D(2, 150, 303);
+    const uint32_t points = 150 * 303;
     IndexSet rows(points);
     for (uint32_t p = 0; p < points; ++p)
         rows[p] = 2 * p + p % 2;

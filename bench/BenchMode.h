@@ -1,0 +1,31 @@
+// What every benchmark shares: the short mode for a developer's loop (`./bench.sh --quick` sets
+// SORVANE_BENCH_QUICK=1), and the one line each goal is reported on.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace sorvane::bench {
+
+inline bool quick() {
+    const char* value = std::getenv("SORVANE_BENCH_QUICK");
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+// `full` in a full run, `short` in the short one: times, repetitions, sizes.
+template <typename T> T scaled(T full, T brief) {
+    return quick() ? brief : full;
+}
+
+// One line a goal: what was measured, the ratio, the goal, and whether it holds. `atMost` is
+// true for a goal that the ratio must not exceed, false for one it must reach.
+inline void reportGoal(const char* what, double ratio, double goal, bool atMost,
+                       const char* detail = "") {
+    const bool holds = atMost ? ratio <= goal : ratio >= goal;
+    std::printf("%s: %.2f (goal %s %.2f: %s)%s%s\n", what, ratio, atMost ? "<=" : ">=", goal,
+                holds ? "holds" : "MISSED", *detail ? "; " : "", detail);
+    std::fflush(stdout);
+}
+
+} // namespace sorvane::bench
