@@ -337,7 +337,7 @@ TEST_F(RunWindowTest, RunFromTheWindowShowsOutputAndBuildsResults) {
         << windowPart<QPlainTextEdit>(*document, "statusView")->toPlainText().toStdString();
     EXPECT_EQ(button->text(), QStringLiteral("Run"));
     EXPECT_EQ(windowPart<QProgressBar>(*document, "progressIndicator")->maximum(), 1); // stopped
-    EXPECT_TRUE(document->run().results().simulationData().has_value());
+    EXPECT_TRUE(document->run().results().simulationData() != nullptr);
     EXPECT_TRUE(alerts.requests().isEmpty());
     // The run left the results file: Send To Ostra is available for { 1, 1 }.
     EXPECT_TRUE(commands().ostraAction()->isEnabled());
