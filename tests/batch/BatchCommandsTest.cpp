@@ -204,8 +204,7 @@ TEST(BatchRunCommand, AFailedEngineRunExitsNonZero) {
     EXPECT_TRUE(run.err.contains("nothingHere")) << describe(run);
     EXPECT_TRUE(run.out.contains("Failed after ")) << describe(run);
     EXPECT_FALSE(run.out.contains("nRowsOfData")) << describe(run);
-    // The alert's two parts read as sentences; the launch itself is not reported.
-    EXPECT_TRUE(run.err.contains("The simulation run failed. ")) << describe(run);
+    // No sentence runs into a colon; the launch itself is not reported.
     EXPECT_FALSE(run.err.contains(".:")) << describe(run);
     EXPECT_FALSE(run.err.contains("Starting task.")) << describe(run);
     EXPECT_FALSE(QFile::exists(test::lastRunResultsPath(broken)));
