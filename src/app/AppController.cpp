@@ -1,12 +1,16 @@
 #include "app/AppController.h"
 
+#include "app/AboutDialog.h"
 #include "app/DocumentMenus.h"
+#include "app/HelpWindow.h"
 #include "app/PreferencesPanel.h"
 #include "app/ReleaseNotesWindow.h"
 #include "app/StartWindow.h"
 #include "window/DocumentWindow.h"
 #include "window/MyDocument.h"
+#include "window/ScreenPlacement.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 
@@ -22,7 +26,11 @@ AppController::AppController(QObject* parent) : QObject(parent) {
             });
 }
 
-AppController::~AppController() = default;
+AppController::~AppController() {
+    // The help and about windows belong to no other window; they go with the application.
+    delete help_;
+    delete about_;
+}
 
 void AppController::start(const QStringList& paths) {
     applicationDidFinishLaunching();
@@ -36,6 +44,7 @@ void AppController::showStartWindow() {
     if (!startWindow_)
         startWindow_ = std::make_unique<StartWindow>(*this);
     startWindow_->refresh();
+    placeInsideScreen(*startWindow_);
     startWindow_->show();
 }
 
@@ -56,6 +65,8 @@ void AppController::preferences() {
         preferences_ = std::make_unique<PreferencesPanel>();
         connect(preferences_.get(), &PreferencesPanel::clearRecentDocumentsRequested, &documents_,
                 &DocumentController::clearRecentDocuments);
+        preferences_->adjustSize();
+        placeInsideScreen(*preferences_, QApplication::activeWindow());
     }
     preferences_->show();
     preferences_->raise();
@@ -64,8 +75,33 @@ void AppController::preferences() {
 
 ReleaseNotesWindow* AppController::showReleaseNotes() {
     auto* window = new ReleaseNotesWindow;
+    placeInsideScreen(*window, QApplication::activeWindow());
     window->show();
     return window;
+}
+
+HelpWindow* AppController::showHelp(const QString& anchor) {
+    if (!help_) {
+        help_ = new HelpWindow;
+        placeInsideScreen(*help_, QApplication::activeWindow());
+    }
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+    help_->showTopic(anchor);
+    return help_;
+}
+
+AboutDialog* AppController::showAbout() {
+    if (!about_) {
+        about_ = new AboutDialog;
+        about_->adjustSize();
+        placeInsideScreen(*about_, QApplication::activeWindow());
+    }
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
+    return about_;
 }
 
 } // namespace sorvane

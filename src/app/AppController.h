@@ -10,6 +10,8 @@
 
 namespace sorvane {
 
+class AboutDialog;
+class HelpWindow;
 class PreferencesPanel;
 class ReleaseNotesWindow;
 class StartWindow;
@@ -34,6 +36,9 @@ public:
     void preferences();
     // A new release-notes window each time.
     ReleaseNotesWindow* showReleaseNotes();
+    // Sorvane Help, at the section `anchor` when given; one window, brought to the front.
+    HelpWindow* showHelp(const QString& anchor = QString());
+    AboutDialog* showAbout();
 
     StartWindow* startWindow() const { return startWindow_.get(); }
     PreferencesPanel* preferencesPanel() const { return preferences_.get(); }
@@ -45,6 +50,8 @@ private:
     DocumentController documents_;
     std::unique_ptr<StartWindow> startWindow_;
     std::unique_ptr<PreferencesPanel> preferences_;
+    QPointer<HelpWindow> help_;
+    QPointer<AboutDialog> about_;
 };
 
 } // namespace sorvane

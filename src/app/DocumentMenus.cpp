@@ -102,7 +102,15 @@ void addEditMenu(QMainWindow& window, AppController& app, MyDocument* document) 
 
 void addHelpMenu(QMainWindow& window, AppController& app) {
     QMenu* help = window.menuBar()->addMenu(QObject::tr("&Help"));
+    addAction(help, QObject::tr("Sorvane &Help"), keys(QKeySequence::HelpContents, "F1"),
+              [&app] { app.showHelp(); });
+    addAction(help, QObject::tr("&Keyboard and Mouse"), {},
+              [&app] { app.showHelp(QStringLiteral("keyboard-and-mouse")); });
     addAction(help, QObject::tr("&Release Notes"), {}, [&app] { app.showReleaseNotes(); });
+    help->addSeparator();
+    QAction* about =
+        addAction(help, QObject::tr("&About Sorvane"), {}, [&app] { app.showAbout(); });
+    about->setMenuRole(QAction::AboutRole);
 }
 
 } // namespace
@@ -116,8 +124,10 @@ void install(QMainWindow& window, AppController& app, MyDocument* document) {
 void fillRecentMenu(QMenu& menu, AppController& app) {
     menu.clear();
     const QStringList paths = RecentDocuments::paths();
-    for (const QString& path : paths) {
-        QAction* action = menu.addAction(QFileInfo(path).fileName());
+    const QStringList names = RecentDocuments::displayNames(paths);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString& path = paths[i];
+        QAction* action = menu.addAction(names[i]);
         action->setToolTip(path);
         QObject::connect(action, &QAction::triggered, &menu,
                          [&app, path] { app.documentController().openDocument(path); });

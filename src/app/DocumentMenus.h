@@ -9,8 +9,8 @@ class AppController;
 class MyDocument;
 
 // The menus of a window: File (New, Open…, Open Recent, Close, Save, Save As…, Revert to Saved,
-// Quit), Edit (Undo, Redo, Preferences…) and Help (Release Notes). Without a document only the
-// commands that need none are offered.
+// Quit), Edit (Undo, Redo, Preferences…) and Help (Sorvane Help, Keyboard and Mouse, Release
+// Notes, About Sorvane). Without a document only the commands that need none are offered.
 namespace DocumentMenus {
 
 void install(QMainWindow& window, AppController& app, MyDocument* document);

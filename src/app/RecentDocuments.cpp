@@ -2,8 +2,11 @@
 
 #include "common/SafeSettingsFormat.h"
 
+#include <QDir>
 #include <QFileInfo>
+
 #include <QSettings>
+#include <algorithm>
 
 namespace sorvane {
 namespace {
@@ -33,6 +36,34 @@ void RecentDocuments::clear() {
     QSettings settings;
     settings.remove(key);
     SafeSettingsFormat::sync(settings);
+}
+
+QStringList RecentDocuments::displayNames(const QStringList& paths) {
+    const auto count = [&paths](auto part, const QString& value) {
+        return std::count_if(paths.begin(), paths.end(),
+                             [&](const QString& path) { return part(QFileInfo(path)) == value; });
+    };
+    const auto fileName = [](const QFileInfo& info) { return info.fileName(); };
+    const auto folderName = [](const QFileInfo& info) { return info.absoluteDir().dirName(); };
+    QStringList names;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (count(fileName, info.fileName()) < 2) {
+            names << info.fileName();
+            continue;
+        }
+        // Only among the documents of that name do the folders' names have to differ.
+        const auto sameNameAndFolder =
+            std::count_if(paths.begin(), paths.end(), [&](const QString& other) {
+                const QFileInfo o(other);
+                return o.fileName() == info.fileName() && folderName(o) == folderName(info);
+            });
+        names << QStringLiteral("%1 \u2014 %2")
+                     .arg(info.fileName(), sameNameAndFolder < 2
+                                               ? folderName(info)
+                                               : QDir::toNativeSeparators(info.absolutePath()));
+    }
+    return names;
 }
 
 } // namespace sorvane

@@ -13,6 +13,10 @@ public:
     static QStringList paths();
     static void add(const QString& path);
     static void clear();
+    // What a list of `paths` shows: each file's name, and where two names are the same, the
+    // folder too ("pump.sorvane — examples"), its whole path when the folders' names are the
+    // same as well.
+    static QStringList displayNames(const QStringList& paths);
 };
 
 } // namespace sorvane

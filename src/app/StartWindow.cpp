@@ -7,11 +7,13 @@
 #include "app/RecentDocuments.h"
 
 #include <QFileInfo>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace sorvane {
 
@@ -32,9 +34,15 @@ StartWindow::StartWindow(AppController& app, QWidget* parent) : QMainWindow(pare
     auto* exampleButton = new QPushButton(tr("Open Example"), central);
     exampleButton->setObjectName(QStringLiteral("exampleButton"));
     exampleButton->setEnabled(!exampleDocumentPath().isEmpty());
-    buttons->addWidget(newButton);
-    buttons->addWidget(openButton);
-    buttons->addWidget(exampleButton);
+    // The three ways in look alike: one width, the same room around each label.
+    int width = 0;
+    for (QPushButton* button : {newButton, openButton, exampleButton})
+        width = std::max(width, button->sizeHint().width() +
+                                    button->fontMetrics().horizontalAdvance(QLatin1Char('M')));
+    for (QPushButton* button : {newButton, openButton, exampleButton}) {
+        button->setMinimumWidth(width);
+        buttons->addWidget(button);
+    }
     buttons->addStretch();
     layout->addLayout(buttons);
 
@@ -63,8 +71,11 @@ StartWindow::StartWindow(AppController& app, QWidget* parent) : QMainWindow(pare
 
 void StartWindow::refresh() {
     recentList_->clear();
-    for (const QString& path : RecentDocuments::paths()) {
-        auto* item = new QListWidgetItem(QFileInfo(path).fileName(), recentList_);
+    const QStringList paths = RecentDocuments::paths();
+    const QStringList names = RecentDocuments::displayNames(paths);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString& path = paths[i];
+        auto* item = new QListWidgetItem(names[i], recentList_);
         item->setToolTip(path);
         item->setData(Qt::UserRole, path);
     }

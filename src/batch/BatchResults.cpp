@@ -4,6 +4,7 @@
 #include "batch/BatchOutput.h"
 #include "batch/ConsoleRunView.h"
 #include "batch/SavedDocument.h"
+#include "common/FailWith.h"
 #include "common/Log.h"
 #include "common/PrivateDirectory.h"
 #include "document/SettingsCheck.h"
@@ -25,7 +26,7 @@
 namespace sorvane {
 
 BatchResults::BatchResults(const BatchDocument& document, AlertPresenter& alerts)
-    : document_(document), alerts_(alerts), results_(alerts) {}
+    : document_(document), alerts_(alerts), results_(alerts_) {}
 
 QString BatchResults::resultsPath() const {
     if (results_.hasResults())
@@ -42,6 +43,17 @@ bool BatchResults::isComplete(QString* error) const {
 
 bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLaunch& launch,
                                bool resume) {
+    alerts_.hold();
+    const bool ran = runHeld(output, error, launch, resume);
+    if (ran)
+        alerts_.release();
+    else
+        alerts_.discard();
+    return ran;
+}
+
+bool BatchResults::runHeld(std::FILE* output, QString* error, const EngineLaunch& launch,
+                           bool resume) {
     // What the window marks as wrong is refused before the engine starts, in the same words.
     if (document_.record) {
         const std::vector<SettingProblem> problems = checkSettings(document_.record->values());
@@ -67,14 +79,13 @@ bool BatchResults::runDocument(std::FILE* output, QString* error, const EngineLa
         control.resumeSimulation();
     else
         control.runSimulation();
-    if (!control.searchTask()) {
+    if (!control.engineProcess()) {
         if (!control.startRefusal().isEmpty())
             return failWith(error, control.startRefusal());
         QString reason;
         if (RunControl::defaultEnginePath() && !launch.commandLine(QString(), {}, &reason))
             return failWith(error, reason);
-        return failWith(error,
-                        QStringLiteral("the engine Tarnel was not found beside sorvane-batch"));
+        return failWith(error, QStringLiteral("Couldn't find Tarnel beside sorvane-batch."));
     }
     if (!ended)
         loop.exec();
@@ -111,6 +122,16 @@ std::optional<QString> linkBelow(const QString& folder, const QString& path) {
 } // namespace
 
 bool BatchResults::readExistingResults(QString* error) {
+    alerts_.hold();
+    const bool read = readHeld(error);
+    if (read)
+        alerts_.release();
+    else
+        alerts_.discard();
+    return read;
+}
+
+bool BatchResults::readHeld(QString* error) {
     QString why;
     const std::optional<QString> lastRun = RunFolder::lastRunPath(document_.path, &why);
     if (!lastRun)

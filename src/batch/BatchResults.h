@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/HeldReports.h"
 #include "run/EngineLaunch.h"
 #include "run/RunResults.h"
 
@@ -26,14 +27,15 @@ public:
     // writing the engine's output, its progress and the closing line to `output` as they come,
     // reads the results and keeps the run as the document's last. False, with a reason (the
     // closing line for a run that failed), when the engine is missing or no results were read.
-    // The engine is started as `launch` says.
+    // The engine is started as `launch` says. A run that is refused or fails reports only its
+    // reason: its alerts and log lines, which would repeat it, are dropped.
     // With `resume`, goes on with the document's stopped run instead (RunControl::resume).
     bool runDocument(std::FILE* output, QString* error, const EngineLaunch& launch = {},
                      bool resume = false);
 
     // Reads the results of the document's last run, checking that they were written for this
     // document's settings and hold every row. False, with a reason, when there is no such run
-    // or its results belong to other settings.
+    // or its results belong to other settings; its alerts then say no more than the reason.
     bool readExistingResults(QString* error);
     // True once results have been read.
     bool isComplete(QString* error = nullptr) const;
@@ -51,8 +53,12 @@ public:
     QString resultsPath() const;
 
 private:
+    bool runHeld(std::FILE* output, QString* error, const EngineLaunch& launch, bool resume);
+    bool readHeld(QString* error);
+
     const BatchDocument& document_;
-    AlertPresenter& alerts_;
+    // The run's and the reading's alerts, held while a run goes on.
+    HeldReports alerts_;
     RunResults results_;
 };
 

@@ -57,8 +57,9 @@ int plotCommand(const QStringList& arguments) {
     const QCommandLineOption axis(QStringLiteral("axis"),
                                   QStringLiteral("An independent variable to plot along an axis: "
                                                  "once for curves, twice for surfaces (the "
-                                                 "first runs horizontally, the second in "
-                                                 "depth)."),
+                                                 "one earlier in the run's order of the "
+                                                 "variables runs horizontally, the other in "
+                                                 "depth; see --swap-axes)."),
                                   QStringLiteral("NAME"));
     const QCommandLineOption hold(QStringLiteral("hold"),
                                   QStringLiteral("Holds an independent variable that is not an "
@@ -96,6 +97,11 @@ int plotCommand(const QStringList& arguments) {
                                                 "axis variables, then each plotted output, with "
                                                 "the held values in a comment line."),
                                  QStringLiteral("FILE"));
+    const QCommandLineOption swapAxes(
+        QStringLiteral("swap-axes"),
+        QStringLiteral("With two --axis variables: draw the later one in the run's order of "
+                       "the variables (steppers first, the day last) across and the earlier in "
+                       "depth, instead of the other way round."));
     const QCommandLineOption cell = cellOption();
     const QCommandLineOption background(
         QStringLiteral("background"),
@@ -103,10 +109,11 @@ int plotCommand(const QStringList& arguments) {
                        "with text and axes in colours that read on it (default: black for PNG, "
                        "white for SVG and PDF)."),
         QStringLiteral("white|black"));
-    parser.addOptions({axis, hold, include, size, rotation, png, svg, pdf, csv, cell, background});
+    parser.addOptions(
+        {axis, hold, include, size, rotation, png, svg, pdf, csv, swapAxes, cell, background});
     const CommandHelp help{
         QStringLiteral("plot"),
-        QStringLiteral("DOC --axis NAME [--axis NAME] [--hold NAME=VALUE ...] "
+        QStringLiteral("DOC --axis NAME [--axis NAME] [--swap-axes] [--hold NAME=VALUE ...] "
                        "[--include NAME[:SCALE] ...] [--size WxH] [--rotation DEG] [--png FILE] "
                        "[--svg FILE] [--pdf FILE] [--csv FILE] [--cell R,C] "
                        "[--background white|black]"),
@@ -177,7 +184,8 @@ int plotCommand(const QStringList& arguments) {
         return reportFailure(QStringLiteral("plot: %1").arg(error), BatchUsageError);
     const BatchResults& results = session->results();
 
-    const PlotRequest request{parser.values(axis), parser.values(hold), parser.values(include)};
+    const PlotRequest request{parser.values(axis), parser.values(hold), parser.values(include),
+                              parser.isSet(swapAxes)};
     PlotSelection selection;
     if (!selectPlot(request, results.independentVariables(), results.dependentVariables(),
                     selection, &error))
@@ -216,8 +224,7 @@ int plotCommand(const QStringList& arguments) {
         reportWritten(path, QStringLiteral("Wrote the plot of %1 to %2\n").arg(what, path));
     }
     if (!csvPath.isEmpty()) {
-        const PlotSetupInput slice{selection.independentVariables(), selection.dependentVariables(),
-                                   &results.simulationData()};
+        const PlotSetupInput slice = selection.input(&results.simulationData());
         if (!writeSliceCsv(slice, csvPath, &error))
             return reportFailure(QStringLiteral("plot: %1").arg(error));
         reportWritten(csvPath, QStringLiteral("Wrote the slice of %1 to %2\n").arg(what, csvPath));

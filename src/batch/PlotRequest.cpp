@@ -1,6 +1,7 @@
 #include "batch/PlotRequest.h"
 
 #include "batch/BatchOutput.h"
+#include "common/FailWith.h"
 
 #include "common/NumberText.h"
 #include "results/CurrentIndexSet.h"
@@ -62,8 +63,9 @@ bool chooseAxes(const QStringList& axes, PlotSelection& selection, QString* erro
                             QStringLiteral("%1 is given as an axis twice").arg(names[index]));
         chosen.push_back(index);
     }
-    // As in the window's function choosers: the first choice is the horizontal axis, the second
-    // the depth axis.
+    // As in the window's function choosers: the first choice takes the first axis code, the
+    // second the other. The codes only mark the axes; the run's order of the variables says
+    // which runs across.
     uint32_t code = FirstAxisFunction;
     for (qsizetype index : chosen)
         selection.chooseFunction(static_cast<size_t>(index), code++);
@@ -184,6 +186,7 @@ bool selectPlot(const PlotRequest& request, const IndependentVariableList& indep
                 QString* error) {
     // Every choice as a finished run brings it: all held, nothing included.
     selection.setVariables(independent.variables, PlotSelection::surfaceChoices(dependent));
+    selection.setSwapAxes(request.swapAxes);
     return chooseAxes(request.axes, selection, error) &&
            holdValues(request.holds, selection, error) &&
            includeVariables(request.includes, selection, error);

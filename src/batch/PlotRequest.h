@@ -17,14 +17,16 @@ struct IndependentVariableList;
 
 // The plot choices as given on the command line.
 struct PlotRequest {
-    QStringList axes;     // one or two independent variables, horizontal slot first
-    QStringList holds;    // "NAME=VALUE"
-    QStringList includes; // "NAME" or "NAME:SCALE"; none given includes every variable at scale 1
+    QStringList axes;      // one or two independent variables, in any order
+    QStringList holds;     // "NAME=VALUE"
+    QStringList includes;  // "NAME" or "NAME:SCALE"; none given includes every variable at scale 1
+    bool swapAxes = false; // the later of the two axis variables (in the run's order) runs across
 };
 
 // Makes the choices in `selection` (the plot tab's choices over a run's variables) as a user
 // would in the window: the first axis takes code 1 and the second code 2 through the function
-// chooser, a held variable is set to the value nearest VALUE, and the included dependent
+// chooser (which of them runs across follows the run's order of the variables, as in the window,
+// unless `swapAxes`), a held variable is set to the value nearest VALUE, and the included dependent
 // variables get their scales. A variable may be named by its name, by its port path with or
 // without the leading slash, or by its last path component when no other variable shares it.
 // False, with a reason, for an unknown name, a value that is not a number or lies outside its

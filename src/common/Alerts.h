@@ -13,6 +13,9 @@ struct AlertRequest {
     QString informativeText;
     QStringList buttons; // first is the default; empty means a single "OK"
     AlertModality modality = AlertModality::Application;
+    // Long text the user may want, shown folded away under the message (an engine's last
+    // lines); empty for none.
+    QString detailedText = QString();
 };
 
 // Everything that must be shown to the user goes through this, so tests can answer alerts

@@ -2,6 +2,9 @@
 
 #include <fast_float/fast_float.h>
 
+#include <QCoreApplication>
+#include <QLocale>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -180,6 +183,33 @@ QString floatText(float value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
+QString countedText(unsigned long long count, const QString& singular, const QString& plural) {
+    return QStringLiteral("%1 %2").arg(QLocale(QLocale::English).toString(count),
+                                       count == 1 ? singular : plural);
+}
+
+QString numberProblem(const QString& text, const QString& shown) {
+    const QString seen = (shown.isEmpty() ? text : shown).trimmed();
+    if (seen.isEmpty())
+        return QCoreApplication::translate("NumberText", "A number is needed here, such as 2.5 or "
+                                                         "1e-3.");
+    const std::optional<float> number = parseWholeFloat(text);
+    if (!number)
+        return QCoreApplication::translate("NumberText", "“%1” is not a number.").arg(seen);
+    if (std::isinf(*number)) {
+        const float largest = std::numeric_limits<float>::max();
+        return *number > 0
+                   ? QCoreApplication::translate("NumberText", "“%1” is too large: the largest "
+                                                               "number allowed is %2.")
+                         .arg(seen, floatText(largest))
+                   : QCoreApplication::translate("NumberText",
+                                                 "“%1” is too large a negative "
+                                                 "number: the smallest allowed is %2.")
+                         .arg(seen, floatText(-largest));
+    }
+    return {};
 }
 
 } // namespace sorvane

@@ -34,4 +34,13 @@ std::optional<float> parseWholeFloat(QStringView text);
 // Shortest text that reads back as exactly the same float.
 QString floatText(float value);
 
+// "1 row", "1,440 rows": a count with thousands separators, and its noun in the right number.
+QString countedText(unsigned long long count, const QString& singular, const QString& plural);
+
+// Why `text` is not a number a document can hold, in the user's words: "“abc” is not a number.",
+// "“1e400” is too large: the largest number allowed is 3.4028235e+38.", or, for a blank text,
+// that a number is needed. Empty when it is one. `shown` is the text as the user should see it
+// (control characters made visible), `text` itself when empty.
+QString numberProblem(const QString& text, const QString& shown = QString());
+
 } // namespace sorvane

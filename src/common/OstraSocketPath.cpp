@@ -41,6 +41,28 @@ std::optional<QString> choose(const QString& runtimeDirectory, const QString& pr
     return std::nullopt;
 }
 
+QStringList candidates(const QString& runtimeDirectory, const QString& privateDirectory,
+                       QString* error) {
+    QStringList places;
+    if (usableRuntimeDirectory(runtimeDirectory))
+        places << inside(runtimeDirectory);
+    if (!privateDirectory.isEmpty() && fits(inside(privateDirectory)))
+        places << inside(privateDirectory);
+    if (places.isEmpty())
+        choose(QString(), privateDirectory, error); // says why the private directory's is too long
+    return places;
+}
+
+QStringList candidates(QString* error) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString privateError;
+    const auto directory = PrivateDirectory::path(&privateError);
+    QStringList places = candidates(runtime, directory.value_or(QString()), error);
+    if (places.isEmpty() && !directory && error)
+        *error = privateError;
+    return places;
+}
+
 std::optional<QString> path(QString* error) {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (usableRuntimeDirectory(runtime))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,6 +24,13 @@ constexpr qsizetype maximumBytes = 107;
 // Server". Nothing, with a reason for the user, when neither fits or the private directory is
 // refused.
 std::optional<QString> path(QString* error = nullptr);
+
+// Where a sender looks, in order: the runtime directory's socket (as for path()), then the private
+// directory's, so that a receiver listening in either place is reached. Empty, with a reason for
+// the user, when neither fits.
+QStringList candidates(QString* error = nullptr);
+QStringList candidates(const QString& runtimeDirectory, const QString& privateDirectory,
+                       QString* error = nullptr);
 
 // The same rule for a given runtime directory (empty when unset) and private directory.
 std::optional<QString> choose(const QString& runtimeDirectory, const QString& privateDirectory,

@@ -42,7 +42,7 @@ bool SequenceFormatter::getObjectValue(float* value, const QString& text,
     // A magnitude beyond single precision would be kept as infinity, which no document can hold.
     if (!number || !std::isfinite(*number)) {
         if (errorDescription)
-            *errorDescription = conversionErrorText();
+            *errorDescription = conversionErrorText(text);
         return false;
     }
     if (value)
@@ -51,12 +51,11 @@ bool SequenceFormatter::getObjectValue(float* value, const QString& text,
 }
 
 QString SequenceFormatter::conversionErrorText() {
-    return QCoreApplication::translate("SequenceFormatter", "Couldn't convert  to float");
+    return numberProblem(QString());
 }
 
 QString SequenceFormatter::conversionErrorText(const QString& text) {
-    return QCoreApplication::translate("SequenceFormatter", "Couldn't convert “%1” to float")
-        .arg(visibleControlCharacters(text.trimmed()));
+    return numberProblem(text, visibleControlCharacters(text.trimmed()));
 }
 
 } // namespace sorvane

@@ -15,8 +15,9 @@ public:
     // it allowed); the number
     // goes to `value` and a refusal's message to `errorDescription`, each only when given.
     static bool getObjectValue(float* value, const QString& text, QString* errorDescription);
+    // Why a blank text is refused: a number is needed.
     static QString conversionErrorText();
-    // The same message naming the refused text, for the cell that refused it.
+    // Why `text` is refused, in the user's words (numberProblem): not a number, or too large.
     static QString conversionErrorText(const QString& text);
 };
 

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace sorvane {
@@ -125,9 +126,14 @@ private:
             break;
         }
         if (!std::isfinite(value.value)) {
+            // The largest value is named, so the user knows what would do.
+            const float largest = std::numeric_limits<float>::max();
+            const QString limit =
+                value.value > 0 ? tr("the largest number allowed is %1").arg(floatText(largest))
+                                : tr("the smallest number allowed is %1").arg(floatText(-largest));
             add(field.key, field.row, field.column,
-                cell ? tr("%1 is beyond single precision.").arg(field.name)
-                     : tr("%1 “%2” is beyond single precision.").arg(field.name, value.text));
+                cell ? tr("%1 is too large: %2.").arg(field.name, limit)
+                     : tr("%1 “%2” is too large: %3.").arg(field.name, value.text, limit));
             return std::nullopt;
         }
         return value.value;

@@ -7,6 +7,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace sorvane {
 namespace {
@@ -29,8 +31,45 @@ bool isIdentifier(const QString& name) {
                        [&](QChar c) { return letter(c) || (c >= u'0' && c <= u'9'); });
 }
 
+// The library's own _pi and _e carry a dozen digits, and its rint rounds halves up: formulas get
+// the double-precision constants and C's rint, which rounds halves to even.
+double roundHalfToEven(double value) {
+    return std::nearbyint(value);
+}
+
+void defineNumbers(mu::Parser& parser) {
+    parser.DefineConst("_pi", std::numbers::pi);
+    parser.DefineConst("_e", std::numbers::e);
+    parser.DefineFun("rint", roundHalfToEven);
+}
+
 QString parserMessage(const mu::Parser::exception_type& e) {
     return QString::fromStdString(e.GetMsg());
+}
+
+// Why a formula cannot be evaluated, in the user's words where the parser's are obscure: a name
+// it does not know is named, with the names it can use ("Unexpected token "ratee" found at
+// position 4" says neither).
+QString formulaProblem(const mu::Parser::exception_type& e, const QString& expression,
+                       const QStringList& names) {
+    QString unknown = QString::fromStdString(e.GetToken()).trimmed();
+    // An unknown function, "sine(rate)", is met as a parenthesis the parser did not expect
+    // after a name it took for nothing.
+    if (e.GetCode() == mu::ecUNEXPECTED_PARENS && e.GetPos() > 0 &&
+        e.GetPos() <= expression.size()) {
+        qsizetype start = e.GetPos();
+        while (start > 0 && (expression[start - 1].isLetterOrNumber() ||
+                             expression[start - 1] == QLatin1Char('_')))
+            --start;
+        unknown = expression.mid(start, e.GetPos() - start);
+    } else if (e.GetCode() != mu::ecUNASSIGNABLE_TOKEN) {
+        unknown.clear();
+    }
+    if (isIdentifier(unknown) && !names.contains(unknown))
+        return QStringLiteral("\"%1\" is not a name this formula knows; it can use %2, and "
+                              "functions such as sin, exp, min and max")
+            .arg(unknown, names.join(QStringLiteral(", ")));
+    return parserMessage(e);
 }
 
 // An expression as an error line quotes it: a long one by its head and its length, so that one
@@ -65,25 +104,32 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
             throw EngineError(
                 QStringLiteral("the output %1 has no \"expression\"").arg(output.path));
         auto parser = std::make_unique<mu::Parser>();
+        // The names this formula may use: its component's inputs, then the clock's.
+        QStringList names;
         try {
+            defineNumbers(*parser);
             parser->DefineVar("day", &day_);
             parser->DefineVar("t", &t_);
             parser->DefineVar("dt", &dt_);
             for (std::size_t i = 0; i < component.inputs.size(); ++i) {
                 const QString& name = component.inputs[i].name;
                 // An input whose name no formula can spell is simply not offered to formulas.
-                if (isIdentifier(name))
+                if (isIdentifier(name)) {
                     parser->DefineVar(name.toStdString(), &inputValues_[i]);
+                    if (!names.contains(name))
+                        names.append(name);
+                }
             }
+            names << timeVariables();
             parser->SetExpr(expression.toStdString());
             for (const auto& [name, address] : parser->GetUsedVar())
                 readsTheClock_ = readsTheClock_ || address == &day_ || address == &t_;
             parser->Eval(); // compiles now, so a bad formula fails before any run starts
         } catch (const mu::Parser::exception_type& e) {
-            throw EngineError(
-                QStringLiteral("the expression %1 of %2 is not a formula the "
-                               "engine can evaluate: %3")
-                    .arg(quotedExpression(expression), output.path, parserMessage(e)));
+            throw EngineError(QStringLiteral("the expression %1 of %2 is not a formula the "
+                                             "engine can evaluate: %3")
+                                  .arg(quotedExpression(expression), output.path,
+                                       formulaProblem(e, expression, names)));
         }
         programs_.push_back(FormulaProgram::from(*parser));
         formulas_.push_back(std::move(parser));

@@ -49,6 +49,17 @@ void say(std::FILE* stream, const QString& line) {
 
 // Takes the old results away first, so that nothing this run fails to write can pass for its
 // results.
+QString usageLine() {
+    return QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT");
+}
+
+// One argument, the document, which is no option: an option other than --help and --version
+// (answered before a run is set up) is a wrong command line.
+bool isDocumentCommandLine(const QStringList& arguments) {
+    return arguments.size() == 1 && !arguments.front().isEmpty() &&
+           !arguments.front().startsWith(QLatin1Char('-'));
+}
+
 QString removeOldResults() {
     QString error;
     const std::optional<QString> path = PrivateDirectory::resultsPath(&error);
@@ -209,9 +220,11 @@ uint32_t beginResults(DurableResults& writer, const InputDigests& inputs, uint32
 }
 
 int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, const JobPart& part) {
+    // Whatever ends the run, no results file of an earlier one is left to be taken for its own;
+    // a wrong command line too.
     const QString resultsPath = part.contributor ? QString() : removeOldResults();
-    if (arguments.size() != 1 || arguments.front().isEmpty()) {
-        say(err, QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT"));
+    if (!isDocumentCommandLine(arguments)) {
+        say(err, usageLine());
         return 2;
     }
     const QString directory = part.contributor ? QString() : QFileInfo(resultsPath).path();
@@ -286,16 +299,18 @@ int runOrThrow(const QStringList& arguments, std::FILE* out, std::FILE* err, con
     QString processes;
     if (part.job.distributed())
         processes = QStringLiteral(" in %1 processes").arg(part.job.size());
-    say(out, QStringLiteral("Read %1 and the model %2: %3 components, %4 recorded outputs, "
-                            "%5 x %6 cells, %7 runs of %8 rows, %9 workers")
-                     .arg(setup.documentPath, setup.modelPath)
-                     .arg(model.components.size())
-                     .arg(responseCount)
-                     .arg(setup.nx)
-                     .arg(setup.ny)
-                     .arg(runs)
-                     .arg(setup.rowsPerRun())
-                     .arg(workers) +
+    // Plain numbers (readers take them), nouns in the right number.
+    const auto counted = [](unsigned long long count, const char* one, const char* many) {
+        return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+    };
+    // In one pass, so nothing in a path is taken for a place to fill.
+    say(out, QStringLiteral("Read %1 and the model %2: %3, %4, %5 x %6 cells, %7 of %8, %9")
+                     .arg(setup.documentPath, setup.modelPath,
+                          counted(model.components.size(), "component", "components"),
+                          counted(responseCount, "recorded output", "recorded outputs"),
+                          QString::number(setup.nx), QString::number(setup.ny),
+                          counted(runs, "run", "runs"), counted(setup.rowsPerRun(), "row", "rows"),
+                          counted(workers, "worker", "workers")) +
                  processes);
 
     std::vector<QString> outputPaths;
@@ -351,7 +366,11 @@ int runAlone(const QStringList& arguments, std::FILE* out, std::FILE* err, JobPa
         status = runOrThrow(arguments, out, err, part);
     } catch (...) {
         failure = failureMessage(std::current_exception());
-        say(err, QStringLiteral("Tarnel: error: ") + failure);
+        // A stop the user asked for is no failure of the run.
+        if (SimulationRun::stopRequested)
+            say(err, QStringLiteral("Tarnel: stopped on request"));
+        else
+            say(err, QStringLiteral("Tarnel: error: ") + failure);
     }
     if (manifest)
         manifest->writeEnded(status, failure, SimulationRun::stopRequested);
@@ -375,7 +394,7 @@ int contribute(const QStringList& arguments, MpiJob& job) {
     QString failure;
     try {
         if (runOrThrow(arguments, silent, silent, JobPart{job, nullptr, &contributor}) != 0)
-            failure = QStringLiteral("usage: Tarnel SIMULATION-DOCUMENT");
+            failure = usageLine();
     } catch (...) {
         failure = failureMessage(std::current_exception());
     }

@@ -23,7 +23,8 @@ uint32_t available() {
 
 uint32_t fromEnvironment(uint32_t processesOnThisMachine) {
     const QByteArray text = qgetenv("TARNEL_THREADS").trimmed();
-    if (text.isEmpty()) {
+    // Set but empty or blank is a value like any other outside 1 ... maximum.
+    if (!qEnvironmentVariableIsSet("TARNEL_THREADS")) {
         const uint32_t machine = std::max(std::thread::hardware_concurrency(), 1u);
         const uint32_t fairShare = std::max(machine / std::max(processesOnThisMachine, 1u), 1u);
         return std::clamp(std::min(available(), fairShare), 1u, maximum);

@@ -4,6 +4,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 
 #include <QFile>
@@ -33,6 +34,13 @@ OstraServer::OstraServer(Answer answer, QObject* parent)
     : OstraServer(std::move(answer), Limits{}, parent) {}
 
 OstraServer::OstraServer(Answer answer, Limits limits, QObject* parent)
+    : OstraServer(
+          DeferredAnswer([answer = std::move(answer)](const QJsonObject& request, Reply reply) {
+              reply(answer(request));
+          }),
+          limits, parent) {}
+
+OstraServer::OstraServer(DeferredAnswer answer, Limits limits, QObject* parent)
     : QObject(parent), answer_(std::move(answer)), limits_(limits),
       server_(new QLocalServer(this)) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -94,10 +102,14 @@ void OstraServer::serve(QLocalSocket* socket) {
     stall->setSingleShot(true);
     connect(stall, &QTimer::timeout, socket, drop);
     stall->start(limits_.stalledMs);
+    // While a request waits for its answer the next one stays unread.
+    auto busy = std::make_shared<bool>(false);
 
     // Each request in turn: one reader a request, the next begun with the bytes after it.
-    auto take = [this, socket, reader, stall, drop] {
-        while (socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() > 0) {
+    auto take = std::make_shared<std::function<void()>>();
+    *take = [this, socket, reader, stall, drop, busy, next = std::weak_ptr(take)] {
+        while (!*busy && socket->state() == QLocalSocket::ConnectedState &&
+               socket->bytesAvailable() > 0) {
             switch ((*reader)->readFrom(*socket)) {
             case FrameReader::State::Waiting:
                 return;
@@ -108,31 +120,48 @@ void OstraServer::serve(QLocalSocket* socket) {
                 break;
             }
             stall->stop();
-            QJsonObject reply;
+            *busy = true;
+            auto answering = std::make_shared<bool>(true);
+            auto replied = std::make_shared<bool>(false);
+            const Reply reply = [this, connection = QPointer<QLocalSocket>(socket),
+                                 timer = QPointer<QTimer>(stall), reader, busy, answering, replied,
+                                 next](const QJsonObject& answer) {
+                if (*replied || !connection)
+                    return;
+                *replied = true;
+                QByteArray frame = FrameReader::frame(answer);
+                if (frame.size() - 4 > qsizetype(FrameReader::maximumBodyBytes))
+                    frame = FrameReader::frame(
+                        {{QStringLiteral("status"), QStringLiteral("error")},
+                         {QStringLiteral("message"),
+                          QStringLiteral("Ostra's reply would be too long to send.")}});
+                connection->write(frame);
+                *reader = std::make_unique<FrameReader>();
+                *busy = false;
+                // The next request, or the peer's close, is waited for as long as the first; a
+                // peer that never reads its reply is cut off then too.
+                if (timer)
+                    timer->start(limits_.stalledMs);
+                // A later answer takes up the requests that came in the meantime.
+                if (!*answering) {
+                    if (const auto resume = next.lock())
+                        QTimer::singleShot(0, connection, [resume] { (*resume)(); });
+                }
+            };
             try {
-                reply = answer_((*reader)->message());
+                answer_((*reader)->message(), reply);
             } catch (const std::exception& failure) {
-                reply = {{QStringLiteral("status"), QStringLiteral("error")},
-                         {QStringLiteral("message"), QString::fromLocal8Bit(failure.what())}};
+                reply({{QStringLiteral("status"), QStringLiteral("error")},
+                       {QStringLiteral("message"), QString::fromLocal8Bit(failure.what())}});
             }
-            QByteArray frame = FrameReader::frame(reply);
-            if (frame.size() - 4 > qsizetype(FrameReader::maximumBodyBytes))
-                frame = FrameReader::frame(
-                    {{QStringLiteral("status"), QStringLiteral("error")},
-                     {QStringLiteral("message"), QStringLiteral("Ostra's reply would be too long "
-                                                                "to send.")}});
-            socket->write(frame);
-            *reader = std::make_unique<FrameReader>();
-            // The next request, or the peer's close, is waited for as long as the first; a peer
-            // that never reads its reply is cut off then too.
-            stall->start(limits_.stalledMs);
+            *answering = false;
         }
     };
-    connect(socket, &QLocalSocket::readyRead, this, take);
+    connect(socket, &QLocalSocket::readyRead, this, [take] { (*take)(); });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     // Bytes may have arrived before the connections above were made.
     if (socket->bytesAvailable() > 0)
-        take();
+        (*take)();
 }
 
 } // namespace sorvane::ostra

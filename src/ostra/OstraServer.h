@@ -12,13 +12,17 @@ class QLocalSocket;
 namespace sorvane::ostra {
 
 // Serves "Ostra Server": every request of a connection, in turn, each answered by `answer` on
-// the main thread, so requests are taken one at a time. Frames that claim too much, bodies that
-// are not JSON objects, peers of another user, and connections that stall or sit idle are closed
-// without a reply; none of them stops the server.
+// the main thread, so requests are taken one at a time; an answer may come later (once the
+// files are read), through the reply it is handed, and the connection's next request waits for
+// it. Frames that claim too much, bodies that are not JSON objects, peers of another user, and
+// connections that stall or sit idle are closed without a reply; none of them stops the server.
 class OstraServer : public QObject {
     Q_OBJECT
 public:
     using Answer = std::function<QJsonObject(const QJsonObject& request)>;
+    // Sends the reply on the request's connection, if it is still open; once.
+    using Reply = std::function<void(const QJsonObject& reply)>;
+    using DeferredAnswer = std::function<void(const QJsonObject& request, Reply reply)>;
 
     struct Limits {
         int connections = 64; // open at once; more are closed at once
@@ -29,6 +33,7 @@ public:
 
     OstraServer(Answer answer, QObject* parent = nullptr);
     OstraServer(Answer answer, Limits limits, QObject* parent = nullptr);
+    OstraServer(DeferredAnswer answer, Limits limits, QObject* parent = nullptr);
     ~OstraServer() override;
 
     // Listens at `path`, taking over a socket file left by an Ostra that is gone. False, with a
@@ -41,7 +46,7 @@ private:
     void acceptConnections();
     void serve(QLocalSocket* socket);
 
-    Answer answer_;
+    DeferredAnswer answer_;
     Limits limits_;
     QLocalServer* server_;
     int open_ = 0;

@@ -39,32 +39,118 @@ QStringList OstraService::importPaths(const QStringList& paths, const QString& d
     return failures;
 }
 
-QJsonObject OstraService::answer(const QJsonObject& request) {
+// One request's files: the reply waits until each of them has been read.
+struct OstraService::Batch {
+    QStringList paths;    // as the request gave them
+    QStringList failures; // "PATH: why", from the check or the reading, in the paths' order
+    QStringList awaited;  // queued and not read yet
+    QJsonArray imported;
+    Reply reply;
+};
+
+OstraService::OstraService(ImportQueue& imports) : imports_(imports) {
+    importedConnection_ =
+        QObject::connect(&imports_, &ImportQueue::imported,
+                         [this](const ImportReport& report) { imported(report); });
+}
+
+OstraService::~OstraService() {
+    QObject::disconnect(importedConnection_);
+}
+
+void OstraService::answer(const QJsonObject& request, Reply reply) {
     const QJsonValue operation = request.value(QStringLiteral("operation"));
-    if (operation.toString() != operationName())
-        return error(
+    if (operation.toString() != operationName()) {
+        reply(error(
             QStringLiteral("Ostra does not know the operation \"%1\".")
-                .arg(operation.isString() ? operation.toString() : QStringLiteral("(none)")));
+                .arg(operation.isString() ? operation.toString() : QStringLiteral("(none)"))));
+        return;
+    }
     const QJsonValue pathsValue = request.value(QStringLiteral("paths"));
-    if (!pathsValue.isArray())
-        return error(QStringLiteral("The request has no list of paths."));
+    if (!pathsValue.isArray()) {
+        reply(error(QStringLiteral("The request has no list of paths.")));
+        return;
+    }
     const QJsonArray list = pathsValue.toArray();
-    if (list.size() > maximumPaths)
-        return error(QStringLiteral("The request names %1 files; Ostra takes at most %2 at once.")
-                         .arg(list.size())
-                         .arg(maximumPaths));
-    QStringList paths;
+    if (list.size() > maximumPaths) {
+        reply(error(QStringLiteral("The request names %1 files; Ostra takes at most %2 at once.")
+                        .arg(list.size())
+                        .arg(maximumPaths)));
+        return;
+    }
+    auto batch = std::make_shared<Batch>();
+    batch->reply = std::move(reply);
     for (const QJsonValue& value : list) {
-        if (!value.isString())
-            return error(QStringLiteral("The list of paths holds something that is not a path."));
-        paths << value.toString();
+        if (!value.isString()) {
+            batch->reply(
+                error(QStringLiteral("The list of paths holds something that is not a path.")));
+            return;
+        }
+        batch->paths << value.toString();
     }
     // Optional: the simulation document the files belong to, for naming their waves' source.
     const QString document = request.value(QStringLiteral("document")).toString();
-    const QStringList failures = importPaths(paths, document);
-    if (failures.isEmpty())
-        return {{QStringLiteral("status"), QStringLiteral("ok")}};
-    // The failures keep the paths' order, so each starts with the path that failed.
+    // Awaited before they are queued: a queue that is idle starts on the first at once.
+    for (const QString& path : batch->paths) {
+        QString why;
+        if (WaveFile::check(path, imports_.maximumBytes(), &why))
+            batch->awaited << path;
+        else
+            batch->failures << QStringLiteral("%1: %2").arg(path, why);
+    }
+    if (report_) {
+        for (const QString& failure : batch->failures)
+            report_(QStringLiteral("Could not import %1").arg(failure));
+    }
+    const QStringList queued = batch->awaited;
+    waiting_.push_back(batch);
+    for (const QString& path : queued)
+        imports_.enqueue(path, document);
+    answerWhenRead(batch);
+}
+
+void OstraService::imported(const ImportReport& report) {
+    // The files are read in the order they were queued: the oldest request awaiting this path
+    // is the one it was queued for (the window's own imports are awaited by none).
+    for (const std::shared_ptr<Batch>& batch : waiting_) {
+        const qsizetype at = batch->awaited.indexOf(report.path);
+        if (at < 0)
+            continue;
+        batch->awaited.removeAt(at);
+        if (report.imported)
+            batch->imported.append(
+                QJsonObject{{QStringLiteral("path"), report.path},
+                            {QStringLiteral("waves"), QJsonArray::fromStringList(report.waveNames)},
+                            {QStringLiteral("points"), qint64(report.points)}});
+        else
+            batch->failures << QStringLiteral("%1: %2").arg(report.path, report.error);
+        answerWhenRead(batch);
+        return;
+    }
+}
+
+void OstraService::answerWhenRead(std::shared_ptr<Batch> batch) {
+    if (!batch->awaited.isEmpty())
+        return;
+    std::erase(waiting_, batch);
+    if (batch->failures.isEmpty()) {
+        batch->reply({{QStringLiteral("status"), QStringLiteral("ok")},
+                      {QStringLiteral("imported"), batch->imported}});
+        return;
+    }
+    const QStringList& paths = batch->paths;
+    QStringList failures;
+    // In the paths' order, so each starts with the path that failed.
+    for (const QString& path : paths) {
+        for (const QString& failure : batch->failures) {
+            if (failure.startsWith(path + QStringLiteral(": ")) && !failures.contains(failure))
+                failures << failure;
+        }
+    }
+    for (const QString& failure : batch->failures) {
+        if (!failures.contains(failure))
+            failures << failure;
+    }
     QStringList named;
     for (qsizetype i = 0, p = 0; i < failures.size() && named.size() < failuresNamed; ++i) {
         while (p < paths.size() && !failures[i].startsWith(paths[p] + QStringLiteral(": ")))
@@ -80,8 +166,10 @@ QJsonObject OstraService::answer(const QJsonObject& request) {
                                 .arg(paths.size())
                                 .arg(named.join(QStringLiteral("; ")));
     if (failures.size() < paths.size())
-        message += QStringLiteral(" The other files are being imported.");
-    return error(message);
+        message += QStringLiteral(" The other files were imported.");
+    QJsonObject reply = error(message);
+    reply.insert(QStringLiteral("imported"), batch->imported);
+    batch->reply(reply);
 }
 
 } // namespace sorvane::ostra

@@ -1,26 +1,39 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMetaObject>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace sorvane::ostra {
 
 class ImportQueue;
+struct ImportReport;
 
-// What Ostra does with a request: checks every path of an importWaves before it answers, hands
-// the ones that pass to the import queue and names the ones that fail in an error reply.
+// What Ostra does with a request: checks every path of an importWaves, hands the ones that pass
+// to the import queue and answers once they have been read, so that the sender may remove the
+// files after the reply. An "ok" reply lists what was imported ("imported": path, waves and
+// points of each file); an error reply names every path that failed its check or its reading.
 class OstraService {
 public:
-    explicit OstraService(ImportQueue& imports) : imports_(imports) {}
+    using Reply = std::function<void(const QJsonObject& reply)>;
+
+    explicit OstraService(ImportQueue& imports);
+    ~OstraService();
+    OstraService(const OstraService&) = delete;
+    OstraService& operator=(const OstraService&) = delete;
 
     // Told "Could not import PATH: why" for each path that fails its check, wherever it came from.
     void setRefusalReporter(std::function<void(const QString& line)> report) {
         report_ = std::move(report);
     }
 
-    QJsonObject answer(const QJsonObject& request);
+    // Answers through `reply` once every file that passed its check has been read (at once when
+    // none did, or the request is refused).
+    void answer(const QJsonObject& request, Reply reply);
 
     // Checks and queues `paths` (from the simulation document `document`, when known); returns
     // one "PATH: why" for each that fails.
@@ -37,8 +50,14 @@ public:
     static constexpr qsizetype pathCharactersQuoted = 300;
 
 private:
+    struct Batch;
+    void imported(const ImportReport& report);
+    void answerWhenRead(std::shared_ptr<Batch> batch);
+
     ImportQueue& imports_;
     std::function<void(const QString&)> report_;
+    std::vector<std::shared_ptr<Batch>> waiting_; // oldest first
+    QMetaObject::Connection importedConnection_;
 };
 
 } // namespace sorvane::ostra

@@ -79,7 +79,11 @@ int main(int argc, char* argv[]) {
     WaveStore store;
     ImportQueue imports(store, WaveFile::defaultMaximumBytes);
     OstraService service(imports);
-    OstraServer server([&service](const QJsonObject& request) { return service.answer(request); });
+    OstraServer server(OstraServer::DeferredAnswer(
+                           [&service](const QJsonObject& request, const OstraServer::Reply& reply) {
+                               service.answer(request, reply);
+                           }),
+                       OstraServer::Limits{});
 
     QString problem;
     const auto path = OstraSocketPath::path(&problem);

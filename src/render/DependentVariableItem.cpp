@@ -20,6 +20,9 @@ DependentVariableItem::DependentVariableItem(const DependentVariableChoice& choi
     include_->setChecked(choice.include);
     include_->setToolTip(choice.name);
     auto* name = new ElidedLabel(choice.name, this);
+    name->setObjectName(QStringLiteral("nameLabel"));
+    // A port path shortened keeps its last names, which tell outputs apart.
+    name->setElideMode(Qt::ElideLeft);
     connect(name, &ElidedLabel::clicked, include_, &QCheckBox::toggle);
     scaleField_->setMaximumWidth(70);
     scaleField_->setToolTip(tr("Scale"));

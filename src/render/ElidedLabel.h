@@ -4,8 +4,9 @@
 
 namespace sorvane {
 
-// A one-line label that shows as much of its text as fits, elided in the middle (port paths
-// differ at both ends), with the whole text in its tooltip. text() is always the whole text.
+// A one-line label that shows as much of its text as fits, elided in the middle (file paths
+// differ at both ends) unless told otherwise, with the whole text in its tooltip. text() is
+// always the whole text.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
@@ -14,6 +15,9 @@ public:
     QSize minimumSizeHint() const override;
     // Whether the text is shown shortened now.
     bool isElided() const;
+    // Where the text gives way when it does not fit: Qt::ElideLeft keeps a path's last names.
+    void setElideMode(Qt::TextElideMode mode);
+    Qt::TextElideMode elideMode() const { return mode_; }
 
 signals:
     void clicked();
@@ -21,6 +25,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Qt::TextElideMode mode_ = Qt::ElideMiddle;
 };
 
 } // namespace sorvane

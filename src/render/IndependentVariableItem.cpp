@@ -21,7 +21,12 @@ IndependentVariableItem::IndependentVariableItem(const IndependentVariableChoice
     : QWidget(parent), choice_(choice), chooser_(new QComboBox(this)),
       slider_(new QSlider(Qt::Horizontal, this)), field_(new QLineEdit(this)) {
     auto* name = new ElidedLabel(choice.name, this);
-    chooser_->addItems({tr("Held"), tr("Horizontal axis"), tr("Depth axis")});
+    name->setObjectName(QStringLiteral("nameLabel"));
+    // A port path shortened keeps its last names, which tell outputs apart.
+    name->setElideMode(Qt::ElideLeft);
+    chooser_->addItems({tr("Held"), tr("Axis 1"), tr("Axis 2")});
+    chooser_->setToolTip(tr("With two axis variables, the one higher in this list runs across "
+                            "and the other in depth, unless Swap axes is on."));
     chooser_->setCurrentIndex(std::clamp(choice.function, 0, 2));
     // One slider step per value of the variable.
     const int last =

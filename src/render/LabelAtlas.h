@@ -45,11 +45,12 @@ public:
     const std::vector<AtlasLabel>& labels() const { return labels_; }
     // Where the labels go with the current matrices and viewport: anchors behind the eye are
     // skipped; a label reaching over the view's edge is moved inside it; a label that would cover
-    // one placed before it in the list is left out.
-    std::vector<PlacedLabel> place() const;
+    // one placed before it in the list, or one of `taken` (where other labels went, as draw
+    // returns them), is left out.
+    std::vector<PlacedLabel> place(const std::vector<QRectF>& taken = {}) const;
     // On top of everything drawn before, depth ignored, where place() puts them. Returns where
     // the labels went (pixels, row 0 at the top of the viewport).
-    std::vector<QRectF> draw() const;
+    std::vector<QRectF> draw(const std::vector<QRectF>& taken = {}) const;
 
 private:
     std::vector<AtlasLabel> labels_;

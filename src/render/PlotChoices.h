@@ -13,7 +13,7 @@
 namespace sorvane {
 
 // Function codes of an independent variable in the plot.
-enum PlotFunction : int { Held = 0, HorizontalAxis = 1, DepthAxis = 2 };
+enum PlotFunction : int { Held = 0, AxisOne = 1, AxisTwo = 2 };
 
 // What the plot tab shows of one independent variable: its values are start + i × step for
 // i = 0 … count − 1.

@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -37,7 +36,8 @@ namespace sorvane {
 
 namespace {
 
-constexpr int kColumnWidth = 300;
+// Wide enough for port paths of four levels and their scale fields at the window's default size.
+constexpr int kColumnWidth = 360;
 
 struct ExportOptions {
     QSize size;
@@ -95,7 +95,9 @@ PlotPanel::PlotPanel(QWidget* parent)
           *view_, [this] { return controlsBar_->rotationSliderMaximum(); }, this)),
       legend_(new PlotLegend(this)), exportButton_(new QPushButton(tr("Export Plot…"), this)),
       exportDataButton_(new QPushButton(tr("Export Data…"), this)),
-      grid_(new QCheckBox(tr("Grid"), this)), pointerLine_(new QLabel(this)) {
+      grid_(new QCheckBox(tr("Grid"), this)), swapAxes_(new QCheckBox(tr("Swap axes"), this)),
+      distinctColors_(new QCheckBox(tr("Distinct colours"), this)), pointerLine_(new QLabel(this)),
+      dataWrite_(new BackgroundWrite(this)) {
     view_->setMinimumSize(200, 200);
     view_->setViewControls(controls_);
     controlsBar_->attach(controls_);
@@ -104,6 +106,10 @@ PlotPanel::PlotPanel(QWidget* parent)
     legend_->hide();
     grid_->setChecked(true);
     grid_->setToolTip(tr("Faint lines at the ticks of a 2-D plot"));
+    swapAxes_->setToolTip(tr("Of two axis variables, draw the lower one in the list across and "
+                             "the higher one in depth"));
+    distinctColors_->setToolTip(tr("Colours kept apart from each other, the blue axes and the "
+                                   "background, for many outputs"));
     pointerLine_->setTextFormat(Qt::PlainText);
     pointerLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     view_->setEmptyMessage(tr("Run the simulation to plot its results"));
@@ -114,6 +120,8 @@ PlotPanel::PlotPanel(QWidget* parent)
     plotLayout->addWidget(view_, 1);
     auto* actionRow = new QHBoxLayout;
     actionRow->addWidget(grid_);
+    actionRow->addWidget(swapAxes_);
+    actionRow->addWidget(distinctColors_);
     actionRow->addWidget(pointerLine_, 1);
     actionRow->addWidget(exportDataButton_);
     actionRow->addWidget(exportButton_);
@@ -134,7 +142,15 @@ PlotPanel::PlotPanel(QWidget* parent)
 
     connect(exportButton_, &QPushButton::clicked, this, &PlotPanel::chooseExportFile);
     connect(exportDataButton_, &QPushButton::clicked, this, &PlotPanel::chooseDataExportFile);
+    // One data export at a time: the button waits for the one being written.
+    connect(dataWrite_, &BackgroundWrite::started, this, [this](const QString& path) {
+        exportDataButton_->setEnabled(false);
+        emit exportStarted(path);
+    });
+    connect(dataWrite_, &BackgroundWrite::finished, this, &PlotPanel::dataExportEnded);
     connect(grid_, &QCheckBox::toggled, view_, &OpenGLPlotView::setGridShown);
+    connect(swapAxes_, &QCheckBox::toggled, this, &PlotPanel::swapAxesChanged);
+    connect(distinctColors_, &QCheckBox::toggled, this, &PlotPanel::distinctColorsChanged);
     connect(view_, &OpenGLPlotView::hoverTextChanged, pointerLine_, &QLabel::setText);
     // The tick runs for the panel's life; a tick with the animation off does nothing.
     timer_.setTimerType(Qt::PreciseTimer);
@@ -414,25 +430,37 @@ void PlotPanel::chooseExportFile() {
         emit exported(path);
 }
 
+namespace {
+
+PlotPanel::ExportJob prepareExport(const PlotPanel::DataExporter& exporter, const QString& path,
+                                   QString* error) {
+    PlotPanel::ExportJob job;
+    QString why;
+    if (exporter)
+        job = exporter(path, &why);
+    if (!job && error)
+        *error = why.isEmpty() ? QObject::tr("There are no results to export.") : why;
+    return job;
+}
+
+} // namespace
+
 bool PlotPanel::exportData(const QString& path, QString* error) {
-    if (!dataExporter_) {
-        if (error)
-            *error = tr("There are no results to export.");
-        return false;
-    }
-    return dataExporter_(path, error);
+    const ExportJob job = prepareExport(dataExporter_, path, error);
+    return job && job(error);
 }
 
 bool PlotPanel::exportNetcdf(const QString& path, QString* error) {
-    if (!netcdfExporter_) {
-        if (error)
-            *error = tr("There are no results to export.");
-        return false;
-    }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = netcdfExporter_(path, error);
-    QGuiApplication::restoreOverrideCursor();
-    return written;
+    const ExportJob job = prepareExport(netcdfExporter_, path, error);
+    return job && job(error);
+}
+
+bool PlotPanel::startDataExport(DataFormat format, const QString& path, QString* error) {
+    if (dataWrite_->busy())
+        return dataWrite_->start(path, {}, error); // refused, saying which file is on its way
+    ExportJob job =
+        prepareExport(format == DataFormat::Netcdf ? netcdfExporter_ : dataExporter_, path, error);
+    return job && dataWrite_->start(path, std::move(job), error);
 }
 
 void PlotPanel::chooseDataExportFile() {
@@ -448,23 +476,23 @@ void PlotPanel::chooseDataExportFile() {
     const bool netcdf =
         path.endsWith(QStringLiteral(".nc"), Qt::CaseInsensitive) ||
         (filter == netcdfFilter && !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive));
-    if (netcdf) {
-        if (!path.endsWith(QStringLiteral(".nc"), Qt::CaseInsensitive))
-            path += QStringLiteral(".nc");
-        QString error;
-        if (!exportNetcdf(path, &error))
-            reportExportFailure(error, tr("Export Data"));
-        else
-            emit exported(path);
-        return;
-    }
-    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+    if (netcdf && !path.endsWith(QStringLiteral(".nc"), Qt::CaseInsensitive))
+        path += QStringLiteral(".nc");
+    if (!netcdf && !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         path += QStringLiteral(".csv");
     QString error;
-    if (!exportData(path, &error))
+    if (!startDataExport(netcdf ? DataFormat::Netcdf : DataFormat::Csv, path, &error))
         reportExportFailure(error, tr("Export Data"));
-    else
+}
+
+void PlotPanel::dataExportEnded(const QString& path, bool written, const QString& error) {
+    exportDataButton_->setEnabled(true);
+    if (written) {
         emit exported(path);
+        return;
+    }
+    emit exportFailed(path, error);
+    reportExportFailure(error, tr("Export Data"));
 }
 
 void PlotPanel::reportExportFailure(const QString& message, const QString& title) {

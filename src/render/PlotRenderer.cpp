@@ -1,6 +1,7 @@
 #include "render/PlotRenderer.h"
 
 #include "render/GLHeaders.h"
+#include "render/GLProjection.h"
 #include "render/ReportGLError.h"
 
 #include "render/Plot2DPainter.h"
@@ -31,6 +32,7 @@ void PlotRenderer::releaseResources() {
     textures_.clear();
     gridOverlay_.clear();
     labelOverlay_.clear();
+    axisTitles3_.clear();
     atlas3_.clear();
     legend3_.clear();
     decorations2Dirty_ = true;
@@ -340,14 +342,19 @@ void PlotRenderer::drawObjects3() {
     const bool annotated = annotation_.present;
     if (annotated && decorations3Dirty_)
         buildDecorations3();
+    std::vector<QRectF> axisTitles;
     if (decorationsProjectedOnly_) {
         projectDecorations3();
     } else {
         drawAxes3();
-        if (annotated)
+        if (annotated) {
             drawTicks3();
-        else
+            // The axes' names before the surfaces, which cover them; numbers come after.
+            if (decorationsShown_)
+                axisTitles = axisTitles3_.draw();
+        } else {
             drawLabels3();
+        }
     }
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
@@ -388,7 +395,8 @@ void PlotRenderer::drawObjects3() {
         // After the surfaces, so that no camera hides a number or a title behind them.
         glDisable(GL_LIGHTING);
         glDisable(GL_DEPTH_TEST);
-        const std::vector<QRectF> labels = atlas3_.draw();
+        std::vector<QRectF> labels = atlas3_.draw(axisTitles);
+        labels.insert(labels.end(), axisTitles.begin(), axisTitles.end());
         drawLegend3(labels);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_LIGHTING);
@@ -403,18 +411,13 @@ void PlotRenderer::drawLegend3(const std::vector<QRectF>& labels) {
 }
 
 void PlotRenderer::projectDecorations3() {
-    GLdouble modelView[16];
-    GLdouble projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLProjection projection;
     const auto project = [&](float x, float y, float z, QPointF& at) {
-        GLdouble wx = 0, wy = 0, wz = 0;
-        if (!gluProject(x, y, z, modelView, projection, viewport, &wx, &wy, &wz) || wz < 0.0 ||
-            wz > 1.0)
+        const std::optional<WindowPoint> w = projection.project(x, y, z);
+        if (!w || !w->inDepthRange())
             return false;
-        at = QPointF(wx - viewport[0], viewport[3] - (wy - viewport[1]));
+        at = QPointF(w->x - projection.viewportX(),
+                     projection.viewportHeight() - (w->y - projection.viewportY()));
         return true;
     };
     const auto addLine = [&](std::vector<QLineF>& lines, const float* a, const float* b) {
@@ -427,13 +430,16 @@ void PlotRenderer::projectDecorations3() {
         addLine(projected_.axes, axes + 6 * k, axes + 6 * k + 3);
     for (size_t k = 0; k + 5 < tickLines3_.size(); k += 6)
         addLine(projected_.ticks, &tickLines3_[k], &tickLines3_[k + 3]);
-    projected_.labels = atlas3_.place();
+    // The axes' names first, as the window draws them, then what must not cover them.
     std::vector<QRectF> rects;
-    for (const PlacedLabel& label : projected_.labels) {
-        const AtlasLabel& source = atlas3_.labels()[label.index];
-        projected_.labelFonts.push_back(source.font);
-        projected_.labelColors.push_back(source.color);
-        rects.push_back(label.rect);
+    for (const LabelAtlas* atlas : {&axisTitles3_, &atlas3_}) {
+        for (const PlacedLabel& label : atlas->place(rects)) {
+            const AtlasLabel& source = atlas->labels()[label.index];
+            projected_.labels.push_back(label);
+            projected_.labelFonts.push_back(source.font);
+            projected_.labelColors.push_back(source.color);
+            rects.push_back(label.rect);
+        }
     }
     if (!annotation_.legend.empty() && decorationsShown_)
         projected_.legendRect = QRectF(legendCorner3(rects), legendBoxSize(annotation_.legend));
@@ -462,6 +468,7 @@ QPointF PlotRenderer::legendCorner3(const std::vector<QRectF>& labels) const {
 
 void PlotRenderer::buildDecorations3() {
     decorations3Dirty_ = false;
+    axisTitles3_.clear();
     atlas3_.clear();
     legend3_.clear();
     tickLines3_.clear();
@@ -473,15 +480,18 @@ void PlotRenderer::buildDecorations3() {
     const QColor color = palette.text;
     // Titles first: a number that would cover one is left out.
     const TextAttributes title = labelAttributes();
+    std::vector<AtlasLabel> axisTitles;
     std::vector<AtlasLabel> labels;
-    const auto addTitle = [&](const AxisScale& axis, float x, float y, float z, bool starts) {
-        labels.push_back({axis.title, x, y, z, title.font, palette.title, starts,
-                          axis.lastPart != axis.title ? axis.lastPart : QString()});
+    const auto addTitle = [&](std::vector<AtlasLabel>& into, const AxisScale& axis, float x,
+                              float y, float z, bool starts) {
+        into.push_back({axis.title, x, y, z, title.font, palette.title, starts,
+                        axis.lastPart != axis.title ? axis.lastPart : QString()});
     };
-    addTitle(annotation_.horizontal, 1.08f, 0.0f, -1.0f, true);
+    addTitle(axisTitles, annotation_.horizontal, 1.08f, 0.0f, -1.0f, true);
     if (annotation_.hasDepth)
-        addTitle(annotation_.depth, -1.0f, 0.0f, 1.12f, true);
-    addTitle(annotation_.value, -1.0f, 1.15f, -1.0f, false);
+        addTitle(axisTitles, annotation_.depth, -1.0f, 0.0f, 1.12f, true);
+    axisTitles3_.setLabels(std::move(axisTitles), palette.background);
+    addTitle(labels, annotation_.value, -1.0f, 1.15f, -1.0f, false);
     // An axis's ticks: each a short mark pointing away from the plot and a number beyond it.
     const auto addAxis = [&](const AxisScale& axis, auto pointAt, float outX, float outZ,
                              bool skipCorner) {

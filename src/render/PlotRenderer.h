@@ -149,6 +149,10 @@ private:
     OverlayTexture gridOverlay_;
     OverlayTexture labelOverlay_;
     bool decorations3Dirty_ = true;
+    // The names of the horizontal and depth axes, drawn before the surfaces as the axis labels
+    // always are (a surface in front covers them); the numbers and the value axis's title in
+    // atlas3_ come after the surfaces and stay readable.
+    LabelAtlas axisTitles3_;
     LabelAtlas atlas3_;
     OverlayTexture legend3_;
     // Tick marks of the 3-D axes, pairs of points (x, y, z).

@@ -5,6 +5,7 @@
 #include "render/OpenGLPlotView.h"
 #include "render/PlotPanel.h"
 #include "render/ViewControls.h"
+#include "results/DependentVariableList.h"
 #include "results/SliceCsv.h"
 #include "run/RunNetcdfExport.h"
 #include "run/RunResults.h"
@@ -82,33 +83,41 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
     connect(&resizeRebuild_, &QTimer::timeout, this, &PlotTabController::viewResized);
     resizedView_ = panel_->view();
     panel_->view()->installEventFilter(this);
-    panel_->setDetailedGeometry([this](QSize size, std::vector<float>& vertices,
-                                       std::vector<SurfaceRange>& ranges) {
-        if (selection_.setup().clearPlot || !selection_.setup().thinned)
-            return false;
-        const auto& data = results_.simulationData();
-        PlotSetup detailed;
-        computePlotSetup(
-            {selection_.independentVariables(), selection_.dependentVariables(),
-             data ? &*data : nullptr},
-            detailed, {static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height())});
-        if (detailed.clearPlot)
-            return false;
-        vertices = std::move(detailed.geometry.vertices);
-        ranges = std::move(detailed.geometry.ranges);
-        return true;
+    panel_->setDetailedGeometry(
+        [this](QSize size, std::vector<float>& vertices, std::vector<SurfaceRange>& ranges) {
+            if (selection_.setup().clearPlot || !selection_.setup().thinned)
+                return false;
+            const auto& data = results_.simulationData();
+            PlotSetup detailed;
+            computePlotSetup(
+                selection_.input(data ? &*data : nullptr), detailed,
+                {static_cast<uint32_t>(size.width()), static_cast<uint32_t>(size.height())});
+            if (detailed.clearPlot)
+                return false;
+            vertices = std::move(detailed.geometry.vertices);
+            ranges = std::move(detailed.geometry.ranges);
+            return true;
+        });
+    // The exports hold the data and copies of the choices they write, so a new run or another
+    // choice made while they are written changes nothing in the file.
+    panel_->setDataExporter([this](const QString& path, QString*) -> PlotPanel::ExportJob {
+        return [path, data = results_.simulationData(),
+                independent = selection_.independentVariables(),
+                dependent = selection_.dependentVariables(),
+                swap = selection_.swapAxes()](QString* error) {
+            return writeSliceCsv({independent, dependent, data.get(), swap}, path, error);
+        };
     });
-    panel_->setDataExporter([this](const QString& path, QString* error) {
-        const auto& data = results_.simulationData();
-        const PlotSetupInput input{selection_.independentVariables(),
-                                   selection_.dependentVariables(), data ? &*data : nullptr};
-        return writeSliceCsv(input, path, error);
-    });
-    panel_->setNetcdfExporter([this](const QString& path, QString* error) {
-        return exportRunNetcdf(results_, path,
-                               QStringLiteral("Sorvane: Export Data… as NetCDF of %1")
-                                   .arg(results_.run() ? results_.run()->documentPath : QString()),
-                               error);
+    panel_->setNetcdfExporter([this](const QString& path, QString* error) -> PlotPanel::ExportJob {
+        auto netcdf =
+            RunNetcdfExport::of(results_,
+                                QStringLiteral("Sorvane: Export Data… as NetCDF of %1")
+                                    .arg(results_.run() ? results_.run()->documentPath : QString()),
+                                error);
+        if (!netcdf)
+            return {};
+        return [path, netcdf = std::make_shared<const RunNetcdfExport>(std::move(*netcdf))](
+                   QString* error) { return netcdf->write(path, error); };
     });
 
     connect(panel_->cellChooser(), &CellChooser::choiceChanged, this, [this] {
@@ -129,6 +138,14 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
         selection_.setIncluded(static_cast<size_t>(index), include);
         updateScale();
     });
+    connect(panel_, &PlotPanel::swapAxesChanged, this, [this](bool swap) {
+        selection_.setSwapAxes(swap);
+        setupPlotView();
+    });
+    connect(panel_, &PlotPanel::distinctColorsChanged, this, [this](bool distinct) {
+        colors_ = distinct ? OutputColors::Distinct : OutputColors::HueCircle;
+        refreshVariables();
+    });
     connect(panel_, &PlotPanel::scaleChanged, this, [this](int index, float scale) {
         selection_.setScale(static_cast<size_t>(index), scale);
         updateScale();
@@ -147,8 +164,10 @@ void PlotTabController::refreshVariables() {
     std::vector<IndependentVariable> independent;
     if (const auto& list = results_.independentVariables())
         independent = list->variables;
-    std::vector<PlotSurfaceChoice> dependent =
-        PlotSelection::surfaceChoices(results_.dependentVariables());
+    std::vector<DependentVariable> outputs = results_.dependentVariables();
+    if (colors_ != OutputColors::HueCircle)
+        colorByHue(outputs, colors_);
+    std::vector<PlotSurfaceChoice> dependent = PlotSelection::surfaceChoices(outputs);
     keepChoicesByName(independent, dependent);
     selection_.setVariables(std::move(independent), std::move(dependent));
     if (!panel_)
@@ -200,7 +219,7 @@ void PlotTabController::setupPlotView() {
     builtFor_ = plotResolution();
     const PlotSetup& setup = selection_.setupPlotView(data ? &*data : nullptr, builtFor_);
     if (setup.clearPlot)
-        panel_->clearPlot(emptyViewReason(setup, data.has_value()));
+        panel_->clearPlot(emptyViewReason(setup, data != nullptr));
     else
         panel_->showPlot(PlotPicture::of(setup));
     if (!setup.clearPlot && setup.dimensions == 3 && !threeDimensionalHintShown_) {

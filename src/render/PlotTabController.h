@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/PlotPanel.h"
+#include "results/DependentVariableList.h"
 #include "results/PlotSelection.h"
 
 #include <QObject>
@@ -83,6 +84,7 @@ private:
     QPointer<PlotPanel> panel_;
     AlertPresenter& alerts_;
     PlotSelection selection_;
+    OutputColors colors_ = OutputColors::HueCircle; // the user's "Distinct colours" choice
     std::function<void(const QString&)> noteSink_;
     bool noteShown_ = false;
     bool threeDimensionalHintShown_ = false;

@@ -96,7 +96,7 @@ IndexSet makeCurrentIndexSet(std::span<const IndependentVariable> variables) {
     return makeCurrentIndexSet(slice);
 }
 
-SliceAxes sliceAxes(std::span<const IndependentVariable> variables) {
+SliceAxes sliceAxes(std::span<const IndependentVariable> variables, bool swapAxes) {
     SliceAxes axes;
     std::ptrdiff_t found[2] = {-1, -1};
     for (size_t p = 0; p < variables.size(); ++p) {
@@ -110,16 +110,14 @@ SliceAxes sliceAxes(std::span<const IndependentVariable> variables) {
     }
     axes.horizontal = found[0];
     axes.depth = found[1];
-    const auto code = [&](std::ptrdiff_t p) { return variables[size_t(p)].function(); };
-    if (axes.depth >= 0 && code(axes.horizontal) == SecondAxisFunction &&
-        code(axes.depth) == FirstAxisFunction)
+    if (swapAxes && axes.depth >= 0)
         std::swap(axes.horizontal, axes.depth);
     return axes;
 }
 
-IndexSet makeSliceIndexSet(std::span<const IndependentVariable> variables) {
+IndexSet makeSliceIndexSet(std::span<const IndependentVariable> variables, bool swapAxes) {
     IndexSet rows = makeCurrentIndexSet(variables);
-    const SliceAxes axes = sliceAxes(variables);
+    const SliceAxes axes = sliceAxes(variables, swapAxes);
     if (axes.tooMany || !axes.transposed())
         return rows;
     // Ascending, the rows run over the depth variable (earlier in the list) first and the

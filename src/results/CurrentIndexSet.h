@@ -42,10 +42,10 @@ IndexSet makeCurrentIndexSet(std::span<const SliceVariable> variables);
 IndexSet makeCurrentIndexSet(std::span<const IndependentVariable> variables);
 
 // Which axis variables lie along the plot's horizontal and depth axes, as positions in the list
-// (-1 for none). The variable chosen as the horizontal axis (code 1) is the horizontal one and the
-// one chosen as the depth axis (code 2) the depth one, wherever they stand in the list; a single
-// axis variable is the horizontal one whatever its code, and two with the same code follow list
-// order. More than two axis variables: `tooMany`.
+// (-1 for none). The axis variable earlier in the list is the horizontal one, whichever of the
+// codes 1 and 2 it carries; a single axis variable is the horizontal one. `swapAxes` (the user's
+// "Swap axes") puts the later one across instead; it changes nothing with fewer than two axis
+// variables. More than two axis variables: `tooMany`.
 struct SliceAxes {
     std::ptrdiff_t horizontal = -1;
     std::ptrdiff_t depth = -1;
@@ -55,13 +55,13 @@ struct SliceAxes {
     // along the rows than the depth one does.
     bool transposed() const { return depth >= 0 && horizontal > depth; }
 };
-SliceAxes sliceAxes(std::span<const IndependentVariable> variables);
+SliceAxes sliceAxes(std::span<const IndependentVariable> variables, bool swapAxes = false);
 
 // The slice's rows in plot order: position i * count(depth) + k is the row of the horizontal axis
 // variable's i-th value and the depth axis variable's k-th. The same set as makeCurrentIndexSet,
-// which it is when the horizontal axis variable comes first in the list; otherwise the last
-// position still holds the largest row (both axes at their last value).
-IndexSet makeSliceIndexSet(std::span<const IndependentVariable> variables);
+// which it is unless the axes are swapped; otherwise the last position still holds the largest row
+// (both axes at their last value).
+IndexSet makeSliceIndexSet(std::span<const IndependentVariable> variables, bool swapAxes = false);
 
 SliceVariable sliceVariable(const IndependentVariable& variable);
 

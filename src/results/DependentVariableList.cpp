@@ -3,7 +3,7 @@
 #include "common/Log.h"
 #include "document/ModelNode.h"
 #include "document/ModelPaths.h"
-#include "results/ResultsFileReader.h"
+#include "results/ResultsHeader.h"
 
 #include <QHash>
 #include <algorithm>
@@ -164,11 +164,26 @@ double hueOutsideBlue(double t) {
     return hue >= kBlueBandStart ? hue + kBlueBandWidth : hue;
 }
 
+// The step is taken in single precision and added up in single precision, so the hues are those
+// the document's colours have always had (three outputs: exactly 0, 1/3 and 2/3 as floats).
+void colorAroundCircle(std::vector<DependentVariable>& variables) {
+    const auto step = static_cast<float>(1.0 / static_cast<double>(variables.size()));
+    float hue = 0.0f;
+    for (DependentVariable& variable : variables) {
+        variable.setColor(hue, colorWithDeviceHue(double{hue}, 1.0, 1.0, 1.0));
+        hue += step;
+    }
+}
+
 } // namespace
 
-void colorByHue(std::vector<DependentVariable>& variables) {
+void colorByHue(std::vector<DependentVariable>& variables, OutputColors scheme) {
     if (variables.empty())
         return;
+    if (scheme == OutputColors::HueCircle) {
+        colorAroundCircle(variables);
+        return;
+    }
     const size_t hues = std::min(variables.size(), kDistinctHues);
     for (size_t k = 0; k < variables.size(); ++k) {
         const size_t round = k / hues;
@@ -184,12 +199,12 @@ void colorByHue(std::vector<DependentVariable>& variables) {
 
 DependentVariableList constructDependentVariables(const std::vector<ModelNode*>& topLevelNodes,
                                                   uint32_t independentCount,
-                                                  const ResultsFileReader& reader,
-                                                  AlertPresenter& alerts, QString* headerError) {
+                                                  const ResultsHeader& header,
+                                                  QString* headerError) {
     const std::vector<DependentVariable> recorders = collectRecorders(topLevelNodes);
     DependentVariableList list;
-    list.responseVariableLabels = reader.readHeader(
-        independentCount + 1, static_cast<uint32_t>(recorders.size()), alerts, headerError);
+    list.responseVariableLabels =
+        header.labels(independentCount + 1, static_cast<uint32_t>(recorders.size()), headerError);
     list.variables = matchLabels(recorders, list.responseVariableLabels);
     colorByHue(list.variables);
     return list;

@@ -8,9 +8,8 @@
 
 namespace sorvane {
 
-class AlertPresenter;
 class ModelNode;
-class ResultsFileReader;
+struct ResultsHeader;
 
 // What a finished run's header and model give: the header's response labels, and in their order
 // the recorded outputs they name, coloured.
@@ -37,11 +36,20 @@ QString lastPathComponent(const QString& path);
 std::vector<DependentVariable> matchLabels(const std::vector<DependentVariable>& recorders,
                                            const QStringList& labels);
 
-// Colours for D outputs, starting at red: up to six hues spread evenly round the colour circle
-// with the band around blue (the axis colour) left out; beyond six, the hues come again in other
-// saturations and brightnesses, so that no two outputs, the axes or the black background share a
-// colour.
-void colorByHue(std::vector<DependentVariable>& variables);
+// How the outputs of a run are coloured.
+enum class OutputColors {
+    // The k-th of D outputs gets the hue k / D at full saturation and brightness: one output is
+    // red, two are red and cyan, three red, green and blue.
+    HueCircle,
+    // For many outputs: up to six hues spread evenly round the circle with the band around blue
+    // (the axis colour) left out; beyond six, the hues come again in other saturations and
+    // brightnesses, so that no two outputs, the axes or the black background share a colour.
+    Distinct,
+};
+
+// Colours the outputs in list order, starting at red.
+void colorByHue(std::vector<DependentVariable>& variables,
+                OutputColors scheme = OutputColors::HueCircle);
 
 // The device RGB colour of an HSV hue (a fraction of the circle: 0 red, 1/3 green, 2/3 blue).
 PlotColor colorWithDeviceHue(double hue, double saturation, double brightness, double alpha);
@@ -50,14 +58,12 @@ PlotColor colorWithDeviceHue(double hue, double saturation, double brightness, d
 // white space, an optional sign and leading zeros, the first character is Y, y, T, t or 1 to 9.
 bool textBoolValue(const QString& text);
 
-// Collects the recorded outputs below the top-level nodes, reads the response labels of the
-// results file (with `independentCount` + 1 leading fields) and matches and colours them. A
-// header cut short or naming fewer outputs than are recorded sets `headerError`. A missing
-// results file is reported through `alerts` and FileNotFoundException is thrown.
+// Collects the recorded outputs below the top-level nodes, takes the response labels from the
+// results file's header (after `independentCount` + 1 leading fields) and matches and colours
+// them. A header cut short or naming fewer outputs than are recorded sets `headerError`.
 DependentVariableList constructDependentVariables(const std::vector<ModelNode*>& topLevelNodes,
                                                   uint32_t independentCount,
-                                                  const ResultsFileReader& reader,
-                                                  AlertPresenter& alerts,
+                                                  const ResultsHeader& header,
                                                   QString* headerError = nullptr);
 
 } // namespace sorvane

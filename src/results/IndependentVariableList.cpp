@@ -140,8 +140,7 @@ private:
         const float a = recordNumber(row.value(s("start")));
         const float b = recordNumber(row.value(s("stop")));
         const float c = recordNumber(row.value(s("step")));
-        const float difference = b - a;
-        const auto count = truncatedCount(difference / c, 1.0);
+        const auto count = stepperValueCount(a, c, b);
         if (!count) {
             error_ = QStringLiteral("The range of %1 holds too many steps.").arg(where);
             return std::nullopt;
@@ -186,6 +185,11 @@ std::optional<IndependentVariableList> constructIndependentVariables(const QVari
 std::optional<IndependentVariableList> constructIndependentVariables(const SettingsRecord& settings,
                                                                      QString* error) {
     return constructIndependentVariables(settings.values(), error);
+}
+
+std::optional<uint32_t> stepperValueCount(float start, float step, float stop) {
+    const float difference = stop - start;
+    return truncatedCount(difference / step, 1.0);
 }
 
 } // namespace sorvane

@@ -39,4 +39,9 @@ std::optional<IndependentVariableList> constructIndependentVariables(const QVari
 std::optional<IndependentVariableList> constructIndependentVariables(const SettingsRecord& settings,
                                                                      QString* error = nullptr);
 
+// How many values a stepper from `start` by `step` to `stop` has: trunc((stop - start) / step) + 1,
+// in single precision (start 1.1, step 1.1, stop 11 gives 9, the last 9.900001). Nothing when
+// the quotient is not a finite number or the count leaves 32 bits.
+std::optional<uint32_t> stepperValueCount(float start, float step, float stop);
+
 } // namespace sorvane

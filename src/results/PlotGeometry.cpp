@@ -114,6 +114,10 @@ float plotMaximum(const PlotSource& source) {
     return m;
 }
 
+double curveAxisHigh(int32_t xEdges) {
+    return xEdges > 0 ? 1.0 - 2.0 / xEdges : 1.0;
+}
+
 VertexBuildResult make2DVertexData(const PlotGrid& grid, const PlotSource& source,
                                    const IndexSet& indices, std::vector<float>& vertices) {
     const uint32_t edges = static_cast<uint32_t>(std::max(grid.xEdges, 0));
@@ -126,8 +130,10 @@ VertexBuildResult make2DVertexData(const PlotGrid& grid, const PlotSource& sourc
     const float m = plotMaximum(source);
     const bool scaled = usableMaximum(m);
     const size_t width = source.columns.size();
-    // The last grid point lands on +1, as the 3-D grid's does: the curve spans its whole axis.
-    const auto h = static_cast<float>((grid.xEdges - 1) * 0.5);
+    // Grid point j lies at j / (xEdges / 2) - 1: the first at -1, the last short of +1 by one
+    // interval (xEdges 4: -1, -0.5, 0, 0.5). The axis ticks and the pointer readout use the same
+    // positions (curveAxisHigh).
+    const auto h = static_cast<float>(grid.xEdges * 0.5);
     float* out = vertices.data();
     for (size_t c = 0; c < width && edges > 0; ++c) {
         if (!source.columns[c].included) {
@@ -137,7 +143,7 @@ VertexBuildResult make2DVertexData(const PlotGrid& grid, const PlotSource& sourc
             scaled ? static_cast<float>(double{source.columns[c].scale} * (2.0 / double{m})) : 0.0f;
         for (uint32_t j = 0; j < edges; ++j) {
             const float value = source.data[size_t{indices[j]} * width + c];
-            out[0] = edges > 1 ? static_cast<float>(j) / h - 1.0f : 0.0f;
+            out[0] = static_cast<float>(j) / h - 1.0f;
             out[1] = scaled ? value * f - 1.0f : -1.0f;
             out[2] = 0.0f;
             out += floatsPer2DVertex;

@@ -48,10 +48,13 @@ constexpr int floatsPer3DVertex = 6; // normal, then position (the GL_N3F_V3F la
 // (not-a-number ones included) leave it unchanged.
 float plotMaximum(const PlotSource& source);
 
-// One line strip per included column: xEdges vertices of (x, y, 0), x = j / ((xEdges - 1) / 2) - 1
-// (from -1 to +1; 0 for a single point) and
+// One line strip per included column: xEdges vertices of (x, y, 0), x = j / (xEdges / 2) - 1
+// (from -1 up to 1 - 2 / xEdges: the last point stops one interval short of +1) and
 // y = value * scale * 2 / m - 1. Fills `vertices` to exactly nSurfaces * xEdges * 3 floats, reusing
 // its storage. A plot maximum m that is not a positive finite number puts every y at -1.
+// Where a curve's last grid point lies: 1 - 2 / xEdges.
+double curveAxisHigh(int32_t xEdges);
+
 VertexBuildResult make2DVertexData(const PlotGrid& grid, const PlotSource& source,
                                    const IndexSet& indices, std::vector<float>& vertices);
 

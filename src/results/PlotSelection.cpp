@@ -63,7 +63,7 @@ bool PlotSelection::setScale(size_t index, float scale) {
 
 const PlotSetup& PlotSelection::setupPlotView(const SimulationData* data,
                                               PlotResolution resolution) {
-    computePlotSetup({independent_, dependent_, data}, setup_, resolution);
+    computePlotSetup(input(data), setup_, resolution);
     return setup_;
 }
 

@@ -41,6 +41,14 @@ public:
     bool holdAt(size_t index, uint32_t valueIndex);
     bool setIncluded(size_t index, bool included);
     bool setScale(size_t index, float scale);
+    // Whether the later of two axis variables runs across instead of the earlier (off at first,
+    // kept across runs like the other choices of the view).
+    void setSwapAxes(bool swap) { swapAxes_ = swap; }
+    bool swapAxes() const { return swapAxes_; }
+    // The choices as the plot set-up and the slice export read them.
+    PlotSetupInput input(const SimulationData* data) const {
+        return {independent_, dependent_, data, swapAxes_};
+    }
 
     // Works out the plot for the current choices over `data` (none before the first reading),
     // thinned to what `resolution` can show (every point by default).
@@ -51,6 +59,7 @@ private:
     std::vector<IndependentVariable> independent_;
     std::vector<PlotSurfaceChoice> dependent_;
     PlotSetup setup_;
+    bool swapAxes_ = false;
 };
 
 // A held value that selects exactly value number `valueIndex` of `variable`: start + index × step,

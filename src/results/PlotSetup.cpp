@@ -38,14 +38,15 @@ void clearWithNote(PlotSetup& setup, const QString& note = {}) {
     setup.note = note;
 }
 
-// Gives the axis variables their slots: the one chosen as the horizontal axis takes it, the
-// other the depth axis. False when more than two are chosen.
-bool assignAxes(std::span<const IndependentVariable> variables, PlotSetup& setup,
+// Gives the axis variables their slots: the earlier in the list takes the horizontal one, the
+// other the depth axis (the other way round when the axes are swapped). False when more than two
+// are chosen.
+bool assignAxes(std::span<const IndependentVariable> variables, bool swapAxes, PlotSetup& setup,
                 const IndependentVariable*& singleValued,
                 std::array<const IndependentVariable*, 2>& axes) {
     singleValued = nullptr;
     axes = {nullptr, nullptr};
-    const SliceAxes chosen = sliceAxes(variables);
+    const SliceAxes chosen = sliceAxes(variables, swapAxes);
     if (chosen.tooMany)
         return false;
     const std::ptrdiff_t positions[2] = {chosen.horizontal, chosen.depth};
@@ -128,6 +129,9 @@ void annotate(PlotSetup& setup, const std::array<const IndependentVariable*, 2>&
     PlotAnnotation& a = setup.annotation;
     a.present = true;
     a.horizontal = variableAxis(*axes[0]);
+    if (setup.dimensions ==
+        2) // a curve's last point stops short of the right end (make2DVertexData)
+        a.horizontal.normHigh = curveAxisHigh(setup.grid.xEdges);
     a.hasDepth = setup.dimensions == 3 && axes[1];
     if (a.hasDepth)
         a.depth = variableAxis(*axes[1]);
@@ -158,13 +162,13 @@ VertexBuildResult buildGeometry(const PlotSetupInput& input, const PlotResolutio
     setup.drawnGrid = setup.grid;
     setup.thinned = false;
     if (!needsThinning(setup.dimensions, setup.grid, resolution)) {
-        const IndexSet indices = makeSliceIndexSet(input.independentVariables);
+        const IndexSet indices = makeSliceIndexSet(input.independentVariables, input.swapAxes);
         return makePlotForDimensions(setup.dimensions, setup.grid, source, indices, setup.geometry);
     }
     ThinnedSlice thinned;
-    const VertexBuildResult result =
-        thinSlice(setup.dimensions, setup.grid, source,
-                  SliceRows::of(input.independentVariables, setup.grid), resolution, thinned);
+    const VertexBuildResult result = thinSlice(
+        setup.dimensions, setup.grid, source,
+        SliceRows::of(input.independentVariables, setup.grid, input.swapAxes), resolution, thinned);
     if (result != VertexBuildResult::Built) {
         setup.geometry.clear();
         return result;
@@ -182,7 +186,7 @@ void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup,
     resetChoices(setup);
     const IndependentVariable* singleValued = nullptr;
     std::array<const IndependentVariable*, 2> axes{};
-    if (!assignAxes(input.independentVariables, setup, singleValued, axes)) {
+    if (!assignAxes(input.independentVariables, input.swapAxes, setup, singleValued, axes)) {
         clearWithNote(setup, QStringLiteral("Choose at most two axis variables."));
         return;
     }

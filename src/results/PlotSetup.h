@@ -52,10 +52,12 @@ struct PlotSetupInput {
     std::span<const IndependentVariable> independentVariables;
     std::span<const PlotSurfaceChoice> dependentVariables;
     const SimulationData* data = nullptr; // none before the first reading
+    bool swapAxes = false; // the later of two axis variables runs across instead of the earlier
 };
 
 // Works out the plot for the current choices. The earlier axis variable in the list is the
-// horizontal one whatever its code; variables with code 0 are held. No axis variable or no
+// horizontal one whatever its code (codes 1 and 2 only say that a variable is an axis), unless
+// `swapAxes` asks for the later one; variables with code 0 are held. No axis variable or no
 // included dependent variable clears the plot without a note. An axis variable with a single
 // value still takes its slot, but gives no curve or surface, so the plot is cleared with a note.
 // Data that do not match the variables clear the plot with a note and one log line. A slice with

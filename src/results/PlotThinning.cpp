@@ -13,9 +13,10 @@ uint32_t PlotResolution::surfaceEdges() const {
     return std::max<uint32_t>(2, std::max(width, height) / 2);
 }
 
-SliceRows SliceRows::of(std::span<const IndependentVariable> variables, const PlotGrid& grid) {
+SliceRows SliceRows::of(std::span<const IndependentVariable> variables, const PlotGrid& grid,
+                        bool swapAxes) {
     SliceRows rows;
-    const SliceAxes chosen = sliceAxes(variables);
+    const SliceAxes chosen = sliceAxes(variables, swapAxes);
     uint64_t base = 0;
     for (const IndependentVariable& v : variables) {
         if (!isAxisFunction(v.function())) {
@@ -45,7 +46,7 @@ SliceRows SliceRows::of(std::span<const IndependentVariable> variables, const Pl
         rows.zStride_ = zStride;
         return rows;
     }
-    rows.indices_ = makeSliceIndexSet(variables);
+    rows.indices_ = makeSliceIndexSet(variables, swapAxes);
     rows.zEdges_ = depth ? uint64_t(std::max(grid.zEdges, 1)) : 1;
     return rows;
 }

@@ -32,7 +32,8 @@ struct PlotResolution {
 // set itself.
 class SliceRows {
 public:
-    static SliceRows of(std::span<const IndependentVariable> variables, const PlotGrid& grid);
+    static SliceRows of(std::span<const IndependentVariable> variables, const PlotGrid& grid,
+                        bool swapAxes = false);
 
     // The row at horizontal position i and depth position k (0 for curves); only for positions
     // below `positions()`.

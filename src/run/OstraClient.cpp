@@ -65,13 +65,17 @@ QStringList OstraClient::importWavesPaths(const SettingsRecord& record, const QS
 }
 
 OstraClient::OstraClient() {
-    serverPath_ = serverPath(&pathError_).value_or(QString());
+    serverPaths_ = OstraSocketPath::candidates(&pathError_);
 }
 
 OstraClient::OstraClient(QString serverPath) : OstraClient(std::move(serverPath), Timeouts{}) {}
 
 OstraClient::OstraClient(QString serverPath, Timeouts timeouts)
-    : serverPath_(std::move(serverPath)), timeouts_(timeouts) {}
+    : OstraClient(serverPath.isEmpty() ? QStringList() : QStringList{std::move(serverPath)},
+                  timeouts) {}
+
+OstraClient::OstraClient(QStringList serverPaths, Timeouts timeouts)
+    : serverPaths_(std::move(serverPaths)), timeouts_(timeouts) {}
 
 QByteArray OstraClient::importWavesFrame(const QStringList& paths, const QString& document) {
     QJsonObject message{{QStringLiteral("operation"), operationName()},
@@ -84,15 +88,15 @@ QByteArray OstraClient::importWavesFrame(const QStringList& paths, const QString
     return frame + body;
 }
 
-OstraSendResult OstraClient::saveToOstra(const SettingsRecord& record, AlertPresenter& alerts,
-                                         bool offerToStart) const {
+OstraSendResult OstraClient::send(const SettingsRecord& record, AlertPresenter& alerts,
+                                  bool offerToStart) const {
     return handOver(importWavesPaths(record, PrivateDirectory::resultsPath().value_or(QString())),
                     alerts, offerToStart);
 }
 
 OstraSendResult OstraClient::handOver(const QStringList& paths, AlertPresenter& alerts,
                                       bool offerToStart) const {
-    if (serverPath_.isEmpty() && !pathError_.isEmpty()) {
+    if (serverPaths_.isEmpty() && !pathError_.isEmpty()) {
         // No place for the socket at all: starting Ostra would not help, so say why instead.
         alerts.present({QStringLiteral("Could not open communication with Ostra."),
                         pathError_,
@@ -102,11 +106,11 @@ OstraSendResult OstraClient::handOver(const QStringList& paths, AlertPresenter& 
         refused.paths = paths;
         return refused;
     }
-    OstraSendResult result = serverPath_.isEmpty()
+    OstraSendResult result = serverPaths_.isEmpty()
                                  ? outcome(OstraSendStatus::NoServer, QStringLiteral("no socket"))
                                  : importWaves(paths);
     result.paths = paths;
-    offerToStart = offerToStart && !serverPath_.isEmpty();
+    offerToStart = offerToStart && !serverPaths_.isEmpty();
     if (result.status == OstraSendStatus::NoServer) {
         const QStringList buttons =
             offerToStart ? QStringList{QStringLiteral("OK"), startOstraButton()} : QStringList{};
@@ -127,11 +131,18 @@ OstraSendResult OstraClient::handOver(const QStringList& paths, AlertPresenter& 
 }
 
 OstraSendResult OstraClient::importWaves(const QStringList& paths) const {
-    QLocalSocket socket;
-    socket.connectToServer(serverPath_);
-    if (!socket.waitForConnected(timeouts_.connectMs))
-        return outcome(OstraSendStatus::NoServer, socket.errorString());
-    return send(socket, paths);
+    OstraSendResult result = outcome(OstraSendStatus::NoServer, QStringLiteral("no socket"));
+    // A place where nothing listens refuses at once, so trying the next costs next to nothing.
+    for (const QString& serverPath : serverPaths_) {
+        QLocalSocket socket;
+        socket.connectToServer(serverPath);
+        if (!socket.waitForConnected(timeouts_.connectMs)) {
+            result = outcome(OstraSendStatus::NoServer, socket.errorString());
+            continue;
+        }
+        return send(socket, paths);
+    }
+    return result;
 }
 
 OstraSendResult OstraClient::send(QLocalSocket& socket, const QStringList& paths) const {
@@ -156,8 +167,12 @@ OstraSendResult OstraClient::send(QLocalSocket& socket, const QStringList& paths
         if (const auto reply = takeReply(buffer, &error)) {
             if (!error.isEmpty())
                 return failed(error);
-            if (reply->value(QStringLiteral("status")).toString() == QLatin1String("ok"))
-                return outcome(OstraSendStatus::Sent);
+            if (reply->value(QStringLiteral("status")).toString() == QLatin1String("ok")) {
+                OstraSendResult sent = outcome(OstraSendStatus::Sent);
+                for (const QJsonValue& file : reply->value(QStringLiteral("imported")).toArray())
+                    sent.imported << file.toObject().value(QStringLiteral("path")).toString();
+                return sent;
+            }
             const QString message = reply->value(QStringLiteral("message")).toString();
             return failed(message.isEmpty()
                               ? QStringLiteral("Ostra refused the files")

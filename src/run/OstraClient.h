@@ -24,17 +24,20 @@ struct OstraSendResult {
     QString error;                 // why, when not Sent
     bool startOstraChosen = false; // NoServer, and the user asked for Ostra to be started
     QStringList paths;             // what was (or would have been) handed over
+    QStringList imported;          // the paths Ostra says it has read, when it says so
 };
 
 // Hands result file paths to the analysis application Ostra, which listens on a local socket
-// named "Ostra Server" in the user's runtime or private directory. The wire format is in
+// named "Ostra Server" in the user's runtime or private directory: the runtime directory's socket
+// is tried first, then the private directory's. The wire format is in
 // docs/ostra-protocol.md. Every wait is short, so the window never freezes for long.
 class OstraClient {
 public:
     struct Timeouts {
         int connectMs = 500;
         int writeMs = 1000;
-        int acknowledgeMs = 2000;
+        // Ostra reads the files before it replies.
+        int acknowledgeMs = 10000;
     };
 
     static QString serverName() { return QStringLiteral("Ostra Server"); }
@@ -48,18 +51,19 @@ public:
     static QStringList importWavesPaths(const SettingsRecord& record, const QString& resultsPath,
                                         const QString& documentPath = QString());
 
-    // Talks to serverPath() (an empty path, which nothing answers, when the directory is refused).
+    // Talks to the first of OstraSocketPath::candidates() that answers (none, when no place fits).
     OstraClient();
     explicit OstraClient(QString serverPath);
     OstraClient(QString serverPath, Timeouts timeouts);
+    OstraClient(QStringList serverPaths, Timeouts timeouts);
 
     // The Send To Ostra command: looks the server up afresh, shows the sheet "Could not open
     // communication with Ostra." when nothing answers, otherwise sends importWaves with the
     // record's paths. A send that fails after connecting is logged and shown as a sheet too.
     // With offerToStart the sheet also has a "Start Ostra" button; the result tells whether it
     // was pressed, and starting Ostra is the caller's business.
-    OstraSendResult saveToOstra(const SettingsRecord& record, AlertPresenter& alerts,
-                                bool offerToStart = false) const;
+    OstraSendResult send(const SettingsRecord& record, AlertPresenter& alerts,
+                         bool offerToStart = false) const;
     // The same for paths already chosen.
     OstraSendResult handOver(const QStringList& paths, AlertPresenter& alerts,
                              bool offerToStart = false) const;
@@ -78,7 +82,7 @@ public:
 private:
     OstraSendResult send(QLocalSocket& socket, const QStringList& paths) const;
 
-    QString serverPath_;
+    QStringList serverPaths_; // tried in order
     QString documentPath_;
     QString pathError_; // why there is no server path, when there is none
     Timeouts timeouts_;

@@ -47,7 +47,8 @@ void OstraLauncher::startAndSend(const QString& program, QStringList paths, QWid
         connect(spinner_, &QProgressDialog::canceled, this, [this] {
             poll_.stop();
             closeSpinner();
-            emit finished({OstraSendStatus::NoServer, QStringLiteral("canceled"), false, paths_});
+            emit finished(
+                {OstraSendStatus::NoServer, QStringLiteral("canceled"), false, paths_, {}});
         });
         spinner_->show();
     }
@@ -74,7 +75,7 @@ void OstraLauncher::giveUp(const QString& why) {
     poll_.stop();
     closeSpinner();
     alerts_.present({QStringLiteral("Could not start Ostra."), why, {}, AlertModality::Sheet});
-    emit finished({OstraSendStatus::NoServer, why, false, paths_});
+    emit finished({OstraSendStatus::NoServer, why, false, paths_, {}});
 }
 
 void OstraLauncher::closeSpinner() {

@@ -1,6 +1,7 @@
 #include "run/RunControl.h"
 
 #include "common/Log.h"
+#include "common/NumberText.h"
 #include "common/PrivateDirectory.h"
 #include "common/StatusLine.h"
 #include "run/EngineLocation.h"
@@ -14,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
 #include <algorithm>
@@ -21,6 +23,11 @@
 namespace sorvane {
 
 namespace {
+
+// The run's own steps, for whoever follows a run closely
+// (QT_LOGGING_RULES="sorvane.run.debug=true"); not on standard error otherwise, where the batch
+// tool's output goes.
+Q_LOGGING_CATEGORY(runSteps, "sorvane.run", QtInfoMsg)
 enum UnsavedChangesAnswer { SaveAnswer = 0, CancelAnswer = 1, DontSaveAnswer = 2 };
 
 // How many of the engine's last lines an alert shows.
@@ -87,6 +94,15 @@ QString RunControl::secondsText(qint64 milliseconds) {
     return QStringLiteral("%1 s").arg(double(milliseconds) / 1000.0, 0, 'f', 1);
 }
 
+QString RunControl::durationText(qint64 milliseconds) {
+    if (milliseconds < 60 * 1000)
+        return secondsText(milliseconds);
+    const qint64 seconds = (milliseconds + 500) / 1000;
+    if (seconds < 3600)
+        return tr("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+    return tr("%1 h %2 min").arg(seconds / 3600).arg(seconds % 3600 / 60);
+}
+
 QString RunControl::countText(quint64 count) {
     return QLocale(QLocale::English).toString(count);
 }
@@ -97,6 +113,13 @@ bool RunControl::isRunning() const {
 
 void RunControl::runOrStop() {
     if (state_ == RunState::Idle)
+        runSimulation();
+    else
+        abortSimulation();
+}
+
+void RunControl::simulationStartOrAbort(bool buttonOn) {
+    if (buttonOn)
         runSimulation();
     else
         abortSimulation();
@@ -116,7 +139,7 @@ void RunControl::runSimulation() {
     const int answer = alerts_.present(request);
     if (answer == SaveAnswer) {
         QPointer<RunControl> self(this);
-        document_.saveDocumentWithDelegate([self, this](bool saved) {
+        document_.saveDocument([self, this](bool saved) {
             if (!self)
                 return;
             // A document never saved has nothing to run until it is; one with a file runs it as
@@ -247,7 +270,7 @@ void RunControl::runSavedDocument(bool unsavedChangesLeftOut) {
                                                   : word);
     searchTask_->setEnvironmentValue(QStringLiteral("TARNEL_LAUNCH_COMMAND"),
                                      words.join(QLatin1Char(' ')));
-    logLine(QStringLiteral("Starting task."));
+    qCDebug(runSteps, "Starting task.");
     setState(RunState::Running);
     searchTask_->startProcess();
     if (active_ && state_ == RunState::Running) {
@@ -302,11 +325,11 @@ void RunControl::showProgress(const EngineProgress& progress) {
     const qint64 elapsed = active_->clock.elapsed();
     active_->fraction = std::max(active_->fraction, progress.fraction());
     const double fraction = active_->fraction;
-    QString text = tr("%1 \u00b7 %2 elapsed").arg(progress.description(), secondsText(elapsed));
+    QString text = tr("%1 \u00b7 %2 elapsed").arg(progress.description(), durationText(elapsed));
     const double doneHere = fraction - active_->resumedFraction;
     if (doneHere > 0.0 && fraction < 1.0)
         text += tr(", about %1 left")
-                    .arg(secondsText(qint64(double(elapsed) * (1.0 - fraction) / doneHere)));
+                    .arg(durationText(qint64(double(elapsed) * (1.0 - fraction) / doneHere)));
     active_->progressShown = true;
     view_.showProgress(fraction, text);
 }
@@ -326,10 +349,11 @@ QString RunControl::failureReason(const QString& fallback) const {
 void RunControl::alertFailure(const QString& reason, const QStringList& lines) {
     AlertRequest request;
     request.messageText = runFailedMessage();
-    QString details = reason;
+    // The reason in the alert's text; the engine's last lines, however long, in its details.
+    request.informativeText = reason;
     if (!lines.isEmpty())
-        details = tr("The engine's last words:\n%1").arg(lines.join(QLatin1Char('\n')));
-    request.informativeText = details;
+        request.detailedText =
+            tr("The engine's last words:\n%1").arg(lines.join(QLatin1Char('\n')));
     request.modality = AlertModality::Sheet;
     alerts_.present(request);
 }
@@ -343,16 +367,14 @@ void RunControl::processFinished(ProcessOutcome outcome) {
         takeLines(rest);
     if (const uint64_t leftOut = active_->thinner.leftOut())
         view_.appendStatusText(leftOut == 1
-                                   ? tr("(1 of the engine's progress lines is left out of this "
-                                        "log.)\n")
-                                   : tr("(%1 of the engine's progress lines are left out of this "
-                                        "log.)\n")
+                                   ? tr("(1 \"Run K of N\" line is left out of this log.)\n")
+                                   : tr("(%1 \"Run K of N\" lines are left out of this log.)\n")
                                          .arg(countText(leftOut)));
     setState(RunState::Finishing);
     const QString elapsed = secondsText(active_->clock.elapsed());
 
     if (active_->stopped) {
-        finishWith(Outcome::Stopped, tr("Stopped after %1").arg(elapsed));
+        finishWith(Outcome::Stopped, tr("Aborted after %1").arg(elapsed));
         return;
     }
     if (outcome == ProcessOutcome::FailedToStart || !searchTask_ || !searchTask_->exitedCleanly()) {
@@ -365,6 +387,12 @@ void RunControl::processFinished(ProcessOutcome outcome) {
         alertFailure(reason, lastLines);
         return;
     }
+    // Said while the results are read, before the closing line; on a line of its own, as the
+    // closing line is, when the engine's output did not end with a line break.
+    view_.appendStatusText((atLineStart_ ? QString() : QStringLiteral("\n")) +
+                           processingOutputText());
+    atLineStart_ = false;
+    view_.markStatusForRedisplay();
     QString error;
     if (!results_.readRun(active_->launched, &error)) {
         // Reasons that are whole sentences keep one full stop.
@@ -375,9 +403,10 @@ void RunControl::processFinished(ProcessOutcome outcome) {
         return;
     }
     hasResults_ = true;
-    finishWith(Outcome::Finished, tr("Finished in %1: %2 rows, %3 outputs")
-                                      .arg(elapsed, countText(results_.nRowsOfData()),
-                                           countText(results_.outputCount())));
+    finishWith(Outcome::Finished,
+               tr("Finished in %1: %2, %3")
+                   .arg(elapsed, countedText(results_.nRowsOfData(), tr("row"), tr("rows")),
+                        countedText(results_.outputCount(), tr("output"), tr("outputs"))));
     emit resultsBuilt();
 }
 

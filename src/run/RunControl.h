@@ -61,8 +61,11 @@ public:
     // The Run command: asks about unsaved changes, then starts a run; a run going on is ended
     // quietly first, as stopped.
     void runSimulation();
-    // The Run command while it shows Stop, and the button: Run when idle, Stop otherwise.
+    // Run when idle, Stop otherwise.
     void runOrStop();
+    // The start/stop button, by its state after the press: on starts a run (runSimulation), off
+    // stops the run going on (abortSimulation).
+    void simulationStartOrAbort(bool buttonOn);
     // The Resume command: goes on with the document's latest stopped run (RunFolder::resumable)
     // where it stopped; when there is none, says so and starts nothing.
     void resumeSimulation();
@@ -83,7 +86,7 @@ public:
 
     RunState state() const { return state_; }
     // The runner of the latest run, kept after its end until the next run; null before the first.
-    TaskWrapper* searchTask() const { return searchTask_.get(); }
+    TaskWrapper* engineProcess() const { return searchTask_.get(); }
     // How the latest run ended; nothing before the first end.
     enum class Outcome { Finished, Stopped, Failed };
     std::optional<Outcome> lastOutcome() const { return lastOutcome_; }
@@ -112,10 +115,13 @@ public:
     }
     static QString runFailedMessage() { return QStringLiteral("The simulation run failed."); }
     static QString previousResultsNote() { return QStringLiteral("Previous run"); }
+    static QString processingOutputText() { return QStringLiteral("Processing output\u2026"); }
 
     // "3.2 s"; "1,440".
     static QString secondsText(qint64 milliseconds);
     static QString countText(quint64 count);
+    // How long, as the progress bar says it: "4.0 s", "12 min 5 s", "3 h 20 min".
+    static QString durationText(qint64 milliseconds);
 
 signals:
     // The run state changed; what the commands show and their availability may have changed.
@@ -144,7 +150,7 @@ private:
     LaunchProvider engineLaunch_;
     StatusLine* statusLine_ = nullptr;
     bool logThinned_ = false;
-    std::unique_ptr<TaskWrapper> searchTask_;
+    std::unique_ptr<TaskWrapper> searchTask_; // the engine process of the latest run
     std::unique_ptr<ActiveRun> active_;
     std::unique_ptr<RunFolder> resumeFolder_; // the stopped run the next launch goes on with
     RunState state_ = RunState::Idle;

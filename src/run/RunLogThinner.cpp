@@ -6,15 +6,14 @@ namespace sorvane {
 
 bool RunLogThinner::keep(const QString& line, qint64 elapsedMs) {
     static const QRegularExpression runLine(QStringLiteral(R"(^Run (\d+) of (\d+)(:|$))"));
-    const bool progress = line.startsWith(QLatin1String("Progress: "));
-    bool always = false;
-    if (!progress) {
-        const QRegularExpressionMatch match = runLine.match(line);
-        if (!match.hasMatch())
-            return true;
-        const QString run = match.captured(1);
-        always = run == QLatin1String("1") || run == match.captured(2);
-    }
+    if (line.startsWith(QLatin1String("Progress: ")))
+        return false;
+    const QRegularExpressionMatch match = runLine.match(line);
+    if (!match.hasMatch())
+        return true;
+    const QString run = match.captured(1);
+    const bool always =
+        ++runLines_ <= keptFirst_ || run == QLatin1String("1") || run == match.captured(2);
     if (!always && elapsedMs - lastKeptMs_ < intervalMs) {
         ++leftOut_;
         return false;

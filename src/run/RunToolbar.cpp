@@ -28,12 +28,21 @@ RunToolbar::RunToolbar(RecordSource record, QObject* parent)
     : QObject(parent), record_(std::move(record)) {
     initToolbarResources();
     runAction_ = itemForItemIdentifier(runIdentifier());
+    stopAction_ = itemForItemIdentifier(stopIdentifier());
     ostraAction_ = itemForItemIdentifier(ostraIdentifier());
+    // Shown in the menu beside the items; Escape stops too, anywhere in the window.
+    runAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    stopAction_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Period), QKeySequence(Qt::Key_Escape)});
+    runAction_->setToolTip(runToolTip());
+    stopAction_->setToolTip(tr("Stop the simulation (Ctrl+. or Esc)"));
     connect(runAction_, &QAction::triggered, this, &RunToolbar::runSimulationTriggered);
-    connect(ostraAction_, &QAction::triggered, this, &RunToolbar::saveToOstraTriggered);
+    connect(stopAction_, &QAction::triggered, this, &RunToolbar::stopSimulationTriggered);
+    connect(ostraAction_, &QAction::triggered, this, &RunToolbar::sendToOstraTriggered);
     menu_ = new QMenu(tr("&Simulation"));
     menu_->setObjectName(QStringLiteral("simulationMenu"));
     menu_->addAction(runAction_);
+    menu_->addAction(stopAction_);
     menu_->addAction(ostraAction_);
     // Opening the menu asks again, like any other moment the commands are shown.
     connect(menu_, &QMenu::aboutToShow, this, &RunToolbar::refresh);
@@ -49,7 +58,7 @@ RunToolbar::~RunToolbar() {
 }
 
 QStringList RunToolbar::toolbarAllowedItemIdentifiers() {
-    return {runIdentifier(), ostraIdentifier()};
+    return {runIdentifier(), stopIdentifier(), ostraIdentifier()};
 }
 
 QStringList RunToolbar::toolbarDefaultItemIdentifiers() {
@@ -63,6 +72,9 @@ QAction* RunToolbar::itemForItemIdentifier(const QString& identifier) {
         item->setIcon(QIcon(QPixmap(QStringLiteral(":/hernix.jpg"))));
         item->setText(QStringLiteral("Run"));
         item->setProperty(tagProperty, int(RunSimulationTag));
+    } else if (identifier == stopIdentifier()) {
+        item->setIcon(QIcon(QPixmap(QStringLiteral(":/stop.png"))));
+        item->setText(QStringLiteral("Stop"));
     } else if (identifier == ostraIdentifier()) {
         // One picture each; reading the file as an icon set makes the TIFF reader look past its
         // end.
@@ -76,8 +88,14 @@ QAction* RunToolbar::itemForItemIdentifier(const QString& identifier) {
 void RunToolbar::install(QToolBar& toolbar, QMenuBar* menuBar, QWidget* window) {
     toolbar.setObjectName(toolbarIdentifier());
     toolbar.setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const QString& identifier : toolbarDefaultItemIdentifiers())
-        toolbar.addAction(identifier == runIdentifier() ? runAction_ : ostraAction_);
+    for (const QString& identifier : toolbarDefaultItemIdentifiers()) {
+        if (identifier == runIdentifier())
+            toolbar.addAction(runAction_);
+        else if (identifier == stopIdentifier())
+            toolbar.addAction(stopAction_);
+        else
+            toolbar.addAction(ostraAction_);
+    }
     if (menuBar) {
         menuBar_ = menuBar;
         menuBar_->installEventFilter(this);
@@ -104,16 +122,21 @@ bool RunToolbar::validateTag(int32_t tag) const {
         // The files of the run whose results are shown, not whatever the window's settings name
         // now.
         const std::shared_ptr<const LaunchedRun> run = results_ ? results_() : nullptr;
-        if (!run || !run->record)
-            return false;
-        CommandAvailability availability(*run->record, run->resultsPath());
-        availability.setDocumentPath(run->documentPath);
-        return availability.validateTag(tag);
+        if (run && run->record) {
+            CommandAvailability availability(*run->record, run->resultsPath());
+            availability.setDocumentPath(run->documentPath);
+            return availability.validateTag(tag);
+        }
     }
     const SettingsRecordPtr record = record_ ? record_() : nullptr;
     if (!record)
         return false;
-    return CommandAvailability(*record, QString()).validateTag(tag);
+    // Without a run of this document: its output files, when they are all there (a document
+    // reopened after a run); the results file of { 1, 1 } needs a run (none is given here).
+    CommandAvailability availability(*record, QString());
+    if (documentPath_)
+        availability.setDocumentPath(documentPath_());
+    return availability.validateTag(tag);
 }
 
 bool RunToolbar::validateToolbarItem(const QAction* item) const {
@@ -121,55 +144,55 @@ bool RunToolbar::validateToolbarItem(const QAction* item) const {
 }
 
 bool RunToolbar::validateMenuItem(const QAction* item) const {
+    if (item && item == stopAction_)
+        return stopAvailable();
     const int32_t tag = tagOf(item);
-    if (tag != RunSimulationTag && tag != ToOstraTag)
-        return true;
-    if (state_ != RunState::Idle)
-        return tag == RunSimulationTag && state_ == RunState::Running;
-    // Run also waits for the settings the window marks as wrong.
-    if (tag == RunSimulationTag && runRefusal_ && !runRefusal_().isEmpty())
-        return false;
-    return validateTag(tag);
+    if (tag == RunSimulationTag)
+        return runAvailable(currentRefusal());
+    if (tag == ToOstraTag)
+        return state_ == RunState::Idle && validateTag(tag);
+    return true;
+}
+
+QString RunToolbar::currentRefusal() const {
+    return runRefusal_ ? runRefusal_() : QString();
+}
+
+QString RunToolbar::runToolTip() {
+    return tr("Run the simulation");
+}
+
+bool RunToolbar::runAvailable(const QString& refusal) const {
+    // Run stays available during a run (it starts the run anew), unless the settings are
+    // wrong; only while the results are being read is there nothing to start or stop.
+    return state_ != RunState::Finishing && validateTag(RunSimulationTag) && refusal.isEmpty();
+}
+
+bool RunToolbar::stopAvailable() const {
+    return state_ == RunState::Running;
 }
 
 void RunToolbar::showRunState(RunState state) {
     state_ = state;
-    if (runAction_) {
-        const bool idle = state == RunState::Idle;
-        runAction_->setText(idle ? QStringLiteral("Run") : QStringLiteral("Stop"));
-        runAction_->setIcon(idle ? QIcon(QPixmap(QStringLiteral(":/hernix.jpg")))
-                                 : QIcon(QPixmap(QStringLiteral(":/stop.png"))));
-        runAction_->setToolTip(idle ? tr("Run the simulation") : tr("Stop the simulation"));
-    }
     refresh();
 }
 
 void RunToolbar::refresh() {
-    // Stop is there for as long as the engine runs; nothing can be stopped while the results
-    // are being read, and the files to send are not settled until the run has ended.
-    bool runAvailable = false;
-    QString refusal;
-    switch (state_) {
-    case RunState::Idle:
-        refusal = runRefusal_ ? runRefusal_() : QString();
-        runAvailable = validateTag(RunSimulationTag) && refusal.isEmpty();
-        break;
-    case RunState::Running:
-        runAvailable = true;
-        break;
-    case RunState::Finishing:
-        break;
-    }
+    // The files to send are not settled until the run has ended.
+    const QString refusal = state_ == RunState::Finishing ? QString() : currentRefusal();
+    const bool run = runAvailable(refusal);
+    const bool stop = stopAvailable();
     if (runAction_) {
-        runAction_->setEnabled(runAvailable);
-        if (state_ == RunState::Idle)
-            runAction_->setToolTip(refusal.isEmpty() ? tr("Run the simulation")
-                                                     : tr("Run is unavailable: %1").arg(refusal));
+        runAction_->setEnabled(run);
+        runAction_->setToolTip(refusal.isEmpty() ? runToolTip()
+                                                 : tr("Run is unavailable: %1").arg(refusal));
     }
+    if (stopAction_)
+        stopAction_->setEnabled(stop);
     if (ostraAction_)
         ostraAction_->setEnabled(state_ == RunState::Idle && validateTag(ToOstraTag));
     if (startStopButton_) {
-        startStopButton_->setEnabled(runAvailable);
+        startStopButton_->setEnabled(state_ == RunState::Idle ? run : stop);
         startStopButton_->setToolTip(runAction_ ? runAction_->toolTip() : refusal);
     }
     if (refusal != shownRefusal_) {

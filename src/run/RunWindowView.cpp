@@ -23,8 +23,15 @@ void RunWindowView::attach(QPlainTextEdit* statusView, QProgressBar* progressInd
         // The log is only ever appended to; keeping undo steps for it would grow without end.
         statusView_->setUndoRedoEnabled(false);
     }
-    if (startStopButton_)
-        startStopButton_->setCheckable(false);
+    if (startStopButton_) {
+        startStopButton_->setCheckable(true);
+        connect(startStopButton_, &QPushButton::clicked, this, &RunWindowView::buttonPressed);
+        // The label says what the next press does.
+        connect(startStopButton_, &QPushButton::toggled, startStopButton_,
+                [button = startStopButton_.data()](bool on) {
+                    button->setText(on ? tr("Stop") : tr("Run"));
+                });
+    }
     if (animating_)
         startProgressAnimation();
     else
@@ -123,7 +130,20 @@ void RunWindowView::setResultsNote(const QString& note) {
 void RunWindowView::showButtonState() {
     if (!startStopButton_)
         return;
-    startStopButton_->setText(state_ == RunState::Idle ? tr("Run") : tr("Stop"));
+    const bool on = state_ != RunState::Idle;
+    startStopButton_->setChecked(on);
+    startStopButton_->setText(on ? tr("Stop") : tr("Run"));
+}
+
+void RunWindowView::buttonPressed(bool on) {
+    if (lastPress_.isValid() && lastPress_.elapsed() < QApplication::doubleClickInterval()) {
+        // The second half of a double-click: the button goes back to what the first press made.
+        if (startStopButton_)
+            startStopButton_->setChecked(!on);
+        return;
+    }
+    lastPress_.start();
+    emit startStopPressed(on);
 }
 
 void RunWindowView::markPlotForRedisplay() {

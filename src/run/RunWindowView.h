@@ -2,6 +2,7 @@
 
 #include "run/RunView.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -48,12 +49,20 @@ public:
     void showRunState(RunState state) override;
     void setResultsNote(const QString& note) override;
     RunState shownState() const { return state_; }
+    // The two-state start/stop button: on while a run goes on, turned on or off by a press.
     const QString& resultsNote() const { return resultsNote_; }
     void markPlotForRedisplay() override;
     void requestUserAttention() override;
 
+signals:
+    // The start/stop button was pressed and is now on (start a run) or off (stop it). A second
+    // press within the double-click interval of the one before is ignored and puts the button
+    // back, so that a double-click never starts and at once stops a run.
+    void startStopPressed(bool on);
+
 private:
     void showButtonState();
+    void buttonPressed(bool on);
 
     QPointer<QPlainTextEdit> statusView_;
     QPointer<QProgressBar> progressIndicator_;
@@ -66,6 +75,7 @@ private:
     bool flushScheduled_ = false;
     bool animating_ = false;
     RunState state_ = RunState::Idle;
+    QElapsedTimer lastPress_;
 };
 
 } // namespace sorvane

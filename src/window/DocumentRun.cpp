@@ -1,6 +1,7 @@
 #include "window/DocumentRun.h"
 
 #include "common/StatusLine.h"
+#include "run/CommandAvailability.h"
 #include "run/EngineLaunchSettings.h"
 #include "run/OstraClient.h"
 #include "run/OstraLauncher.h"
@@ -21,17 +22,20 @@ QString DocumentRun::sentLine(qsizetype files) {
 }
 
 DocumentRun::DocumentRun(RunDocument& document, RunToolbar::RecordSource record)
-    : results_(alerts_), control_(document, view_, results_, alerts_), commands_(record),
-      launcher_(alerts_) {
+    : document_(document), record_(record), results_(alerts_),
+      control_(document, view_, results_, alerts_), commands_(record), launcher_(alerts_) {
     // The window's runs follow the "Run the engine with" preference as it is at each run.
     control_.setEngineLaunch(&EngineLaunchSettings::load);
     // A sweep of thousands of runs must not bury the log in "Run K of N" lines.
     control_.setLogThinned(true);
     commands_.setResultsSource([this] { return results_.run(); });
-    // The one run state drives Run/Stop in the toolbar, the menu and the button.
+    commands_.setDocumentPathSource([&document] { return document.documentPath(); });
+    // The one run state drives Run and Stop in the toolbar, the menu and the button.
     connect(&control_, &RunControl::stateChanged, &commands_, &RunToolbar::showRunState);
-    connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runOrStop);
-    connect(&commands_, &RunToolbar::saveToOstraTriggered, this, &DocumentRun::saveToOstra);
+    connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runSimulation);
+    connect(&commands_, &RunToolbar::stopSimulationTriggered, &control_,
+            &RunControl::abortSimulation);
+    connect(&commands_, &RunToolbar::sendToOstraTriggered, this, &DocumentRun::sendToOstra);
     // A run's end can change what the commands' availability reads (the results file).
     connect(&control_, &RunControl::runEnded, &commands_, &RunToolbar::refresh);
     // Files handed over once a started Ostra answers are sent too.
@@ -84,7 +88,8 @@ void DocumentRun::attachWindow(DocumentWindow& window, QToolBar& toolbar) {
     connect(&control_, &RunControl::stateChanged, this, &DocumentRun::refreshRunRecordCommands);
     refreshRunRecordCommands();
     commands_.setStartStopButton(ui.startStopButton);
-    connect(ui.startStopButton, &QPushButton::clicked, &control_, &RunControl::runOrStop);
+    connect(&view_, &RunWindowView::startStopPressed, &control_,
+            &RunControl::simulationStartOrAbort);
 }
 
 void DocumentRun::refreshRunRecordCommands() {
@@ -115,18 +120,21 @@ void DocumentRun::showRunInfo() {
     sheet->open();
 }
 
-void DocumentRun::saveToOstra() {
+void DocumentRun::sendToOstra() {
     // The files of the run whose results are on show, with relative paths taken against its
     // document's folder.
-    const std::shared_ptr<const LaunchedRun> run = results_.run();
-    if (!run || !run->record || control_.state() != RunState::Idle)
+    if (control_.state() != RunState::Idle || !commands_.validateTag(ToOstraTag))
         return;
+    const std::shared_ptr<const LaunchedRun> run = results_.run();
+    // Without a run, the output files the document names (see RunToolbar::validateTag).
+    const QStringList paths =
+        run && run->record
+            ? OstraClient::importWavesPaths(*run->record, run->resultsPath(), run->documentPath)
+            : OstraClient::importWavesPaths(*record_(), QString(), document_.documentPath());
     const auto ostra = OstraLauncher::executable();
     OstraClient client;
-    client.setDocumentPath(run->documentPath);
-    const OstraSendResult result = client.handOver(
-        OstraClient::importWavesPaths(*run->record, run->resultsPath(), run->documentPath), alerts_,
-        ostra.has_value());
+    client.setDocumentPath(run ? run->documentPath : document_.documentPath());
+    const OstraSendResult result = client.handOver(paths, alerts_, ostra.has_value());
     if (result.status == OstraSendStatus::Sent && statusLine_)
         statusLine_->show(sentLine(result.paths.size()));
     if (result.startOstraChosen && ostra)

@@ -27,6 +27,8 @@ class DocumentRun : public QObject {
     Q_OBJECT
 public:
     DocumentRun(RunDocument& document, RunToolbar::RecordSource record);
+    DocumentRun(const DocumentRun&) = delete;
+    DocumentRun& operator=(const DocumentRun&) = delete;
     ~DocumentRun() override;
 
     // Where the runs' closing lines and the sends' outcomes go (not owned; outlives the runs).
@@ -47,7 +49,7 @@ public:
 
     // The Send To Ostra command, with its alerts as sheets on the window. When nothing answers
     // and Ostra is installed beside the application, the sheet offers to start it.
-    void saveToOstra();
+    void sendToOstra();
     // Run Info: the record of the run on show, as a sheet on the window.
     void showRunInfo();
     QAction* resumeAction() const { return resumeAction_; }
@@ -60,6 +62,8 @@ private:
     // Resume and Run Info are available from what is on disk now, asked as the menu opens.
     void refreshRunRecordCommands();
 
+    RunDocument& document_;
+    RunToolbar::RecordSource record_;
     QPointer<DocumentWindow> window_;
     QAction* resumeAction_ = nullptr;
     QAction* runInfoAction_ = nullptr;

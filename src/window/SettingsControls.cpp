@@ -10,6 +10,7 @@
 
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <QUndoStack>
 
 #include <cmath>
@@ -67,15 +68,31 @@ QString messagesFor(const std::vector<SettingProblem>& problems, const QString& 
 
 } // namespace
 
+QString SettingsControls::rejectedKeyText(const QString& name) {
+    return tr("%1 takes a number, such as 10, 2.5 or 1e3.").arg(name);
+}
+
 SettingsControls::SettingsControls(Ui::MyDocument& ui, SimulationSettings& settings,
                                    RecordEditor& editor, QUndoStack& undoStack, QObject* parent)
     : QObject(parent), ui_(ui), settings_(settings), editor_(editor), undoStack_(undoStack) {
     // Numbers the record keeps as text, always with a full stop whatever the locale.
     static const QRegularExpression number(
         QStringLiteral(R"(\s*[-+]?(\d+(\.\d*)?|\.\d+)([eE][-+]?\d+)?\s*)"));
-    for (QLineEdit* field : {ui_.stepsPerDayField, ui_.runLengthField, ui_.reportStepField,
-                             ui_.dimensionsFirstField, ui_.dimensionsSecondField})
+    const std::pair<QLineEdit*, QString> fields[] = {
+        {ui_.stepsPerDayField, tr("Steps per day")},
+        {ui_.runLengthField, tr("Run length")},
+        {ui_.reportStepField, tr("Report step")},
+        {ui_.dimensionsFirstField, tr("The grid's width")},
+        {ui_.dimensionsSecondField, tr("The grid's height")},
+    };
+    for (const auto& [field, name] : fields) {
         field->setValidator(new QRegularExpressionValidator(number, field));
+        // A key the field does not take is not dropped in silence: the field says what it takes.
+        connect(field, &QLineEdit::inputRejected, field, [field, name] {
+            QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())),
+                               rejectedKeyText(name), field);
+        });
+    }
     ui_.startDayEdit->setTimeSpec(Qt::UTC);
 
     bindField(ui_.stepsPerDayField, stepsPerDay, tr("Change Steps Per Day"));

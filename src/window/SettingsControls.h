@@ -34,6 +34,8 @@ public:
     void refresh();
     // Why the model path gives no model (shown under the path, marked); empty when it gives one.
     void setModelProblem(const QString& problem);
+    // What a number field says when it refuses a key: "Run length takes a number, such as …".
+    static QString rejectedKeyText(const QString& name);
 
 private:
     void bindField(QLineEdit* field, const QString& key, const QString& undoText);

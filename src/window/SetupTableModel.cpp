@@ -1,10 +1,12 @@
 #include "window/SetupTableModel.h"
 
 #include "common/ControlCharacters.h"
+#include "common/NumberText.h"
 #include "document/RowMove.h"
 #include "document/SequenceFormatter.h"
 #include "document/SettingsCheck.h"
 #include "document/SimulationSettings.h"
+#include "results/IndependentVariableList.h"
 #include "window/DragData.h"
 #include "window/RecordEditor.h"
 #include "window/RefusedMark.h"
@@ -76,7 +78,31 @@ int SetupTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int SetupTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(table_.columns.size());
+    if (parent.isValid())
+        return 0;
+    return static_cast<int>(table_.columns.size()) + (valuesColumn() >= 0 ? 1 : 0);
+}
+
+int SetupTableModel::valuesColumn() const {
+    return table_.kind == SetupTableKind::Steppers ? static_cast<int>(table_.columns.size()) : -1;
+}
+
+QString SetupTableModel::valuesText(const Row& row) {
+    const auto number = [&row](const char* key) {
+        return recordNumber(row.value(QString::fromLatin1(key)));
+    };
+    const float start = number("start");
+    const float step = number("step");
+    const float stop = number("stop");
+    if (!std::isfinite(start) || !std::isfinite(step) || !std::isfinite(stop) || step <= 0.0f ||
+        stop < start)
+        return {};
+    const std::optional<uint32_t> count = stepperValueCount(start, step, stop);
+    if (!count || *count == 0)
+        return {};
+    const float last = start + static_cast<float>(*count - 1) * step;
+    return *count == 1 ? tr("1, %1").arg(floatText(last))
+                       : tr("%1, last %2").arg(*count).arg(floatText(last));
 }
 
 QVariant SetupTableModel::data(const QModelIndex& index, int role) const {
@@ -94,6 +120,12 @@ QVariant SetupTableModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     }
+    if (index.column() == valuesColumn()) {
+        if (role != Qt::DisplayRole)
+            return {};
+        const RowList rows = arrangedObjects();
+        return index.row() < rows.size() ? valuesText(rows[index.row()].toMap()) : QString();
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const RowList rows = arrangedObjects();
@@ -108,18 +140,23 @@ QVariant SetupTableModel::headerData(int section, Qt::Orientation orientation, i
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
+    if (section == valuesColumn())
+        return tr("Values");
     return section < table_.columns.size() ? table_.columns[section].title : QVariant();
 }
 
 Qt::ItemFlags SetupTableModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
+    if (index.column() == valuesColumn())
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
+               Qt::ItemIsDropEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
            Qt::ItemIsDropEnabled;
 }
 
 bool SetupTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole)
+    if (!index.isValid() || role != Qt::EditRole || index.column() == valuesColumn())
         return false;
     RowList rows = arrangedObjects();
     if (index.row() >= rows.size())
@@ -292,7 +329,7 @@ void SetupTableModel::setModelPorts(std::optional<ModelPorts> ports) {
 
 QString SetupTableModel::problemAt(const QModelIndex& index) const {
     const auto record = settings_.theDictionary();
-    if (!record || !index.isValid())
+    if (!record || !index.isValid() || index.column() >= table_.columns.size())
         return {};
     const QString& column = table_.columns[index.column()].key;
     // The checks are the run's own; a table holds few rows, so they are simply run again.
@@ -320,7 +357,7 @@ QString SetupTableModel::problemAt(const QModelIndex& index) const {
 }
 
 QString SetupTableModel::editProblem(const QModelIndex& index, const QString& text) const {
-    if (!index.isValid())
+    if (!index.isValid() || index.column() >= table_.columns.size())
         return {};
     if (table_.columns[index.column()].numeric)
         return SequenceFormatter::getObjectValue(nullptr, text, nullptr)

@@ -28,6 +28,11 @@ public:
     ~SetupTableModel() override;
 
     const SetupTable& table() const { return table_; }
+    // The steppers table has one more column after the stored ones: how many values the row
+    // gives and the last of them ("9, last 9.900001"), so a count that single precision cuts
+    // short is seen before the run. It cannot be edited. -1 in the other tables.
+    int valuesColumn() const;
+    static QString valuesText(const Row& row);
     RowList arrangedObjects() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;

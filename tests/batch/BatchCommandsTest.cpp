@@ -204,6 +204,15 @@ TEST(BatchRunCommand, AFailedEngineRunExitsNonZero) {
     EXPECT_TRUE(run.err.contains("nothingHere")) << describe(run);
     EXPECT_TRUE(run.out.contains("Failed after ")) << describe(run);
     EXPECT_FALSE(run.out.contains("nRowsOfData")) << describe(run);
+    // One line of sentences naming the document once, without the alert or the log repeating
+    // it; the launch itself is not reported.
+    EXPECT_EQ(lines(run.err).size(), 1) << describe(run);
+    EXPECT_TRUE(run.err.startsWith("sorvane-batch: " + broken + ": Failed after "))
+        << describe(run);
+    EXPECT_EQ(run.err.count(broken), 1) << describe(run);
+    EXPECT_EQ(run.err.count("nothingHere"), 1) << describe(run);
+    EXPECT_FALSE(run.err.contains(".:")) << describe(run);
+    EXPECT_FALSE(run.err.contains("Starting task.")) << describe(run);
     EXPECT_FALSE(QFile::exists(test::lastRunResultsPath(broken)));
 }
 

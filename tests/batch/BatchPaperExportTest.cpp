@@ -134,8 +134,9 @@ TEST_F(BatchPaperExport, PicturesAreBlackOrWhiteWithTextThatReadsOnThem) {
 TEST_F(BatchPaperExport, SurfacesGoToPdfAndSvgOnWhiteWithTheirNumbersAsText) {
     const QString pdf = path("surfaces.pdf");
     const QString svg = path("surfaces.svg");
-    const BatchRun run = plot({"--axis", "day", "--axis", "rain", "--rotation", "30", "--size",
-                               "640x480", "--pdf", pdf, "--svg", svg});
+    // The day across (the rain comes first in the run, so it would run across unswapped).
+    const BatchRun run = plot({"--axis", "day", "--axis", "rain", "--swap-axes", "--rotation", "30",
+                               "--size", "640x480", "--pdf", pdf, "--svg", svg});
     ASSERT_EQ(run.exitCode, 0) << describe(run);
 
     const auto text = runTool("pdftotext", {pdf, "-"});

@@ -188,7 +188,11 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowCase{"TurnedSurfaces",
                                {{"rate", "day"}, {}, {}},
                                {"--axis", "rate", "--axis", "day", "--rotation", "35"},
-                               35.0f}),
+                               35.0f},
+                    WindowCase{"SwappedSurfaces",
+                               {{"day", "rate"}, {}, {}, true},
+                               {"--axis", "day", "--axis", "rate", "--swap-axes"},
+                               0.0f}),
     [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.what); });
 
 struct PlotErrorCase {
@@ -329,6 +333,35 @@ TEST_F(BatchPlot, PdfAndCsvComeFromTheSameChoices) {
     EXPECT_EQ(lines[1], QStringLiteral("day,World/Pump/flow"));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("1,")) || lines[2].startsWith("0,"))
         << lines[2].toStdString();
+}
+
+TEST_F(BatchPlot, TheRunsOrderSaysWhichAxisRunsAcrossUnlessSwapped) {
+    struct Case {
+        QStringList arguments;
+        QString what;
+        QString header;
+    };
+    const QString rate = QStringLiteral("/World/Pump/rate");
+    const Case cases[] = {
+        // The stepper comes before the day in the run, whichever --axis is named first.
+        {{"--axis", "day", "--axis", "rate"}, rate + " × day", rate + ",day,"},
+        {{"--axis", "rate", "--axis", "day"}, rate + " × day", rate + ",day,"},
+        {{"--axis", "day", "--axis", "rate", "--swap-axes"}, "day × " + rate, "day," + rate + ","},
+        {{"--axis", "day", "--swap-axes"}, "day", "day,"}, // one axis: nothing to swap
+    };
+    for (const Case& c : cases) {
+        const QString csv = path("slice.csv");
+        const BatchRun run = runBatch(QStringList{"plot", document()} + c.arguments +
+                                      QStringList{"--include", "flow", "--csv", csv});
+        ASSERT_EQ(run.exitCode, 0) << describe(run);
+        EXPECT_TRUE(run.out.contains("Wrote the slice of " + c.what + " to "))
+            << run.out.toStdString();
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_TRUE(lines[1].startsWith(c.header)) << lines[1].toStdString();
+    }
 }
 
 TEST_F(BatchPlot, ResultsOfAnotherDocumentAreRefused) {

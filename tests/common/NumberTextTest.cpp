@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cmath>
 #include <limits>
 
@@ -85,4 +87,15 @@ TEST(ParseWholeFloat, TrimsUnicodeSpaceAlikeAtBothEnds) {
         EXPECT_EQ(parseWholeFloat(text), 7.0f);
     EXPECT_FALSE(parseWholeFloat(u"\u00a0"));
     EXPECT_FALSE(parseWholeFloat(u"7\u00a0x"));
+}
+
+TEST(NumberText, CountsTakeTheRightNumberOfTheirNoun) {
+    const std::tuple<unsigned long long, const char*> cases[] = {{0, "0 rows"},
+                                                                 {1, "1 row"},
+                                                                 {2, "2 rows"},
+                                                                 {1440, "1,440 rows"},
+                                                                 {1000000, "1,000,000 rows"}};
+    for (const auto& [count, said] : cases)
+        EXPECT_EQ(sorvane::countedText(count, QStringLiteral("row"), QStringLiteral("rows")),
+                  QString::fromLatin1(said));
 }

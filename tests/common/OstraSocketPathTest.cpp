@@ -73,6 +73,27 @@ TEST(OstraSocketPath, ChoosesTheRuntimeDirectoryWhenPrivateAndShortElseThePrivat
     }
 }
 
+TEST(OstraSocketPath, ASenderTriesTheRuntimeDirectoryThenThePrivateOne) {
+    // Short whatever TMPDIR is, so that both places fit.
+    QTemporaryDir scratch(QStringLiteral("/tmp/ostra-places-XXXXXX"));
+    ASSERT_TRUE(scratch.isValid());
+    const QString runtime = scratch.filePath(QStringLiteral("run"));
+    const QString privateDir = scratch.filePath(QStringLiteral("private"));
+    for (const QString& d : {runtime, privateDir}) {
+        ASSERT_TRUE(QDir().mkpath(d));
+        QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString socket = QStringLiteral("/Ostra Server");
+    EXPECT_EQ(OstraSocketPath::candidates(runtime, privateDir),
+              (QStringList{runtime + socket, privateDir + socket}));
+    EXPECT_EQ(OstraSocketPath::candidates(QString(), privateDir), QStringList{privateDir + socket});
+    const QString longPrivate = longDirectory(scratch, 150);
+    EXPECT_EQ(OstraSocketPath::candidates(runtime, longPrivate), QStringList{runtime + socket});
+    QString error;
+    EXPECT_TRUE(OstraSocketPath::candidates(QString(), longPrivate, &error).isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("more than the 107"))) << error.toStdString();
+}
+
 TEST(OstraSocketPath, ALongTemporaryDirectoryWithoutARuntimeOneIsRefusedClearly) {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());

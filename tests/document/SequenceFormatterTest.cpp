@@ -31,7 +31,9 @@ TEST(SequenceFormatter, RefusesAnythingElse) {
         float value = 42;
         QString error;
         EXPECT_FALSE(SequenceFormatter::getObjectValue(&value, text, &error)) << text.toStdString();
-        EXPECT_EQ(error, QStringLiteral("Couldn't convert  to float"));
+        EXPECT_EQ(error, text.trimmed().isEmpty()
+                             ? QStringLiteral("A number is needed here, such as 2.5 or 1e-3.")
+                             : QString::fromUtf8("“%1” is not a number.").arg(text));
         EXPECT_EQ(value, 42);
     }
     EXPECT_FALSE(SequenceFormatter::getObjectValue(nullptr, QStringLiteral("x"), nullptr));
@@ -99,7 +101,28 @@ TEST(SequenceFormatter, BadAndOddTextsTable) {
             EXPECT_EQ(std::signbit(value), std::signbit(*c.kept));
         } else {
             EXPECT_EQ(value, 42);
-            EXPECT_EQ(error, SequenceFormatter::conversionErrorText());
+            // Out of range is said as such, naming the limit; anything else is not a number.
+            const bool range = QString::fromLatin1(c.what).contains("beyond") ||
+                               QString::fromLatin1(c.what).contains("out of range");
+            EXPECT_EQ(error.contains(QStringLiteral("is too large")), range) << error.toStdString();
+            EXPECT_EQ(error.contains(QStringLiteral("is not a number")), !range)
+                << error.toStdString();
         }
+    }
+}
+
+TEST(SequenceFormatter, RefusalsAreInTheUsersWords) {
+    const std::pair<QString, QString> cases[] = {
+        {"abc", "“abc” is not a number."},
+        {"  ", "A number is needed here, such as 2.5 or 1e-3."},
+        {"1e400", "“1e400” is too large: the largest number allowed is 3.4028235e+38."},
+        {"-1e39",
+         "“-1e39” is too large a negative number: the smallest allowed is -3.4028235e+38."},
+        {QString("2\x01"), "“2␁” is not a number."},
+    };
+    for (const auto& [text, said] : cases) {
+        QString error;
+        EXPECT_FALSE(SequenceFormatter::getObjectValue(nullptr, text, &error));
+        EXPECT_EQ(error, said) << text.toStdString();
     }
 }

@@ -5,12 +5,13 @@
 #include "render/PlotTabController.h"
 #include "render/ViewControls.h"
 #include "render/ViewControlsBar.h"
+#include "results/DependentVariableList.h"
+#include "support/ScriptedAlertPresenter.h"
 #include "support/WindowParts.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,7 @@
 #include <cmath>
 #include <memory>
 #include <netcdf.h>
+#include <semaphore>
 
 using namespace sorvane;
 using sorvane::test::windowPart;
@@ -85,7 +88,7 @@ protected:
         QString error;
         ASSERT_TRUE(document->readFromFile(dir.filePath("crop-sweep.sorvane"), &error))
             << error.toStdString();
-        document->makeWindowControllers();
+        document->makeWindow();
         document->window()->resize(1100, 800);
         document->showWindows();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(document->window()));
@@ -107,7 +110,7 @@ protected:
         ASSERT_TRUE(spinUntil([this] {
             return !document->run().control().isRunning() &&
                    !document->run().view().isAnimating() &&
-                   document->run().results().simulationData().has_value();
+                   document->run().results().simulationData() != nullptr;
         })) << document->run().view().statusText().toStdString();
         ASSERT_TRUE(alerts.requests().isEmpty());
     }
@@ -178,18 +181,22 @@ TEST_F(PlotRunTest, RunThenSurfaceThenCurvesThenExport) {
     showPlotTab();
 
     panel().dependentItem(0)->includeBox()->setChecked(true);
-    choose(Day, HorizontalAxis);
+    choose(Day, AxisOne);
     EXPECT_EQ(view()->dimensions(), 2u);
-    choose(Rate, DepthAxis);
+    choose(Rate, AxisTwo);
     expectItemsConsistent();
     EXPECT_FALSE(panel().independentItem(Rate)->valueSlider()->isEnabled());
     EXPECT_TRUE(panel().independentItem(Capacity)->valueSlider()->isEnabled());
 
-    // Two axes: a surface over the day, chosen as the horizontal axis, and the rate in depth,
-    // although the rate comes first in the list.
+    // Two axes: the rate, first in the list, runs across although the day was chosen first;
+    // Swap axes puts the day across.
     ASSERT_EQ(view()->dimensions(), 3u);
     ASSERT_TRUE(view()->ranges().has_value());
     ASSERT_EQ(view()->ranges()->size(), 1u);
+    EXPECT_EQ(selection().setup().labels,
+              (QStringList{QStringLiteral("/World/Crop/rate"), QStringLiteral("day")}));
+    EXPECT_FALSE(panel().swapAxesCheckBox()->isChecked());
+    panel().swapAxesCheckBox()->setChecked(true);
     EXPECT_EQ(selection().setup().labels,
               (QStringList{QStringLiteral("day"), QStringLiteral("/World/Crop/rate")}));
     EXPECT_EQ(selection().setup().annotation.horizontal.title, QStringLiteral("day"));
@@ -234,10 +241,10 @@ TEST_F(PlotRunTest, ChoicesThroughThePanelNeverShareAnAxis) {
         int code;
         uint32_t dimensions;
     } steps[] = {
-        {Day, HorizontalAxis, 2}, {Capacity, HorizontalAxis, 2}, // the day goes back to held
-        {Rate, DepthAxis, 3},     {Day, DepthAxis, 3},           // the rate goes back
-        {Capacity, Held, 2},      {Rate, HorizontalAxis, 3},     {Day, Held, 2},
-        {Rate, Held, 0},          {Capacity, DepthAxis, 2},
+        {Day, AxisOne, 2},   {Capacity, AxisOne, 2}, // the day goes back to held
+        {Rate, AxisTwo, 3},  {Day, AxisTwo, 3},      // the rate goes back
+        {Capacity, Held, 2}, {Rate, AxisOne, 3},     {Day, Held, 2},
+        {Rate, Held, 0},     {Capacity, AxisTwo, 2},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(testing::Message() << "item " << step.item << " code " << step.code);
@@ -256,7 +263,7 @@ TEST_F(PlotRunTest, ANewRunKeepsTheChoicesByNameAndRedrawsWithThem) {
     run();
     showPlotTab();
     panel().dependentItem(0)->includeBox()->setChecked(true);
-    choose(Day, HorizontalAxis);
+    choose(Day, AxisOne);
     ASSERT_TRUE(view()->ranges().has_value());
     const auto ranges = *view()->ranges();
     std::vector<int> codes;
@@ -294,12 +301,12 @@ TEST_F(SingleValuedStepperTest, WhyNothingIsDrawnGoesToTheStatusLine) {
     QStatusBar* status = document->window()->statusBar();
     panel().dependentItem(0)->includeBox()->setChecked(true);
     EXPECT_TRUE(status->currentMessage().isEmpty()); // cleared without a note: nothing is an axis
-    choose(Capacity, HorizontalAxis);
+    choose(Capacity, AxisOne);
     EXPECT_FALSE(view()->ranges().has_value());
     EXPECT_EQ(status->currentMessage(),
               QStringLiteral("Nothing to plot along /World/Crop/capacity: it has a single value."));
     choose(Capacity, Held);
-    choose(Day, HorizontalAxis);
+    choose(Day, AxisOne);
     EXPECT_TRUE(view()->ranges().has_value());
     EXPECT_TRUE(status->currentMessage().isEmpty());
 }
@@ -324,7 +331,7 @@ TEST_P(ShortRunTest, FinishesAndThePlotShowsWhatThereIs) {
     for (int k = 0; k < panel().dependentCount(); ++k)
         panel().dependentItem(k)->includeBox()->setChecked(true);
     // One day has a single value to plot along; the rates have several.
-    choose(empty ? Day : Rate, HorizontalAxis);
+    choose(empty ? Day : Rate, AxisOne);
     const QImage picture = frame();
     EXPECT_FALSE(picture.isNull());
     EXPECT_EQ(view()->ranges().has_value(), !empty);
@@ -338,6 +345,31 @@ TEST_P(ShortRunTest, FinishesAndThePlotShowsWhatThereIs) {
 INSTANTIATE_TEST_SUITE_P(LengthsOfRuns, ShortRunTest,
                          ::testing::Values("<RunLength>0</RunLength>",
                                            "<RunLength>1</RunLength><ReportStep>5</ReportStep>"));
+
+// The outputs' colours go round the hue circle; distinct colours are the user's choice, and
+// taking it back gives the circle's again.
+TEST_F(PlotRunTest, DistinctColoursAreAChoiceBesideTheHueCircle) {
+    run();
+    const auto colours = [this] {
+        std::vector<PlotColor> shown;
+        for (const PlotSurfaceChoice& d : selection().dependentVariables())
+            shown.push_back(d.color);
+        return shown;
+    };
+    const std::vector<PlotColor> circle = colours();
+    ASSERT_GE(circle.size(), 2u);
+    for (size_t k = 0; k < circle.size(); ++k)
+        EXPECT_EQ(circle[k],
+                  colorWithDeviceHue(double(float(k) * float(1.0 / circle.size())), 1, 1, 1))
+            << k;
+    EXPECT_FALSE(panel().distinctColorsCheckBox()->isChecked());
+    panel().dependentItem(1)->includeBox()->setChecked(true);
+    panel().distinctColorsCheckBox()->setChecked(true);
+    EXPECT_NE(colours(), circle);
+    EXPECT_TRUE(selection().dependentVariables()[1].included); // the choices stay
+    panel().distinctColorsCheckBox()->setChecked(false);
+    EXPECT_EQ(colours(), circle);
+}
 
 TEST_F(PlotRunTest, TheDocumentsTimerTurnsThePlotUntilItCloses) {
     ViewControls* controls = panel().controls();
@@ -384,6 +416,104 @@ TEST_F(PlotRunTest, ExportDataWritesTheRunAsNetcdf) {
     nc_get_att_text(file, NC_GLOBAL, "history", history.data());
     EXPECT_NE(history.find("Export Data"), std::string::npos) << history;
     nc_close(file);
+}
+
+// Export Data… writes on a worker thread: the window goes on meanwhile (its timers fire, a run
+// starts and ends), a second export waits for the first, and a run that replaces the results
+// while the file is written changes nothing in it.
+TEST_F(PlotRunTest, ExportDataWritesWhileTheWindowGoesOn) {
+    run();
+    const std::shared_ptr<const SimulationData> first = document->run().results().simulationData();
+    ASSERT_NE(first, nullptr);
+    // The window's own export, held at its start until the test lets it write.
+    const PlotPanel::DataExporter exporter = panel().netcdfExporter();
+    ASSERT_TRUE(exporter);
+    auto gate = std::make_shared<std::counting_semaphore<>>(0);
+    struct Opened {
+        std::shared_ptr<std::counting_semaphore<>> gate;
+        ~Opened() { gate->release(); } // a failing test never leaves the write waiting
+    } opened{gate};
+    panel().setNetcdfExporter(
+        [exporter, gate](const QString& path, QString* error) -> PlotPanel::ExportJob {
+            PlotPanel::ExportJob job = exporter(path, error);
+            if (!job)
+                return job;
+            return [job, gate](QString* error) {
+                gate->acquire();
+                return job(error);
+            };
+        });
+
+    const QString path = dir.filePath("crop.nc");
+    QString error;
+    ASSERT_TRUE(panel().startDataExport(PlotPanel::DataFormat::Netcdf, path, &error))
+        << error.toStdString();
+    EXPECT_TRUE(panel().isExporting());
+    EXPECT_FALSE(panel().exportDataButton()->isEnabled());
+    EXPECT_EQ(document->statusLine().text().toStdString(), "Writing crop.nc…");
+    EXPECT_FALSE(
+        panel().startDataExport(PlotPanel::DataFormat::Csv, dir.filePath("slice.csv"), &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    ASSERT_TRUE(spinUntil([&] { return ticks >= 3; }));
+
+    // Another sweep replaces the results on show before the file is written.
+    QFile saved(dir.filePath("crop-sweep.sorvane"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QByteArray text = saved.readAll();
+    saved.close();
+    ASSERT_TRUE(text.contains("<Stop>0.2</Stop>"));
+    text.replace("<Stop>0.2</Stop>", "<Stop>0.3</Stop>");
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    saved.write(text);
+    saved.close();
+    run();
+    ASSERT_NE(document->run().results().simulationData(), first);
+    EXPECT_GT(document->run().results().simulationData()->nRowsOfData, first->nRowsOfData);
+    EXPECT_TRUE(panel().isExporting());
+
+    gate->release();
+    ASSERT_TRUE(spinUntil([&] { return !panel().isExporting(); }));
+    EXPECT_EQ(document->statusLine().text().toStdString(), "Wrote crop.nc");
+    EXPECT_TRUE(panel().exportDataButton()->isEnabled());
+    EXPECT_TRUE(alerts.requests().isEmpty());
+
+    // The file is the sweep that was on show when it was asked for.
+    int file = -1;
+    ASSERT_EQ(nc_open(QFile::encodeName(path).constData(), NC_NOWRITE, &file), NC_NOERR);
+    int variable = -1;
+    ASSERT_EQ(nc_inq_varid(file, "biomass", &variable), NC_NOERR);
+    int dimensions = 0;
+    ASSERT_EQ(nc_inq_varndims(file, variable, &dimensions), NC_NOERR);
+    std::vector<int> ids(static_cast<size_t>(dimensions));
+    ASSERT_EQ(nc_inq_vardimid(file, variable, ids.data()), NC_NOERR);
+    std::size_t values = 1;
+    for (int id : ids) {
+        std::size_t length = 0;
+        ASSERT_EQ(nc_inq_dimlen(file, id, &length), NC_NOERR);
+        values *= length;
+    }
+    ASSERT_EQ(values, first->nRowsOfData);
+    std::vector<float> biomass(values);
+    ASSERT_EQ(nc_get_var_float(file, variable, biomass.data()), NC_NOERR);
+    for (uint32_t row = 0; row < first->nRowsOfData; ++row)
+        ASSERT_EQ(biomass[row], first->value(row, 0)) << row;
+    nc_close(file);
+
+    // The slice's CSV takes the same way.
+    panel().dependentItem(0)->includeBox()->setChecked(true);
+    choose(Day, AxisOne);
+    const QString csv = dir.filePath("slice.csv");
+    ASSERT_TRUE(panel().startDataExport(PlotPanel::DataFormat::Csv, csv, &error))
+        << error.toStdString();
+    ASSERT_TRUE(spinUntil([&] { return !panel().isExporting(); }));
+    EXPECT_EQ(document->statusLine().text().toStdString(), "Wrote slice.csv");
+    EXPECT_TRUE(alerts.requests().isEmpty());
+    EXPECT_TRUE(QFile::exists(csv));
 }
 
 } // namespace

@@ -206,7 +206,8 @@ void expectTerminateLeavesNoFiles(const QString& document, const QByteArray& ann
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(process.readAllStandardError().contains("stopped"));
+    // The stop the user asked for is said as such, not as an error.
+    EXPECT_EQ(process.readAllStandardError().trimmed(), QByteArray("Tarnel: stopped on request"));
     // What is left is for a resume: the record, the journal and the partial files.
     QStringList left = QDir(QFileInfo(resultsPath()).path()).entryList(QDir::Files);
     left.removeIf([](const QString& name) {

@@ -191,7 +191,7 @@ TEST(ParallelSweep, TheFirstFailingRunIsReportedWhateverTheWorkers) {
 
 TEST(ParallelSweep, ABadThreadCountIsNamed) {
     EngineScratch scratch;
-    for (const char* threads : {"0", "many", "-3", "100000"}) {
+    for (const char* threads : {"0", "many", "-3", "100000", "", "  "}) {
         const TarnelRun run =
             scratch.run(noisyModel(), {}, {QStringLiteral("TARNEL_THREADS=") + threads});
         EXPECT_EQ(run.exitCode, 1) << threads;
@@ -237,7 +237,8 @@ TEST(ParallelSweep, WithoutASettingTheWorkersAreTheProcessorsTheEngineMayRunOn) 
         const TarnelRun run = runBoundTo(processors, scratch, sim);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         const QString first = run.out.section(QLatin1Char('\n'), 0, 0);
-        EXPECT_TRUE(first.endsWith(QStringLiteral(", %1 workers").arg(processors)))
+        EXPECT_TRUE(first.endsWith(
+            QStringLiteral(", %1 %2").arg(processors).arg(processors == 1 ? "worker" : "workers")))
             << first.toStdString();
     }
 }

@@ -207,14 +207,27 @@ TEST(TarnelFailure, EachBadInputGivesOneErrorLineANonZeroExitAndNoResults) {
 
 TEST(TarnelFailure, CommandLineWithoutOneDocumentGivesUsageAndRemovesOldResults) {
     EngineScratch scratch;
-    for (const QStringList& arguments : {QStringList{}, QStringList{"a.sorvane", "b.sorvane"}}) {
+    for (const QStringList& arguments : {QStringList{}, QStringList{"a.sorvane", "b.sorvane"},
+                                         QStringList{"--frobnicate"}, QStringList{""}}) {
         runGoodModel(scratch);
         const TarnelRun run = runTarnel(arguments);
-        EXPECT_NE(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
         ASSERT_EQ(run.errorLines().size(), 1);
         EXPECT_TRUE(run.errorLines()[0].startsWith(QStringLiteral("usage: Tarnel")));
         EXPECT_FALSE(QFile::exists(resultsPath()));
     }
+}
+
+// The help is the usage of a program that takes one document: it says so and ends with status 2,
+// while the version is an answer.
+TEST(TarnelFailure, HelpIsAUsageWithStatusTwoAndTheVersionAnAnswer) {
+    const TarnelRun help = runTarnel({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 2);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: Tarnel SIMULATION-DOCUMENT\n")))
+        << help.out.toStdString();
+    const TarnelRun version = runTarnel({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("Tarnel "))) << version.out.toStdString();
 }
 
 TEST(TarnelFailure, UnreadableSimulationDocumentIsNamed) {

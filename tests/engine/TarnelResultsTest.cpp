@@ -56,6 +56,40 @@ TEST(TarnelResults, TwoStepperSweepHasItsHeaderAndRowsInTheApplicationsOrder) {
     EXPECT_TRUE(out.back().contains(resultsPath()));
 }
 
+// Formulas see π and e to double precision, and rint rounds halves to even as C's rint does.
+TEST(TarnelResults, FormulaConstantsAreDoublePrecisionAndRintRoundsHalvesToEven) {
+    EngineScratch scratch;
+    ModelText model;
+    struct Case {
+        const char* name;
+        const char* expression;
+        float value;
+    };
+    const Case cases[] = {
+        // The differences are far below a float's reach, so they are scaled up first.
+        {"pi", "(_pi - 3.141592653589) * 1e12", float((3.141592653589793 - 3.141592653589) * 1e12)},
+        {"e", "(_e - 2.718281828459) * 1e12", float((2.718281828459045 - 2.718281828459) * 1e12)},
+        {"halfUp", "rint(0.5)", 0.0f},
+        {"oneAndHalf", "rint(1.5)", 2.0f},
+        {"twoAndHalf", "rint(2.5)", 2.0f},
+        {"minusHalf", "rint(-0.5)", -0.0f},
+        {"notHalf", "rint(2.6)", 3.0f},
+    };
+    std::vector<std::vector<std::pair<QString, QString>>> outputs;
+    for (const Case& c : cases)
+        outputs.push_back(recorded(QString::fromLatin1(c.name), QString::fromLatin1(c.expression)));
+    model.component(QStringLiteral("QXEXPRESSION"), QStringLiteral("c"), QStringLiteral("Calc"), {},
+                    outputs);
+    SimulationText sim;
+    sim.runLength = QStringLiteral("1");
+    const TarnelRun run = scratch.run(model, sim);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto lines = readResults();
+    ASSERT_GE(lines.size(), 2u);
+    for (size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_NEAR(field(lines[1], int(2 + k)), cases[k].value, 1e-3) << cases[k].name;
+}
+
 TEST(TarnelResults, FormulaValuesReadBackExactlyAtEveryReportedStep) {
     EngineScratch scratch;
     ModelText model;

@@ -177,8 +177,11 @@ TEST_F(OstraEndToEndTest, SweepResultsAndTwoOutputFilesArriveAsNamedWaves) {
     // Three rain values, 60 days each, reported every day.
     const qsizetype rows = 180;
     EXPECT_EQ(lineCount(yield), rows);
-    // Sorvane's own client, as the window's Send To Ostra uses it.
-    EXPECT_EQ(OstraClient().importWaves({yield, grain}).status, OstraSendStatus::Sent);
+    // Sorvane's own client, as the window's Send To Ostra uses it. Ostra has read the files
+    // when it replies, and says so: they could go at once.
+    const OstraSendResult sent = OstraClient().importWaves({yield, grain});
+    EXPECT_EQ(sent.status, OstraSendStatus::Sent) << sent.error.toStdString();
+    EXPECT_EQ(sent.imported, (QStringList{yield, grain}));
     EXPECT_EQ(ostra.waitForImportOf(yield),
               QStringLiteral("Imported %1: 1 wave (field-yield, sum of 4 cells), %2 points each")
                   .arg(yield)
@@ -315,7 +318,8 @@ TEST_F(OstraEndToEndTest, SendWithoutOstraOrWithoutFilesExitsWithOne) {
     ASSERT_EQ(run.exitCode, 0) << describe(run);
     send = runBatch({QStringLiteral("send"), pump});
     EXPECT_EQ(send.exitCode, 1) << describe(send);
-    EXPECT_TRUE(send.err.contains(QStringLiteral("Could not open communication with Ostra.")))
+    EXPECT_TRUE(send.err.contains(QStringLiteral(
+        "Could not open communication with Ostra. Please start Ostra if it is not already")))
         << describe(send);
     EXPECT_TRUE(
         send.err.contains(QStringLiteral("Please start Ostra if it is not already running.")))

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <functional>
 #include <memory>
@@ -148,6 +149,16 @@ TEST_F(OstraServerTest, AFileWhereTheSocketGoesIsLeftAlone) {
     file.remove();
 }
 
+// The service's answer to `request`, once it has come (it waits for the files to be read).
+QJsonObject answerOf(OstraService& service, const QJsonObject& request) {
+    auto reply = std::make_shared<std::optional<QJsonObject>>();
+    service.answer(request, [reply](const QJsonObject& answer) { *reply = answer; });
+    QDeadlineTimer deadline(10000);
+    while (!*reply && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return reply->value_or(QJsonObject());
+}
+
 QJsonObject importRequest(const QStringList& paths) {
     return {{QStringLiteral("operation"), OstraService::operationName()},
             {QStringLiteral("paths"), QJsonArray::fromStringList(paths)}};
@@ -160,7 +171,7 @@ TEST(OstraServiceLimits, RequestsAndRepliesStayWithinBounds) {
 
     // Too many paths to check while Sorvane waits: refused at once, saying how many.
     const QStringList many(OstraService::maximumPaths + 1, QStringLiteral("/nonexistent/x"));
-    const QJsonObject tooMany = service.answer(importRequest(many));
+    const QJsonObject tooMany = answerOf(service, importRequest(many));
     EXPECT_EQ(tooMany.value("status").toString(), "error");
     EXPECT_TRUE(tooMany.value("message").toString().contains("at most 10000"));
 
@@ -169,7 +180,7 @@ TEST(OstraServiceLimits, RequestsAndRepliesStayWithinBounds) {
     QStringList failing;
     for (int i = 0; i < OstraService::maximumPaths; ++i)
         failing << QStringLiteral("/nonexistent/%1/").arg(i) + QString(2000, 'p');
-    const QJsonObject reply = service.answer(importRequest(failing));
+    const QJsonObject reply = answerOf(service, importRequest(failing));
     const QString message = reply.value("message").toString();
     EXPECT_TRUE(message.startsWith("10000 of the 10000 files could not be imported: "))
         << message.left(200).toStdString();
@@ -184,7 +195,7 @@ TEST(OstraServiceLimits, RequestsAndRepliesStayWithinBounds) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("1\n2\n");
     }
-    const QJsonObject nul = service.answer(importRequest({real + QChar(0) + "tail"}));
+    const QJsonObject nul = answerOf(service, importRequest({real + QChar(0) + "tail"}));
     EXPECT_EQ(nul.value("status").toString(), "error");
     EXPECT_TRUE(nul.value("message").toString().contains("NUL"));
 }

@@ -22,7 +22,10 @@
 #include <QTemporaryDir>
 #include <QValueAxis>
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 
 #include <cmath>
 
@@ -67,6 +70,16 @@ protected:
     OstraWindow window{store, imports, service};
 };
 
+// The service's answer to `request`, once it has come (it waits for the files to be read).
+QJsonObject answerOf(OstraService& service, const QJsonObject& request) {
+    auto reply = std::make_shared<std::optional<QJsonObject>>();
+    service.answer(request, [reply](const QJsonObject& answer) { *reply = answer; });
+    QDeadlineTimer deadline(10000);
+    while (!*reply && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return reply->value_or(QJsonObject());
+}
+
 TEST_F(OstraWindowTest, ListsTheWavesAndShowsTheSelectedOnes) {
     EXPECT_TRUE(service.importPaths({results, out}).isEmpty());
     ASSERT_TRUE(importsFinish());
@@ -103,9 +116,9 @@ TEST_F(OstraWindowTest, ASweepAgainstTheDayShowsEachRunInItsOwnColourOnRoundTick
     // The sender names its document; the waves say so, and the window comes to the front.
     window.showMinimized();
     const QJsonObject reply =
-        service.answer({{"operation", "importWaves"},
-                        {"paths", QJsonArray{results}},
-                        {"document", dir.filePath(QStringLiteral("pump sweep.sorvane"))}});
+        answerOf(service, {{"operation", "importWaves"},
+                           {"paths", QJsonArray{results}},
+                           {"document", dir.filePath(QStringLiteral("pump sweep.sorvane"))}});
     EXPECT_EQ(reply.value("status").toString(), QStringLiteral("ok"));
     ASSERT_TRUE(importsFinish());
     EXPECT_FALSE(window.isMinimized());

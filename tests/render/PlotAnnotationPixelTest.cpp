@@ -249,6 +249,41 @@ TEST_F(AnnotatedView, TheNumbersStayOnTopOfTheSurfacesFromAnyCamera) {
     }
 }
 
+// The axes' names are drawn before the surfaces, as the plain labels are: a surface between the
+// eye and them covers them, while the numbers stay on top.
+TEST_F(AnnotatedView, ASurfaceInFrontCoversTheAxisNames) {
+    const auto titlePixels = [](const QImage& image) {
+        const QImage frame = image.convertToFormat(QImage::Format_RGB32);
+        int green = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb p = frame.pixel(x, y);
+                green += qGreen(p) > 150 && qRed(p) < 60 && qBlue(p) < 60;
+            }
+        return green;
+    };
+    show3D();
+    PlotAnnotation a = twoCurves();
+    a.hasDepth = true;
+    a.depth = axis("/Field/rate", 1, 3);
+    a.value = axis("", 0, 12, 0.0); // no value title: every green pixel is an axis name
+    a.value.lastPart.clear();
+    // A wide surface just above the axes' plane, reaching past their names' anchors.
+    std::vector<float> wide = test::flatSurface3D(4, 0.02f);
+    for (size_t k = 0; k < wide.size(); k += 6) {
+        wide[k + 3] = wide[k + 3] * 2.0f + 0.5f;
+        wide[k + 5] = wide[k + 5] * 2.0f + 0.5f;
+    }
+    view.setSurfaces(nullptr, 0, std::vector<SurfaceRange>{{0, 0}});
+    view.setAnnotation(a);
+    const int uncovered = titlePixels(view.grabFramebuffer());
+    EXPECT_GT(uncovered, 20);
+    view.setSurfaces(wide.data(), static_cast<uint32_t>(wide.size()),
+                     std::vector<SurfaceRange>{{0, static_cast<uint32_t>(wide.size() / 6)}});
+    view.setAnnotation(a);
+    EXPECT_LT(titlePixels(view.grabFramebuffer()), uncovered / 10);
+}
+
 // Mouse gestures through Qt's own event delivery, to the camera and the rotation.
 TEST_F(AnnotatedView, TheMouseTurnsZoomsPansAndResetsTheCamera) {
     show3D();

@@ -66,10 +66,11 @@ TEST_F(PlotPanelTest, FunctionChoicesSignalTheirCodesAndSwitchTheValueControls) 
     QSignalSpy chosen(&panel, &PlotPanel::functionChosen);
     IndependentVariableItem* day = panel.independentItem(2);
     EXPECT_EQ(day->functionChooser()->count(), 3);
-    EXPECT_EQ(day->functionChooser()->itemText(1), "Horizontal axis");
+    EXPECT_EQ(day->functionChooser()->itemText(1), "Axis 1");
+    EXPECT_EQ(day->functionChooser()->itemText(2), "Axis 2");
     EXPECT_TRUE(day->valueSlider()->isEnabled());
-    day->functionChooser()->setCurrentIndex(HorizontalAxis);
-    emit day->functionChooser()->activated(HorizontalAxis);
+    day->functionChooser()->setCurrentIndex(AxisOne);
+    emit day->functionChooser()->activated(AxisOne);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen[0][0].toInt(), 2);
     EXPECT_EQ(chosen[0][1].toInt(), 1);
@@ -77,10 +78,10 @@ TEST_F(PlotPanelTest, FunctionChoicesSignalTheirCodesAndSwitchTheValueControls) 
     EXPECT_FALSE(day->valueField()->isEnabled());
 
     // The set-up rule answers by setting codes: no further signal.
-    panel.setFunction(0, DepthAxis);
+    panel.setFunction(0, AxisTwo);
     panel.setFunction(2, Held);
     EXPECT_EQ(chosen.count(), 1);
-    EXPECT_EQ(panel.functionCode(0), DepthAxis);
+    EXPECT_EQ(panel.functionCode(0), AxisTwo);
     EXPECT_FALSE(panel.independentItem(0)->valueSlider()->isEnabled());
     EXPECT_TRUE(day->valueSlider()->isEnabled());
 }
@@ -327,7 +328,7 @@ TEST_F(PlotPanelTest, ExportDataGoesThroughTheOwnersExporter) {
     QString asked;
     panel.setDataExporter([&](const QString& path, QString*) {
         asked = path;
-        return true;
+        return [](QString*) { return true; };
     });
     EXPECT_TRUE(panel.exportData("/tmp/slice.csv", &error));
     EXPECT_EQ(asked, QStringLiteral("/tmp/slice.csv"));

@@ -1,6 +1,5 @@
 #include "results/DependentVariableList.h"
 #include "document/ModelNode.h"
-#include "results/FileNotFoundException.h"
 #include "results/ResultsFileReader.h"
 
 #include "ResultsTestSupport.h"
@@ -170,18 +169,53 @@ float colourDistance(const PlotColor& a, const PlotColor& b) {
                      (a.blue - b.blue) * (a.blue - b.blue));
 }
 
-TEST(DependentVariables, ColoursStartAtRedAndAvoidTheAxisBlueAndTheBackground) {
-    std::vector<DependentVariable> one(1), none;
-    colorByHue(one);
-    EXPECT_EQ(one[0].color(), (PlotColor{1, 0, 0, 1}));
+TEST(DependentVariables, TheKthOfDOutputsTakesTheHueKOverD) {
+    struct Case {
+        size_t count;
+        std::vector<PlotColor> colors;
+    };
+    const std::vector<Case> cases = {
+        {1, {{1, 0, 0, 1}}},
+        {2, {{1, 0, 0, 1}, {0, 1, 1, 1}}},
+        {3, {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<DependentVariable> variables(c.count);
+        colorByHue(variables);
+        for (size_t k = 0; k < c.count; ++k) {
+            const PlotColor& got = variables[k].color();
+            EXPECT_NEAR(got.red, c.colors[k].red, 1e-6) << c.count << " outputs, #" << k;
+            EXPECT_NEAR(got.green, c.colors[k].green, 1e-6) << c.count << " outputs, #" << k;
+            EXPECT_NEAR(got.blue, c.colors[k].blue, 1e-6) << c.count << " outputs, #" << k;
+            EXPECT_EQ(got.alpha, 1.0f);
+        }
+    }
+    // Seven outputs: hues added up in single precision, k / 7 each, at full strength.
+    std::vector<DependentVariable> seven(7);
+    colorByHue(seven);
+    const auto step = static_cast<float>(1.0 / 7.0);
+    float hue = 0.0f;
+    for (size_t k = 0; k < seven.size(); ++k) {
+        EXPECT_EQ(seven[k].hue(), hue) << k;
+        const PlotColor want = colorWithDeviceHue(double{hue}, 1, 1, 1);
+        EXPECT_EQ(seven[k].color(), want) << k;
+        hue += step;
+    }
+    std::vector<DependentVariable> none;
     colorByHue(none); // nothing to colour, nothing to divide by
     EXPECT_TRUE(none.empty());
+}
+
+TEST(DependentVariables, DistinctColoursAvoidTheAxisBlueAndTheBackground) {
+    std::vector<DependentVariable> one(1);
+    colorByHue(one, OutputColors::Distinct);
+    EXPECT_EQ(one[0].color(), (PlotColor{1, 0, 0, 1}));
 
     const PlotColor axisBlue{0, 0, 1, 1};
     const PlotColor background{0, 0, 0, 1};
     for (size_t count : {2u, 3u, 4u, 6u, 7u, 12u, 24u}) {
         std::vector<DependentVariable> variables(count);
-        colorByHue(variables);
+        colorByHue(variables, OutputColors::Distinct);
         for (size_t i = 0; i < count; ++i) {
             const PlotColor& c = variables[i].color();
             EXPECT_EQ(c.alpha, 1.0f);
@@ -212,27 +246,31 @@ TEST(DependentVariables, DeviceColoursOfTheSixSectors) {
 TEST(DependentVariables, ConstructionReadsTheHeaderAfterTheIndependentVariables) {
     const PlantModel model;
     ResultsFixture fixture;
-    RecordingAlerts alerts;
     LogCapture log;
-    const ResultsFileReader reader(fixture.write("stepper\tday\tlevel\tflow\n1 1\t2\t3\n"));
+    ResultsFileReader reader(fixture.write("stepper\tday\tlevel\tflow\n1 1\t2\t3\n"));
+    const std::optional<ResultsHeader> header = reader.readHeader();
+    ASSERT_TRUE(header);
+    QString headerError;
     const DependentVariableList list =
-        constructDependentVariables(model.topLevel(), 1, reader, alerts);
+        constructDependentVariables(model.topLevel(), 1, *header, &headerError);
     EXPECT_EQ(list.responseVariableLabels, (QStringList{"level", "flow"}));
     EXPECT_EQ(namesOf(list.variables), (QStringList{"World/Plant/level", "World/Plant/Pump/flow"}));
     EXPECT_EQ(list.variables[0].color(), (PlotColor{1, 0, 0, 1}));
     EXPECT_TRUE(list.variables[1].hasColor());
-    EXPECT_TRUE(alerts.requests.empty());
+    EXPECT_TRUE(headerError.isEmpty()) << headerError.toStdString();
 }
 
-TEST(DependentVariables, ConstructionStopsAtAMissingResultsFile) {
+TEST(DependentVariables, AHeaderNamingFewerOutputsThanRecordedIsAnError) {
     const PlantModel model;
     ResultsFixture fixture;
-    RecordingAlerts alerts;
     LogCapture log;
-    const ResultsFileReader reader(fixture.missing());
-    EXPECT_THROW(constructDependentVariables(model.topLevel(), 1, reader, alerts),
-                 FileNotFoundException);
-    EXPECT_EQ(alerts.requests.size(), 1u);
+    ResultsFileReader reader(fixture.write("stepper\tday\tlevel\n1 1\t2\n"));
+    QString headerError;
+    const DependentVariableList list =
+        constructDependentVariables(model.topLevel(), 1, *reader.readHeader(), &headerError);
+    EXPECT_EQ(list.responseVariableLabels, (QStringList{"level"}));
+    EXPECT_TRUE(headerError.contains(QStringLiteral("names 1 recorded outputs")))
+        << headerError.toStdString();
 }
 
 TEST(DependentVariables, APortWithoutIdStillGetsTheDefaults) {

@@ -58,28 +58,30 @@ std::array<float, 3> vertex2D(const std::vector<float>& v, int edges, int s, int
     return {v[at], v[at + 1], v[at + 2]};
 }
 
-TEST(Make2DVertexData, XRunsFromMinusOneToOne) {
-    const Data data(4, {in}, [](uint32_t r, size_t) { return float(r); });
-    std::vector<float> v;
-    ASSERT_EQ(make2DVertexData(grid2D(1, 4), data.source(), firstRows(4), v),
-              VertexBuildResult::Built);
-    ASSERT_EQ(v.size(), 12u);
-    const float xs[] = {-1.0f, -1.0f / 3.0f, 1.0f / 3.0f, 1.0f};
-    for (int j = 0; j < 4; ++j) {
-        EXPECT_FLOAT_EQ(vertex2D(v, 4, 0, j)[0], xs[j]);
-        EXPECT_EQ(vertex2D(v, 4, 0, j)[2], 0.0f);
+TEST(Make2DVertexData, PointJLiesAtJOverHalfTheEdgesMinusOne) {
+    struct Case {
+        int edges;
+        std::vector<float> xs;
+    };
+    const Case cases[] = {
+        {4, {-1.0f, -0.5f, 0.0f, 0.5f}}, // the last point stops short of +1
+        {3, {-1.0f, -1.0f / 3.0f, 1.0f / 3.0f}},
+        {2, {-1.0f, 0.0f}},
+        {1, {-1.0f}},
+    };
+    for (const Case& c : cases) {
+        const Data data(uint32_t(c.edges), {in}, [](uint32_t r, size_t) { return float(r); });
+        std::vector<float> v;
+        ASSERT_EQ(
+            make2DVertexData(grid2D(1, c.edges), data.source(), firstRows(uint32_t(c.edges)), v),
+            VertexBuildResult::Built);
+        ASSERT_EQ(v.size(), size_t(c.edges) * 3);
+        for (int j = 0; j < c.edges; ++j) {
+            EXPECT_FLOAT_EQ(vertex2D(v, c.edges, 0, j)[0], c.xs[size_t(j)]) << c.edges << " " << j;
+            EXPECT_EQ(vertex2D(v, c.edges, 0, j)[2], 0.0f);
+        }
+        EXPECT_FLOAT_EQ(float(curveAxisHigh(c.edges)), c.xs.back()) << c.edges;
     }
-}
-
-TEST(Make2DVertexData, ThreeValuesReachTheEndOfTheAxis) {
-    // Three stepper values once stopped two thirds of the way along.
-    const Data data(3, {in}, [](uint32_t r, size_t) { return float(r); });
-    std::vector<float> v;
-    ASSERT_EQ(make2DVertexData(grid2D(1, 3), data.source(), firstRows(3), v),
-              VertexBuildResult::Built);
-    EXPECT_FLOAT_EQ(vertex2D(v, 3, 0, 0)[0], -1.0f);
-    EXPECT_FLOAT_EQ(vertex2D(v, 3, 0, 1)[0], 0.0f);
-    EXPECT_FLOAT_EQ(vertex2D(v, 3, 0, 2)[0], 1.0f);
 }
 
 struct HeightCase {

@@ -77,12 +77,13 @@ TEST(PlotSetup, DayAloneGivesATwoDimensionalPlot) {
     EXPECT_EQ(setup.colors, (std::vector<PlotColor>{{0, 0.5f, 1, 0.9f}}));
 }
 
-// The variable chosen as the horizontal axis runs horizontally wherever it stands in the list;
-// with the day chosen horizontal, the rows are read across S's cycles.
+// The axis variable earlier in the list runs horizontally whichever code it carries; with the
+// axes swapped the day runs across and the rows are read across S's cycles.
 struct AxisChoiceCase {
     const char* name;
     uint32_t rateCode;
     uint32_t dayCode;
+    bool swap;
     const char* horizontal;
     const char* depth;
     int32_t xEdges;
@@ -93,14 +94,16 @@ struct AxisChoiceCase {
 
 class PlotSetupAxisChoice : public ::testing::TestWithParam<AxisChoiceCase> {};
 
-TEST_P(PlotSetupAxisChoice, TheChosenAxisRunsHorizontally) {
+TEST_P(PlotSetupAxisChoice, TheEarlierAxisRunsHorizontallyUnlessSwapped) {
     const AxisChoiceCase& c = GetParam();
     Results run;
     run.independent[0].setFunction(c.rateCode);
     run.independent[1].setFunction(c.dayCode);
     run.dependent[0].included = true;
     run.dependent[1].included = true;
-    const PlotSetup setup = computePlotSetup(run.input());
+    PlotSetupInput input = run.input();
+    input.swapAxes = c.swap;
+    const PlotSetup setup = computePlotSetup(input);
     ASSERT_FALSE(setup.clearPlot);
     EXPECT_EQ(setup.dimensions, 3u);
     EXPECT_EQ(setup.labels,
@@ -127,11 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, PlotSetupAxisChoice,
     ::testing::Values(
         // S (stride 4) horizontal, the day in depth: the list's own order.
-        AxisChoiceCase{"RateAcrossDayDeep", 1, 2, "/World/Pump/rate", "day", 3, 4, 1, 4},
-        // The day horizontal, S in depth: position (i, k) is row 4k + i.
-        AxisChoiceCase{"DayAcrossRateDeep", 2, 1, "day", "/World/Pump/rate", 4, 3, 4, 1},
+        AxisChoiceCase{"RateOneDayTwo", 1, 2, false, "/World/Pump/rate", "day", 3, 4, 1, 4},
+        // S with code 2 and the day with code 1: still S across, its name first.
+        AxisChoiceCase{"RateTwoDayOne", 2, 1, false, "/World/Pump/rate", "day", 3, 4, 1, 4},
         // Both given the same code (only a hand-made list can do that): list order.
-        AxisChoiceCase{"SameCodeKeepsListOrder", 2, 2, "/World/Pump/rate", "day", 3, 4, 1, 4}),
+        AxisChoiceCase{"SameCode", 2, 2, false, "/World/Pump/rate", "day", 3, 4, 1, 4},
+        // Swapped: the day horizontal, S in depth, position (i, k) is row 4k + i, whatever the
+        // codes.
+        AxisChoiceCase{"SwappedRateOneDayTwo", 1, 2, true, "day", "/World/Pump/rate", 4, 3, 4, 1},
+        AxisChoiceCase{"SwappedRateTwoDayOne", 2, 1, true, "day", "/World/Pump/rate", 4, 3, 4, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlotSetup, ColoursBelongToIncludedVariablesOnly) {
@@ -228,8 +235,13 @@ TEST(PlotAnnotation, TwoDimensionalAxesReadTheVariablesAndTheValues) {
     EXPECT_FALSE(a.hasDepth);
     EXPECT_EQ(a.horizontal.title, QStringLiteral("/World/Pump/rate"));
     EXPECT_EQ(a.horizontal.lastPart, QStringLiteral("rate"));
-    EXPECT_EQ(a.horizontal.coordinateOf(0.0), -1.0);
-    EXPECT_EQ(a.horizontal.coordinateOf(2.0), 1.0); // the last value at the end of the axis
+    // Three values at -1, -1/3 and 1/3, where the curve's points are: the last stops short of +1.
+    for (int j = 0; j < 3; ++j) {
+        const float x = setup.geometry.vertices[size_t(j) * 3];
+        EXPECT_NEAR(a.horizontal.coordinateOf(double(j)), x, 1e-6) << j;
+        EXPECT_NEAR(a.horizontal.valueAt(x), double(j), 1e-6) << j;
+    }
+    EXPECT_NEAR(a.horizontal.coordinateOf(2.0), 1.0 / 3.0, 1e-9);
     // Two outputs: the value axis is "value", 0 … the plot maximum 111 over −1 … 1.
     EXPECT_EQ(a.value.title, QStringLiteral("value"));
     EXPECT_EQ(a.value.coordinateOf(0.0), -1.0);

@@ -26,6 +26,7 @@ struct Sweep {
     std::vector<PlotSurfaceChoice> dependent{{"a", true, 1.0f, {1, 0, 0, 1}},
                                              {"b", true, 0.5f, {0, 1, 0, 1}}};
     SimulationData data;
+    bool swapAxes = false;
 
     Sweep(uint32_t steps, uint32_t days, float (*shape)(uint32_t row, uint32_t column)) {
         independent = {gridVariable("/W/rate", steps, days, 0), gridVariable("day", days, 1, 0)};
@@ -43,7 +44,7 @@ struct Sweep {
         }
     }
     PlotSetup setup(PlotResolution resolution) const {
-        return computePlotSetup({independent, dependent, &data}, resolution);
+        return computePlotSetup({independent, dependent, &data, swapAxes}, resolution);
     }
 };
 
@@ -128,12 +129,13 @@ TEST(PlotThinning, ASurfaceKeepsEvenlySpacedGridLinesWithItsCornersAndHeights) {
         ASSERT_TRUE(std::binary_search(all.begin(), all.end(), y)) << y;
 }
 
-// With the day chosen as the horizontal axis the thinned surface still has the full one's corners
+// With the axes swapped (the day across) the thinned surface still has the full one's corners
 // and heights, along the axes chosen.
-TEST(PlotThinning, AThinnedSurfaceFollowsTheChosenAxes) {
+TEST(PlotThinning, AThinnedSurfaceFollowsSwappedAxes) {
     Sweep sweep(300, 400, wave);
     sweep.independent[0].setFunction(2);
     sweep.independent[1].setFunction(1);
+    sweep.swapAxes = true;
     const PlotSetup thin = sweep.setup({200, 100});
     const PlotSetup full = sweep.setup({});
     ASSERT_TRUE(thin.thinned);
@@ -184,14 +186,16 @@ TEST(PlotThinning, SliceRowsFromTheStridesMatchTheIndexSet) {
         const char* what;
         std::vector<uint32_t> codes;
         std::vector<float> held;
+        bool swap = false;
     };
     const std::vector<Case> cases = {
         {"day alone", {0, 0, 1}, {2, 1, 0}},
         {"first stepper alone", {1, 0, 0}, {0, 3, 5}},
         {"steppers as a surface", {1, 2, 0}, {0, 0, 4}},
         {"stepper and day", {0, 1, 2}, {3, 0, 0}},
-        {"the day across, a stepper in depth", {0, 2, 1}, {3, 0, 0}},
-        {"the later stepper across", {2, 1, 0}, {0, 0, 4}},
+        {"codes the other way round", {0, 2, 1}, {3, 0, 0}},
+        {"the day across, a stepper in depth", {0, 2, 1}, {3, 0, 0}, true},
+        {"the later stepper across", {2, 1, 0}, {0, 0, 4}, true},
         {"held value beyond the range", {0, 1, 0}, {99, 0, 2}},
     };
     for (const Case& c : cases) {
@@ -199,13 +203,13 @@ TEST(PlotThinning, SliceRowsFromTheStridesMatchTheIndexSet) {
                                               gridVariable("t", 6, 7, c.codes[1], c.held[1]),
                                               gridVariable("day", 7, 1, c.codes[2], c.held[2])};
         PlotGrid grid;
-        const SliceAxes axes = sliceAxes(vars);
+        const SliceAxes axes = sliceAxes(vars, c.swap);
         grid.xEdges = int32_t(vars[size_t(axes.horizontal)].stridesPerCycle());
         if (axes.depth >= 0)
             grid.zEdges = int32_t(vars[size_t(axes.depth)].stridesPerCycle());
-        const SliceRows rows = SliceRows::of(vars, grid);
+        const SliceRows rows = SliceRows::of(vars, grid, c.swap);
         EXPECT_TRUE(rows.isArithmetic()) << c.what;
-        const IndexSet set = makeSliceIndexSet(vars);
+        const IndexSet set = makeSliceIndexSet(vars, c.swap);
         const uint64_t depth = axes.depth >= 0 ? uint64_t(grid.zEdges) : 1;
         ASSERT_EQ(set.size(), uint64_t(grid.xEdges) * depth) << c.what;
         for (uint64_t p = 0; p < set.size(); ++p)

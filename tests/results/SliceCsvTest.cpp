@@ -80,6 +80,26 @@ TEST(SliceCsv, SurfacesGiveBothAxesHorizontalOutermost) {
     EXPECT_EQ(lines[13], QStringLiteral("2,3,11.25,111.25"));
 }
 
+TEST(SliceCsv, SwappedAxesPutTheDayOutermostAsThePictureDoes) {
+    SliceRun run;
+    run.independent[0].setFunction(2); // the codes do not say which runs across
+    run.independent[1].setFunction(1);
+    run.dependent[2].included = false;
+    PlotSetupInput input = run.input();
+    EXPECT_TRUE(
+        sliceCsv(input)->split(QLatin1Char('\n'))[1].startsWith(QStringLiteral("/Pump/rate,day,")));
+    input.swapAxes = true;
+    const auto text = sliceCsv(input);
+    ASSERT_TRUE(text);
+    const QStringList lines = text->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 + 12);
+    EXPECT_EQ(lines[1], QStringLiteral("day,/Pump/rate,flow"));
+    EXPECT_EQ(lines[2], QStringLiteral("0,1,0.25"));
+    EXPECT_EQ(lines[3], QStringLiteral("0,1.5,4.25"));
+    EXPECT_EQ(lines[5], QStringLiteral("1,1,1.25"));
+    EXPECT_EQ(lines[13], QStringLiteral("3,2,11.25"));
+}
+
 TEST(SliceCsv, NothingToExportSaysWhy) {
     struct Case {
         const char* what;

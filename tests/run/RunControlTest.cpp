@@ -77,24 +77,25 @@ protected:
     FakeRunDocument document;
     FakeRunView view;
     FakeResultSteps results;
-    AnsweringAlerts alerts;
+    ScriptedAlertPresenter alerts;
     std::unique_ptr<RunControl> control;
 };
 
 TEST_F(RunControlTest, RunWithoutUnsavedChangesLaunchesAtOnceWithEngineAndDocument) {
     LogCapture log;
     control->runSimulation();
-    ASSERT_NE(control->searchTask(), nullptr);
-    EXPECT_EQ(control->searchTask()->arguments(), QStringList({engine, document.path}));
-    EXPECT_TRUE(alerts.requests.isEmpty());
+    ASSERT_NE(control->engineProcess(), nullptr);
+    EXPECT_EQ(control->engineProcess()->arguments(), QStringList({engine, document.path}));
+    EXPECT_TRUE(alerts.requests().isEmpty());
     EXPECT_EQ(document.saves, 0);
     EXPECT_EQ(control->state(), RunState::Running);
     EXPECT_EQ(view.buttonText(), QStringLiteral("Stop"));
-    EXPECT_TRUE(log.contains(QStringLiteral("Starting task.")));
+    // The launch's own log line is a debug line, not one on standard error.
+    EXPECT_FALSE(log.contains(QStringLiteral("Starting task.")));
     ASSERT_TRUE(runEnds());
-    EXPECT_TRUE(matches(view.status, QStringLiteral("ran ") +
-                                         QRegularExpression::escape(document.path) +
-                                         "\nFinished in \\d+\\.\\d s: 1,440 rows, 3 outputs\n"))
+    EXPECT_TRUE(matches(
+        view.status, QStringLiteral("ran ") + QRegularExpression::escape(document.path) +
+                         "\nProcessing output…\nFinished in \\d+\\.\\d s: 1,440 rows, 3 outputs\n"))
         << view.status.toStdString();
     EXPECT_EQ(control->lastOutcome(), RunControl::Outcome::Finished);
 }
@@ -112,8 +113,9 @@ TEST_F(RunControlTest, NormalRunShowsWholeOutputThenReadsTheRunItLaunched) {
     const LaunchedRun& run = *results.runs.front();
     // The engine ran with the run's own directory as its temporary directory.
     ASSERT_TRUE(run.folder);
+    // The last output had no line break: the reading's words start a line of their own.
     EXPECT_TRUE(view.status.startsWith(QStringLiteral("one\ntwo\nthree ") + run.folder->path() +
-                                       "\nFinished in "))
+                                       "\nProcessing output…\nFinished in "))
         << view.status.toStdString();
     EXPECT_TRUE(QFileInfo(run.folder->path()).isDir());
     EXPECT_EQ(run.resultsPath(), PrivateDirectory::resultsPathUnder(run.folder->path()));
@@ -163,21 +165,21 @@ TEST_F(RunControlTest, UnsavedChangesAlertAnswers) {
             doc.pathAfterSave = document.path;
         FakeRunView v;
         FakeResultSteps steps;
-        AnsweringAlerts answers;
-        answers.answers = {c.answer};
+        ScriptedAlertPresenter answers;
+        answers.answerWith(c.answer);
         RunControl run(doc, v, steps, answers);
         run.setEngineLocator([this]() -> std::optional<QString> { return engine; });
         run.runSimulation();
 
-        ASSERT_GE(answers.requests.size(), 1);
-        const AlertRequest& asked = answers.requests.first();
+        ASSERT_GE(answers.requests().size(), 1);
+        const AlertRequest& asked = answers.requests().first();
         EXPECT_EQ(asked.messageText, QStringLiteral("The Sorvane Document has unsaved changes."));
         EXPECT_EQ(asked.informativeText, QStringLiteral("Save before running simulation?"));
         EXPECT_EQ(asked.buttons, c.everSaved ? QStringList({"Save", "Cancel", "Don't Save"})
                                              : QStringList({"Save", "Cancel"}));
         EXPECT_EQ(asked.modality, AlertModality::Application);
         EXPECT_EQ(doc.saves, c.saves);
-        EXPECT_EQ(run.searchTask() != nullptr, c.launched);
+        EXPECT_EQ(run.engineProcess() != nullptr, c.launched);
         if (!c.launched) {
             EXPECT_EQ(v.status, QStringLiteral("earlier text"));
             EXPECT_TRUE(steps.runs.empty());
@@ -198,14 +200,14 @@ TEST_F(RunControlTest, StopShowsOutputSoFarThenTheClosingLineAndReadsNothing) {
     EXPECT_EQ(view.buttonText(), QStringLiteral("Stop"));
     control->runOrStop(); // the button, now Stop
     EXPECT_FALSE(control->isRunning());
-    EXPECT_TRUE(matches(view.status, QStringLiteral("partial\nStopped after \\d+\\.\\d s\n")))
+    EXPECT_TRUE(matches(view.status, QStringLiteral("partial\nAborted after \\d+\\.\\d s\n")))
         << view.status.toStdString();
     EXPECT_EQ(control->lastOutcome(), RunControl::Outcome::Stopped);
     EXPECT_TRUE(results.runs.empty());
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_FALSE(view.animating);
     EXPECT_EQ(view.attentionRequests, 1);
-    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_TRUE(alerts.requests().isEmpty());
 }
 
 TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
@@ -216,7 +218,7 @@ TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
     // Whether the first runner is gone, rather than its address: a new runner may be given the
     // same address once the old one is freed.
     bool firstDestroyed = false;
-    QObject::connect(control->searchTask(), &QObject::destroyed, control.get(),
+    QObject::connect(control->engineProcess(), &QObject::destroyed, control.get(),
                      [&] { firstDestroyed = true; });
 
     useEngine(engineScript(QStringLiteral("echo second; exec sleep 30")));
@@ -227,12 +229,12 @@ TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
     // The old run ended as stopped, without an alert and without reading anything, before the
     // new launch emptied the status view.
     EXPECT_TRUE(
-        matches(statusWhenOldRunEnded, QStringLiteral("first\nStopped after \\d+\\.\\d s\n")))
+        matches(statusWhenOldRunEnded, QStringLiteral("first\nAborted after \\d+\\.\\d s\n")))
         << statusWhenOldRunEnded.toStdString();
-    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_TRUE(alerts.requests().isEmpty());
     EXPECT_TRUE(results.runs.empty());
-    ASSERT_NE(control->searchTask(), nullptr);
-    EXPECT_NE(control->searchTask()->arguments().value(0), firstEngine);
+    ASSERT_NE(control->engineProcess(), nullptr);
+    EXPECT_NE(control->engineProcess()->arguments().value(0), firstEngine);
     EXPECT_TRUE(firstDestroyed);
     EXPECT_TRUE(control->isRunning());
     EXPECT_EQ(view.state, RunState::Running);
@@ -243,7 +245,7 @@ TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
     // The button shows Stop, so pressing it stops the run that is going on.
     control->runOrStop();
     EXPECT_FALSE(control->isRunning());
-    EXPECT_TRUE(matches(view.status, QStringLiteral("second\nStopped after \\d+\\.\\d s\n")));
+    EXPECT_TRUE(matches(view.status, QStringLiteral("second\nAborted after \\d+\\.\\d s\n")));
     EXPECT_EQ(view.state, RunState::Idle);
 }
 
@@ -251,13 +253,13 @@ TEST_F(RunControlTest, MissingEngineGivesTheSheetAndChangesNothing) {
     LogCapture log;
     control->setEngineLocator([]() -> std::optional<QString> { return std::nullopt; });
     control->runOrStop();
-    ASSERT_EQ(alerts.requests.size(), 1);
-    EXPECT_EQ(alerts.requests.first().messageText, QStringLiteral("Error"));
-    EXPECT_EQ(alerts.requests.first().informativeText, QStringLiteral("Couldn't find Tarnel."));
-    EXPECT_EQ(alerts.requests.first().buttons, QStringList({"OK"}));
-    EXPECT_EQ(alerts.requests.first().modality, AlertModality::Sheet);
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_EQ(alerts.requests().first().messageText, QStringLiteral("Error"));
+    EXPECT_EQ(alerts.requests().first().informativeText, QStringLiteral("Couldn't find Tarnel."));
+    EXPECT_EQ(alerts.requests().first().buttons, QStringList({"OK"}));
+    EXPECT_EQ(alerts.requests().first().modality, AlertModality::Sheet);
     EXPECT_TRUE(log.contains(QStringLiteral("Couldn't find Tarnel")));
-    EXPECT_EQ(control->searchTask(), nullptr);
+    EXPECT_EQ(control->engineProcess(), nullptr);
     EXPECT_TRUE(results.runs.empty());
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
     EXPECT_EQ(view.plotRedisplays, 0);
@@ -268,17 +270,18 @@ TEST_F(RunControlTest, MissingEngineGivesTheSheetAndChangesNothing) {
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
     EXPECT_EQ(view.attentionRequests, 0);
-    EXPECT_EQ(alerts.requests.size(), 2);
+    EXPECT_EQ(alerts.requests().size(), 2);
 }
 
 TEST_F(RunControlTest, CancelInARunStartedWithTheButtonChangesNothing) {
     document.edited = true;
-    alerts.answers = {1, 1};
+    alerts.answerWith(1);
+    alerts.answerWith(1);
     control->runOrStop();
     EXPECT_EQ(view.state, RunState::Idle);
-    EXPECT_EQ(control->searchTask(), nullptr);
+    EXPECT_EQ(control->engineProcess(), nullptr);
     control->runOrStop();
-    EXPECT_EQ(alerts.requests.size(), 2); // asked again
+    EXPECT_EQ(alerts.requests().size(), 2); // asked again
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
     EXPECT_TRUE(results.runs.empty());
@@ -304,7 +307,7 @@ TEST_F(RunControlTest, ResultsThatCannotBeReadEndTheRunAsFailedWithTheReason) {
     }
     // The run is over: the runner has let go of the document.
     const int attention = view.attentionRequests;
-    control->searchTask()->stopProcess();
+    control->engineProcess()->stopProcess();
     EXPECT_EQ(view.attentionRequests, attention);
     EXPECT_FALSE(view.status.contains(QStringLiteral("Stopped")));
 }
@@ -327,18 +330,22 @@ TEST_F(RunControlTest, EngineFailureAlertsWithItsLastLinesAndReadsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        alerts.requests.clear();
+        alerts.clear();
         useEngine(engineScript(c.script));
         control->runSimulation();
         ASSERT_TRUE(runEnds());
         EXPECT_TRUE(results.runs.empty()); // a failed run reads nothing
-        ASSERT_EQ(alerts.requests.size(), 1);
-        const AlertRequest& alert = alerts.requests.first();
+        ASSERT_EQ(alerts.requests().size(), 1);
+        const AlertRequest& alert = alerts.requests().first();
         EXPECT_EQ(alert.messageText, RunControl::runFailedMessage());
         EXPECT_FALSE(alert.informativeText.contains(QStringLiteral("Tarnel.txt")));
-        EXPECT_TRUE(alert.informativeText.contains(QStringLiteral("working")) ||
-                    alert.informativeText.contains(c.reason))
-            << alert.informativeText.toStdString();
+        // The reason in the text, the engine's lines in the details.
+        EXPECT_EQ(alert.informativeText, c.reason);
+        EXPECT_TRUE(alert.detailedText.startsWith(QStringLiteral("The engine's last words:\n")))
+            << alert.detailedText.toStdString();
+        EXPECT_TRUE(alert.detailedText.contains(QStringLiteral("working")) ||
+                    alert.detailedText.contains(QStringLiteral("Read the document")))
+            << alert.detailedText.toStdString();
         EXPECT_TRUE(matches(view.status, QStringLiteral(".*\nFailed after \\d+\\.\\d s: ") +
                                              QRegularExpression::escape(c.reason) + "\n"))
             << view.status.toStdString();
@@ -360,8 +367,8 @@ TEST_F(RunControlTest, LaunchThatFailsEndsWithTheReason) {
                                                     "could not be started\n")))
         << view.status.toStdString();
     EXPECT_TRUE(results.runs.empty());
-    ASSERT_EQ(alerts.requests.size(), 1);
-    EXPECT_EQ(alerts.requests.first().messageText, RunControl::runFailedMessage());
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_EQ(alerts.requests().first().messageText, RunControl::runFailedMessage());
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_FALSE(view.animating);
 }
@@ -369,7 +376,7 @@ TEST_F(RunControlTest, LaunchThatFailsEndsWithTheReason) {
 TEST_F(RunControlTest, UntitledDocumentIsNeverLaunchedWithoutAFile) {
     document.path.clear();
     control->runSimulation();
-    EXPECT_EQ(control->searchTask(), nullptr);
+    EXPECT_EQ(control->engineProcess(), nullptr);
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
 }

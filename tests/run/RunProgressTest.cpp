@@ -2,10 +2,10 @@
 // with the time elapsed and left; a sweep of tens of thousands of runs keeps the log short.
 #include "support/WindowParts.h"
 
+#include "support/ScriptedAlertPresenter.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -51,7 +51,7 @@ protected:
         document = std::make_unique<MyDocument>();
         QString error;
         ASSERT_TRUE(document->readFromFile(file.fileName(), &error)) << error.toStdString();
-        document->makeWindowControllers();
+        document->makeWindow();
     }
     QProgressBar* bar() { return windowPart<QProgressBar>(*document, "progressIndicator"); }
 
@@ -62,9 +62,9 @@ protected:
 };
 
 TEST_F(RunProgressTest, ASlowSingleRunFillsTheBarWithTimeLeft) {
-    // A thousand million steps in ten rows: far longer than the test waits.
-    open("<StepsPerDay>1000000</StepsPerDay>\n<RunLength>1000</RunLength>\n"
-         "<ReportStep>100000000</ReportStep>\n");
+    // A hundred million steps in ten rows: longer than the test waits.
+    open("<StepsPerDay>100000</StepsPerDay>\n<RunLength>1000</RunLength>\n"
+         "<ReportStep>10000000</ReportStep>\n");
     document->runSimulation();
     ASSERT_TRUE(document->run().control().isRunning());
     ASSERT_TRUE(spinUntil([&] { return bar()->maximum() > 0 && bar()->value() > 0; }))
@@ -72,11 +72,14 @@ TEST_F(RunProgressTest, ASlowSingleRunFillsTheBarWithTimeLeft) {
     const int first = bar()->value();
     EXPECT_LT(first, bar()->maximum());
     static const QRegularExpression text(
-        QStringLiteral("^day \\d+ of 901 \u00b7 \\d+\\.\\d s elapsed, about \\d+\\.\\d s left$"));
+        QStringLiteral("^day \\d+ of 901 \u00b7 \\d+\\.\\d s elapsed, about "
+                       "(\\d+\\.\\d s|\\d+ min \\d+ s|\\d+ h \\d+ min) left$"));
     EXPECT_TRUE(text.match(bar()->format()).hasMatch()) << bar()->format().toStdString();
     EXPECT_TRUE(bar()->isTextVisible());
-    // It fills as the steps go on, before a single row is written.
+    // It fills as the steps go on, before a single row is written; the log is left to the lines
+    // that are not progress.
     ASSERT_TRUE(spinUntil([&] { return bar()->value() > first; }));
+    EXPECT_FALSE(document->run().view().statusText().contains(QStringLiteral("Progress: ")));
     document->run().stop();
     EXPECT_FALSE(document->run().control().isRunning());
     EXPECT_FALSE(bar()->isVisible());
@@ -103,11 +106,12 @@ TEST_F(RunProgressTest, AHugeSweepKeepsTheLogShort) {
     EXPECT_TRUE(log.contains(QStringLiteral("\nRun 80000 of 80000: /World/Pump/rate = 80000\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("Tarnel: error: out of pumps\n")));
     EXPECT_TRUE(log.contains(
-        QRegularExpression(QStringLiteral("\\(\\d[\\d,]* of the engine's progress lines are "
+        QRegularExpression(QStringLiteral("\\(\\d[\\d,]* \"Run K of N\" lines are "
                                           "left out of this log\\.\\)\nFailed after "))))
         << log.right(300).toStdString();
-    // A line a second at most between the first and the last run.
-    EXPECT_LT(log.count(QLatin1Char('\n')), 60);
+    // The first runs, then a line a second at most, then the last run.
+    EXPECT_TRUE(log.contains(QStringLiteral("\nRun 20 of 80000: ")));
+    EXPECT_LT(log.count(QLatin1Char('\n')), 80);
 }
 
 } // namespace

@@ -69,7 +69,7 @@ struct Window {
     QString engine;
     FakeRunDocument document;
     FakeRunView view;
-    AnsweringAlerts alerts;
+    ScriptedAlertPresenter alerts;
     std::unique_ptr<RunResults> results;
     std::unique_ptr<RunControl> control;
 };
@@ -157,12 +157,12 @@ TEST_F(RealEngineRunTest, RunScenarios) {
     };
     const QString finished = QStringLiteral("Finished in \\d+\\.\\d s: ");
     const QString failed = QStringLiteral("Failed after \\d+\\.\\d s: ");
-    const QString stopped = QStringLiteral("Stopped after \\d+\\.\\d s");
+    const QString stopped = QStringLiteral("Aborted after \\d+\\.\\d s");
     const Scenario scenarios[] = {
         {"Don't Save with the run length edited runs and reads the file as saved",
          [](RealEngineRunTest&, Window& w) {
              w.document.edited = true; // run length 45 in the window, 30 on disk
-             w.alerts.answers = {2};
+             w.alerts.answerWith(2);
              w.control->runSimulation();
              ASSERT_TRUE(w.runEnds());
              EXPECT_TRUE(w.view.status.contains(RunControl::lastSavedNote()));
@@ -195,7 +195,7 @@ TEST_F(RealEngineRunTest, RunScenarios) {
              t.setRunLength(w.document.path, 20);
              w.control->runSimulation();
              QObject::disconnect(connection);
-             EXPECT_TRUE(matches(endOfOld, "working\nStopped after \\d+\\.\\d s\n"))
+             EXPECT_TRUE(matches(endOfOld, "working\nAborted after \\d+\\.\\d s\n"))
                  << endOfOld.toStdString();
              ASSERT_TRUE(w.runEnds());
          },
@@ -205,10 +205,10 @@ TEST_F(RealEngineRunTest, RunScenarios) {
              QFile::remove(t.path(QStringLiteral("pump-model.xml")));
              w.control->runSimulation();
              ASSERT_TRUE(w.runEnds());
-             ASSERT_EQ(w.alerts.requests.size(), 1);
-             EXPECT_TRUE(w.alerts.requests.first().informativeText.contains(
+             ASSERT_EQ(w.alerts.requests().size(), 1);
+             EXPECT_TRUE(w.alerts.requests().first().informativeText.contains(
                  QStringLiteral("cannot read the model document")))
-                 << w.alerts.requests.first().informativeText.toStdString();
+                 << w.alerts.requests().first().informativeText.toStdString();
          },
          {RunControl::Outcome::Failed, failed + "cannot read the model document .*pump-model.xml.*",
           90, "30", RunControl::runFailedMessage(), true}},
@@ -228,6 +228,21 @@ TEST_F(RealEngineRunTest, RunScenarios) {
              w.control->runOrStop();
          },
          {RunControl::Outcome::Stopped, stopped, 90, "30", {}, true}},
+        {"leading labels of another engine's naming are read all the same",
+         [](RealEngineRunTest& t, Window& w) {
+             // The header "row, /World/Pump/rate, day, flow, pressure" becomes "n, rate, time, …".
+             w.engine = t.script(
+                 QStringLiteral("renaming-engine"),
+                 QStringLiteral(
+                     "\"$REAL\" \"$@\" || exit $?; f=\"$TMPDIR/sorvane-$(id -u)/Tarnel.txt\"; "
+                     "sed '1s|^row\t/World/Pump/rate\tday\t|n\trate\ttime\t|' \"$f\" "
+                     "> \"$f.new\" && mv \"$f.new\" \"$f\" && head -1 \"$f\""));
+             w.control->runSimulation();
+             ASSERT_TRUE(w.runEnds());
+             EXPECT_TRUE(w.view.status.contains(QStringLiteral("n\trate\ttime\t")))
+                 << w.view.status.toStdString();
+         },
+         {RunControl::Outcome::Finished, finished + "90 rows, 2 outputs", 90, "30", {}, false}},
         {"no results file after a good exit gives File Not Found",
          [](RealEngineRunTest& t, Window& w) {
              w.engine = t.script(QStringLiteral("forgetful-engine"), QStringLiteral("echo done"));
@@ -266,18 +281,18 @@ TEST_F(RealEngineRunTest, RunScenarios) {
         EXPECT_EQ(window.view.buttonText(), QStringLiteral("Run"));
         EXPECT_EQ(window.rows(), e.rows);
         EXPECT_EQ(window.lastDay(), e.lastDay);
-        ASSERT_TRUE(window.results->simulationData().has_value());
+        ASSERT_TRUE(window.results->simulationData() != nullptr);
         EXPECT_EQ(window.results->simulationData()->nRowsOfData, e.rows);
         EXPECT_TRUE(window.results->simulationData()->isComplete());
         EXPECT_EQ(window.view.resultsNote,
                   e.previousNote ? RunControl::previousResultsNote() : QString());
         if (e.alert.isEmpty()) {
-            EXPECT_TRUE(window.alerts.requests.isEmpty() ||
-                        window.alerts.requests.first().messageText ==
+            EXPECT_TRUE(window.alerts.requests().isEmpty() ||
+                        window.alerts.requests().first().messageText ==
                             RunControl::unsavedChangesMessage());
         } else {
-            ASSERT_FALSE(window.alerts.requests.isEmpty());
-            EXPECT_EQ(window.alerts.requests.last().messageText, e.alert);
+            ASSERT_FALSE(window.alerts.requests().isEmpty());
+            EXPECT_EQ(window.alerts.requests().last().messageText, e.alert);
         }
         // Which files exist: the results on show, in the one run directory left; a run that
         // did not finish took its directory with it.
@@ -403,13 +418,13 @@ TEST_F(MpiRunTest, AJobOfFourProcessesGivesTheResultsOfOneProcess) {
     launchWithFourProcesses(crop);
     crop.control->runSimulation();
     ASSERT_TRUE(crop.runEnds());
-    EXPECT_TRUE(crop.alerts.requests.isEmpty());
+    EXPECT_TRUE(crop.alerts.requests().isEmpty());
     EXPECT_TRUE(crop.view.status.contains(QStringLiteral("in 4 processes")))
         << crop.view.status.toStdString();
     EXPECT_EQ(crop.control->lastOutcome(), RunControl::Outcome::Finished)
         << crop.view.status.toStdString();
-    ASSERT_TRUE(alone.has_value());
-    ASSERT_TRUE(crop.results->simulationData().has_value());
+    ASSERT_TRUE(alone != nullptr);
+    ASSERT_TRUE(crop.results->simulationData() != nullptr);
     EXPECT_TRUE(crop.results->simulationData()->isComplete());
     EXPECT_EQ(crop.results->simulationData()->values, alone->values);
 }

@@ -6,12 +6,13 @@
 #include "run/LaunchedRun.h"
 #include "run/OstraClient.h"
 #include "run/OstraLauncher.h"
+#include "run/RunControl.h"
 #include "run/RunFolder.h"
+#include "support/ScriptedAlertPresenter.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -22,9 +23,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -147,7 +150,7 @@ TEST(RunToolbarTest, ItemsForIdentifiers) {
     auto record = std::make_shared<SettingsRecord>();
     RunToolbar commands([record] { return record; });
     EXPECT_EQ(RunToolbar::toolbarAllowedItemIdentifiers(),
-              QStringList({"Run Simulation", "To Ostra"}));
+              QStringList({"Run Simulation", "Stop Simulation", "To Ostra"}));
     EXPECT_EQ(RunToolbar::toolbarDefaultItemIdentifiers(),
               RunToolbar::toolbarAllowedItemIdentifiers());
     QAction* run = commands.itemForItemIdentifier(QStringLiteral("Run Simulation"));
@@ -158,6 +161,15 @@ TEST(RunToolbarTest, ItemsForIdentifiers) {
     EXPECT_EQ(ostra->text(), QStringLiteral("Send To Ostra"));
     EXPECT_EQ(RunToolbar::tagOf(ostra), ToOstraTag);
     EXPECT_FALSE(ostra->icon().pixmap(32, 32).isNull()) << "the TIFF picture must load";
+    QAction* stop = commands.itemForItemIdentifier(QStringLiteral("Stop Simulation"));
+    EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(RunToolbar::tagOf(stop), 0);
+    EXPECT_FALSE(stop->icon().pixmap(32, 32).isNull());
+    // The shortcuts, shown in the menu beside the items.
+    EXPECT_EQ(commands.runAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    EXPECT_EQ(commands.stopAction()->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+.")),
+                                   QKeySequence(Qt::Key_Escape)}));
     QAction* bare = commands.itemForItemIdentifier(QStringLiteral("Other"));
     EXPECT_TRUE(bare->text().isEmpty());
     EXPECT_TRUE(bare->icon().isNull());
@@ -177,7 +189,7 @@ protected:
             ASSERT_TRUE(QFile::copy(examples.filePath(file), dir.filePath(file)));
         QString error;
         ASSERT_TRUE(document->readFromFile(dir.filePath(name), &error)) << error.toStdString();
-        document->makeWindowControllers();
+        document->makeWindow();
     }
     RunToolbar& commands() { return document->run().commands(); }
     bool runEnds() {
@@ -193,21 +205,23 @@ protected:
 };
 
 TEST_F(RunWindowTest, ToolbarAndMenuShareTheCommands) {
-    document->initWithType();
-    document->makeWindowControllers();
+    document->setUpNewDocument();
+    document->makeWindow();
     QToolBar* toolbar = document->toolbar();
     ASSERT_NE(toolbar, nullptr);
     EXPECT_EQ(toolbar->objectName(), QStringLiteral("standard"));
     EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-    ASSERT_EQ(toolbar->actions().size(), 2);
+    ASSERT_EQ(toolbar->actions().size(), 3);
     EXPECT_EQ(toolbar->actions()[0]->objectName(), QStringLiteral("Run Simulation"));
-    EXPECT_EQ(toolbar->actions()[1]->objectName(), QStringLiteral("To Ostra"));
+    EXPECT_EQ(toolbar->actions()[1]->objectName(), QStringLiteral("Stop Simulation"));
+    EXPECT_EQ(toolbar->actions()[2]->objectName(), QStringLiteral("To Ostra"));
+    EXPECT_FALSE(toolbar->actions()[1]->isEnabled()); // nothing runs
     QMenu* menu = commands().menu();
-    // The menu holds the toolbar's two commands, then Resume and Run Info.
-    EXPECT_EQ(menu->actions().mid(0, 2), toolbar->actions());
-    ASSERT_EQ(menu->actions().size(), 5);
-    EXPECT_EQ(menu->actions()[3], document->run().resumeAction());
-    EXPECT_EQ(menu->actions()[4], document->run().runInfoAction());
+    // The menu holds the toolbar's three commands, then Resume and Run Info.
+    EXPECT_EQ(menu->actions().mid(0, 3), toolbar->actions());
+    ASSERT_EQ(menu->actions().size(), 6);
+    EXPECT_EQ(menu->actions()[4], document->run().resumeAction());
+    EXPECT_EQ(menu->actions()[5], document->run().runInfoAction());
     EXPECT_TRUE(document->window()->menuBar()->actions().contains(menu->menuAction()));
 
     // A new document has no model: Run and the button are off until one is chosen.
@@ -310,7 +324,7 @@ TEST_F(RunWindowTest, RunFromTheWindowShowsOutputAndBuildsResults) {
     QAction* run = document->toolbar()->actions()[0];
     ASSERT_TRUE(run->isEnabled());
     // A document that never ran has nothing to send.
-    EXPECT_FALSE(document->toolbar()->actions()[1]->isEnabled());
+    EXPECT_FALSE(commands().ostraAction()->isEnabled());
     run->trigger();
     QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
     EXPECT_EQ(button->text(), QStringLiteral("Stop"));
@@ -323,10 +337,21 @@ TEST_F(RunWindowTest, RunFromTheWindowShowsOutputAndBuildsResults) {
         << windowPart<QPlainTextEdit>(*document, "statusView")->toPlainText().toStdString();
     EXPECT_EQ(button->text(), QStringLiteral("Run"));
     EXPECT_EQ(windowPart<QProgressBar>(*document, "progressIndicator")->maximum(), 1); // stopped
-    EXPECT_TRUE(document->run().results().simulationData().has_value());
+    EXPECT_TRUE(document->run().results().simulationData() != nullptr);
     EXPECT_TRUE(alerts.requests().isEmpty());
     // The run left the results file: Send To Ostra is available for { 1, 1 }.
-    EXPECT_TRUE(document->toolbar()->actions()[1]->isEnabled());
+    EXPECT_TRUE(commands().ostraAction()->isEnabled());
+}
+
+// A slow engine: it says "started <pid>" and then waits.
+QString slowEngine(const QTemporaryDir& dir) {
+    const QString slow = dir.filePath(QStringLiteral("slow"));
+    QFile script(slow);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho started $$\nexec sleep 30\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    return slow;
 }
 
 TEST_F(RunWindowTest, RunInfoShowsTheRecordOfTheRunOnShow) {
@@ -363,37 +388,109 @@ TEST_F(RunWindowTest, RunInfoShowsTheRecordOfTheRunOnShow) {
 
 TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
-    const QString slow = dir.filePath(QStringLiteral("slow"));
-    QFile script(slow);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho started\nexec sleep 30\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const QString slow = slowEngine(dir);
     document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
     QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
-    QAction* run = document->toolbar()->actions()[0];
-    QAction* send = document->toolbar()->actions()[1];
-    QAction* menuRun = commands().menu()->actions()[0];
-    const auto showRun = [&](const QString& label, bool sendable) {
-        EXPECT_EQ(button->text(), label);
-        EXPECT_EQ(run->text(), label);
-        EXPECT_EQ(menuRun->text(), label);
+    QAction* run = commands().runAction();
+    QAction* stop = commands().stopAction();
+    QAction* send = commands().ostraAction();
+    QMenu* menu = commands().menu();
+    ASSERT_EQ(menu->actions().mid(0, 3), (QList<QAction*>{run, stop, send}));
+    // What every control shows: Run keeps its name and stays available; Stop only during a run.
+    const auto shows = [&](bool running) {
+        EXPECT_EQ(button->isChecked(), running);
+        EXPECT_EQ(button->text(), running ? QStringLiteral("Stop") : QStringLiteral("Run"));
         EXPECT_TRUE(button->isEnabled());
+        EXPECT_EQ(run->text(), QStringLiteral("Run"));
         EXPECT_TRUE(run->isEnabled());
-        EXPECT_TRUE(commands().validateMenuItem(menuRun));
-        EXPECT_EQ(send->isEnabled(), sendable);
+        EXPECT_TRUE(commands().validateMenuItem(run));
+        EXPECT_EQ(stop->isEnabled(), running);
+        EXPECT_EQ(commands().validateMenuItem(stop), running);
+        EXPECT_FALSE(send->isEnabled());
     };
-    showRun(QStringLiteral("Run"), false);
+    shows(false);
     button->click();
-    // While it runs, Run is Stop in the toolbar, the menu and the button alike.
-    showRun(QStringLiteral("Stop"), false);
+    EXPECT_TRUE(document->run().control().isRunning());
+    shows(true);
     ASSERT_TRUE(spinUntil([&] { return document->run().view().statusText().contains("started"); }));
-    run->trigger(); // the toolbar's Stop
+    // The button is pressed again: it turns off and the run is aborted.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    button->click();
     EXPECT_FALSE(document->run().control().isRunning());
-    EXPECT_TRUE(
-        document->run().view().statusText().startsWith(QStringLiteral("started\nStopped after ")));
+    EXPECT_TRUE(document->run().view().statusText().startsWith(QStringLiteral("started")));
+    EXPECT_TRUE(document->run().view().statusText().contains(QStringLiteral("\nAborted after ")));
     EXPECT_TRUE(alerts.requests().isEmpty());
-    showRun(QStringLiteral("Run"), false);
+    shows(false);
+}
+
+TEST_F(RunWindowTest, RunDuringARunStartsItAnewAndStopEndsIt) {
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    const QString slow = slowEngine(dir);
+    document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
+    QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
+    QAction* run = commands().runAction();
+    QAction* stop = commands().stopAction();
+    EXPECT_FALSE(stop->isEnabled());
+    run->trigger();
+    ASSERT_TRUE(spinUntil([&] { return document->run().view().statusText().contains("started"); }));
+    const QString first = document->run().view().statusText();
+    // Run again: the old run is aborted quietly and a new engine starts; Stop stays available.
+    run->trigger();
+    ASSERT_TRUE(spinUntil([&] {
+        const QString now = document->run().view().statusText();
+        return now.contains("started") && now != first;
+    }));
+    EXPECT_TRUE(document->run().control().isRunning());
+    EXPECT_TRUE(alerts.requests().isEmpty());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(document->run().control().lastOutcome(), RunControl::Outcome::Stopped);
+    // Stop ends it; then only Run is there again.
+    stop->trigger();
+    EXPECT_FALSE(document->run().control().isRunning());
+    EXPECT_TRUE(document->run().view().statusText().contains(QStringLiteral("\nAborted after ")));
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_TRUE(alerts.requests().isEmpty());
+}
+
+TEST_F(RunWindowTest, ADoubleClickOnTheButtonStartsARunAndLeavesItRunning) {
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    const QString slow = slowEngine(dir);
+    document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
+    QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
+    document->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(document->window()));
+    // Two presses in quick succession, as a double-click gives them to a button.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(document->run().control().isRunning());
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(button->text(), QStringLiteral("Stop"));
+    // Once the interval has passed, a press stops it.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(document->run().control().isRunning());
+    EXPECT_FALSE(button->isChecked());
+}
+
+TEST_F(RunWindowTest, TheShortcutsRunAndStop) {
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    const QString slow = slowEngine(dir);
+    document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
+    QWidget* window = document->window();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    for (const QKeySequence& stopKey :
+         {QKeySequence(QStringLiteral("Ctrl+.")), QKeySequence(Qt::Key_Escape)}) {
+        QTest::keySequence(window, QKeySequence(QStringLiteral("Ctrl+R")));
+        ASSERT_TRUE(document->run().control().isRunning()) << stopKey.toString().toStdString();
+        QTest::keySequence(window, stopKey);
+        EXPECT_FALSE(document->run().control().isRunning()) << stopKey.toString().toStdString();
+    }
 }
 
 TEST_F(RunWindowTest, ChattyEngineKeepsTheWholeLogScrollable) {
@@ -413,9 +510,9 @@ TEST_F(RunWindowTest, ChattyEngineKeepsTheWholeLogScrollable) {
     const QString text = status->toPlainText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("line 0\nline 1\n")));
     // The script writes no results file: the run ends as failed, after the whole log.
-    EXPECT_TRUE(text.contains(QStringLiteral("\nline 19999\nFailed after ")));
-    EXPECT_EQ(text.count(QLatin1Char('\n')), 20001);
-    EXPECT_GE(status->blockCount(), 20001);
+    EXPECT_TRUE(text.contains(QStringLiteral("\nline 19999\nProcessing output…\nFailed after ")));
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 20002);
+    EXPECT_GE(status->blockCount(), 20002);
     EXPECT_GT(status->verticalScrollBar()->maximum(), 0);
 }
 
@@ -483,7 +580,7 @@ TEST_F(RunWindowTest, SendToOstraHandsTheFilesOfTheRunOnShow) {
         SCOPED_TRACE(c.name);
         document = std::make_unique<MyDocument>();
         openExample(c.document, c.model);
-        QAction* send = document->toolbar()->actions()[1];
+        QAction* send = commands().ostraAction();
         EXPECT_FALSE(send->isEnabled()); // never ran
         document->runSimulation();
         ASSERT_TRUE(runEnds());
@@ -508,12 +605,57 @@ TEST_F(RunWindowTest, SendToOstraHandsTheFilesOfTheRunOnShow) {
     EXPECT_TRUE(alerts.requests().isEmpty());
 }
 
+// A document reopened after a run can send its output files without running again; the results
+// file of { 1, 1 } belongs to a run of this window and needs one.
+TEST_F(RunWindowTest, SendToOstraAfterReopeningADocument) {
+    const auto server = OstraClient::serverPath();
+    ASSERT_TRUE(server.has_value());
+    struct Case {
+        const char* name;
+        QString document;
+        QString model;
+        bool sendable;
+    };
+    const QList<Case> cases = {
+        {"a grid whose output files are there", "field-grid.sorvane", "field-model.xml", true},
+        {"{ 1, 1 }", "pump.sorvane", "pump-model.xml", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        document = std::make_unique<MyDocument>();
+        openExample(c.document, c.model);
+        document->runSimulation();
+        ASSERT_TRUE(runEnds());
+        const QString path = dir.filePath(c.document);
+        // Closed and opened again.
+        document = std::make_unique<MyDocument>();
+        QString error;
+        ASSERT_TRUE(document->readFromFile(path, &error)) << error.toStdString();
+        document->makeWindow();
+        QAction* send = commands().ostraAction();
+        EXPECT_EQ(send->isEnabled(), c.sendable);
+        EXPECT_EQ(document->validateTag(ToOstraTag), c.sendable);
+        if (!c.sendable)
+            continue;
+        OstraStandIn ostra(*server);
+        ASSERT_TRUE(ostra.listening());
+        send->trigger();
+        ostra.wait();
+        EXPECT_EQ(ostra.paths, QStringList{dir.filePath(QStringLiteral("field-yield.txt"))});
+        // One output file gone: nothing to send.
+        ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("field-yield.txt"))));
+        commands().refresh();
+        EXPECT_FALSE(send->isEnabled());
+    }
+    EXPECT_TRUE(alerts.requests().isEmpty());
+}
+
 TEST_F(RunWindowTest, SendToOstraWithoutOstraGivesTheSheet) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
     document->runSimulation();
     ASSERT_TRUE(runEnds());
     QLocalServer::removeServer(OstraClient::serverPath().value());
-    document->saveToOstra();
+    document->sendToOstra();
     ASSERT_EQ(alerts.requests().size(), 1);
     EXPECT_EQ(alerts.requests().first().messageText,
               QStringLiteral("Could not open communication with Ostra."));
@@ -545,7 +687,7 @@ TEST_F(RunWindowTest, StartOstraOnTheSheetStartsTheRealOstraAndSends) {
                      [&finished](const OstraSendResult& result) { finished = result; });
 
     alerts.answerWith(QStringLiteral("Start Ostra"));
-    QAction* send = document->toolbar()->actions()[1];
+    QAction* send = commands().ostraAction();
     ASSERT_TRUE(send->isEnabled());
     send->trigger();
     ProcessKiller ostra{launcher.startedProcessId()};

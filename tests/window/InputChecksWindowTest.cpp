@@ -8,13 +8,13 @@
 #include "run/RunToolbar.h"
 #include "support/DeepModel.h"
 #include "support/LogCapture.h"
+#include "support/ScriptedAlertPresenter.h"
 #include "support/TestFiles.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/OutlineModel.h"
 #include "window/RefusedMark.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QAbstractItemDelegate>
 #include <QDateTimeEdit>
@@ -89,14 +89,19 @@ TEST(InputChecksWindow, BadTextsThroughTheRealCellEditors) {
         QString said;                   // what the refused editor's tooltip says
     };
     const auto formatter = [](const QString& text) {
-        return QString::fromUtf8("Couldn't convert “%1” to float").arg(text);
+        return QString::fromUtf8("“%1” is not a number.").arg(text);
+    };
+    const auto tooLarge = [](const QString& text) {
+        return QString::fromUtf8("“%1” is too large: the largest number allowed is "
+                                 "3.4028235e+38.")
+            .arg(text);
     };
     const Case cases[] = {
-        {"beyond single precision", start, "1e39", std::nullopt, formatter("1e39")},
-        {"beyond double precision", start, "1e400", std::nullopt, formatter("1e400")},
+        {"beyond single precision", start, "1e39", std::nullopt, tooLarge("1e39")},
+        {"beyond double precision", start, "1e400", std::nullopt, tooLarge("1e400")},
         {"NaN text", start, "NaN", std::nullopt, formatter("NaN")},
         {"huge integer", start, "9" + QString(40, '9'), std::nullopt,
-         formatter("9" + QString(40, '9'))},
+         tooLarge("9" + QString(40, '9'))},
         {"control character in a number", start, QString("2\x01"), std::nullopt,
          formatter(QString::fromUtf8("2␁"))},
         {"leading no-break space", start, QString::fromUtf8("\u00a02"), QVariant(2.0f), {}},
@@ -165,6 +170,47 @@ TEST(InputChecksWindow, AStepperStopBelowItsStartIsMarkedBeforeTheRun) {
     EXPECT_EQ(error, stopBelow);
 }
 
+// Each stepper row shows how many values it gives and the last, counted as the run counts them,
+// and follows an edit of its start, step or stop.
+TEST(InputChecksWindow, TheSteppersTableShowsEachRowsCountAndLastValue) {
+    struct Case {
+        float start, step, stop;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {1.1f, 1.1f, 11.0f, "9, last 9.900001"}, // single precision stops short of 11
+        {1.1f, 1.1f, 11.05f, "10, last 11.000001"},
+        {0.0f, 0.5f, 2.0f, "5, last 2"},
+        {3.0f, 1.0f, 3.0f, "1, 3"},
+        {3.0f, 1.0f, 2.0f, ""}, // a stop below the start is marked, not counted
+    };
+    RowList rows;
+    for (const Case& c : cases)
+        rows.append(stepperRow("/World/Pump/rate", c.start, c.step, c.stop));
+    QTemporaryDir folder;
+    auto document = savedDocument(folder.path(), "counts.sorvane", {}, {}, rows, pumpModel());
+    document->showWindows();
+    SetupTableModel& model = document->tableModel(SetupTableKind::Steppers);
+    const int column = model.valuesColumn();
+    ASSERT_EQ(column, 4);
+    ASSERT_EQ(model.columnCount(), 5);
+    EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), QStringLiteral("Values"));
+    EXPECT_EQ(document->tableModel(SetupTableKind::Outputs).valuesColumn(), -1);
+    for (int r = 0; r < int(std::size(cases)); ++r) {
+        EXPECT_EQ(model.data(model.index(r, column)).toString(),
+                  QString::fromLatin1(cases[r].shown))
+            << r;
+        EXPECT_FALSE(model.flags(model.index(r, column)) & Qt::ItemIsEditable);
+    }
+    // An edit of the stop changes what the row shows.
+    ASSERT_TRUE(model.setData(model.index(0, 3), QVariant::fromValue(11.05f)));
+    EXPECT_EQ(model.data(model.index(0, column)).toString(), QStringLiteral("10, last 11.000001"));
+    EXPECT_FALSE(model.setData(model.index(0, column), QStringLiteral("3")));
+    const auto single = stepperValueCount(1.1f, 1.1f, 11.0f);
+    ASSERT_TRUE(single.has_value());
+    EXPECT_EQ(*single, 9u);
+}
+
 TEST(InputChecksWindow, SettingsFieldsAreMarkedWhileTyping) {
     QTemporaryDir folder;
     auto document = savedDocument(folder.path(), "fields.sorvane", {}, {}, {}, pumpModel());
@@ -202,7 +248,8 @@ TEST(InputChecksWindow, SettingsFieldsAreMarkedWhileTyping) {
     runLength->selectAll();
     QTest::keyClicks(runLength, "1e39");
     EXPECT_EQ(runLength->toolTip(),
-              QString::fromUtf8("Run length “1e39” is beyond single precision."));
+              QString::fromUtf8("Run length “1e39” is too large: the largest number allowed is "
+                                "3.4028235e+38."));
 
     // Undo takes the values and their marks back.
     while (document->undoStack().canUndo())
