@@ -351,7 +351,7 @@ TEST_F(RunWindowTest, ARunReadsItsDocumentOnceAndKeepsWhatTheEngineRead) {
     test::LogCapture log;
     document->toolbar()->actions()[0]->trigger();
     ASSERT_TRUE(runEnds());
-    ASSERT_TRUE(document->run().results().simulationData().has_value());
+    ASSERT_TRUE(document->run().results().simulationData());
     // Launch, results and plot all work from the one reading.
     const QString path = QFileInfo(dir.filePath(QStringLiteral("pump.sorvane"))).absoluteFilePath();
     EXPECT_EQ(log.lines().filter(QStringLiteral("Reading %1 for its run.").arg(path)).size(), 1)
