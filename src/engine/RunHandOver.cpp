@@ -46,11 +46,11 @@ bool RunHandOver::waitForTurn(uint32_t run) {
     return !abandon && run < failedRun_;
 }
 
-std::optional<uint32_t> RunHandOver::claimBackup() {
+std::optional<uint32_t> RunHandOver::claimBackup(uint32_t before) {
     const std::lock_guard lock(mutex_);
     if (abandon || closed_)
         return std::nullopt;
-    const uint32_t end = std::min({next_.load(), runs_, failedRun_, head_ + window_});
+    const uint32_t end = std::min({next_.load(), runs_, failedRun_, head_ + window_, before});
     for (uint32_t run = head_; run < end; ++run) {
         Slot& candidate = slot(run);
         if (candidate.owner == nobody && !candidate.backedUp) {
@@ -71,8 +71,9 @@ bool RunHandOver::headWritable() const {
 bool RunHandOver::deliver(uint32_t run, RunText& text, bool last, uint32_t worker) {
     std::unique_lock lock(mutex_);
     Slot& into = slot(run);
-    // A run already written lent its slot to a later one.
-    if (run < head_ || (into.owner != nobody && into.owner != worker))
+    // A run already written lent its slot to a later one. A run whose last chunk is in takes
+    // no more, even from the worker that brought it: that is the run done a second time.
+    if (run < head_ || into.done || (into.owner != nobody && into.owner != worker))
         return false;
     into.owner = worker;
     into.chunks.push_back(std::move(text));

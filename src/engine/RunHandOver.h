@@ -60,15 +60,18 @@ public:
     Turn turn(uint32_t run);
     // Waits until `run` is inside the window; false when the run is no longer wanted.
     bool waitForTurn(uint32_t run);
-    // The first run others are on that nobody has handed any of over yet and nobody does again
-    // already, if there is one: for a worker that has nothing else to do.
-    std::optional<uint32_t> claimBackup();
+    // The first run before `before` that others are on, that nobody has handed any of over yet
+    // and nobody does again already, if there is one: for a worker that has nothing else to do
+    // until its own run `before` comes inside the window. Never that run itself, nor one after
+    // it: a worker given its own run to do "again" did it twice, and both copies were written.
+    std::optional<uint32_t> claimBackup(uint32_t before = UINT32_MAX);
 
     // Hands over a chunk of the lines of `run` (inside the window), the last one when `last`,
     // from `worker` (any number that tells those doing the same run apart), and writes what is
     // next in order if nobody is writing. `text` is left empty, with the room of a chunk
     // written before when there is one, to be filled again. False, taking nothing, when
-    // another worker handed the run over first: this one can leave it.
+    // another worker handed the run over first, or the run's last chunk is in already (whoever
+    // brought it): this one can leave it.
     bool deliver(uint32_t run, RunText& text, bool last, uint32_t worker);
     void fail(uint32_t run, const QString& message);
     void giveUp();

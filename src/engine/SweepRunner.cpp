@@ -224,10 +224,11 @@ void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
                     break;
                 continue;
             }
-            // While the window is full, do again the run that holds it up, if nobody does yet.
+            // While the window is full, do again the run that holds it up, if nobody does yet;
+            // never this worker's own run, which may have come inside the window meanwhile.
             RunHandOver::Turn turn = handOver.turn(run);
             while (turn == RunHandOver::Turn::Later) {
-                if (const std::optional<uint32_t> backup = handOver.claimBackup()) {
+                if (const std::optional<uint32_t> backup = handOver.claimBackup(run)) {
                     if (!doRun(*backup))
                         turn = RunHandOver::Turn::Never;
                     else

@@ -202,7 +202,8 @@ TEST(ParallelSweep, ABadThreadCountIsNamed) {
 
 // Run with the calling thread bound to its first `count` processors, as under taskset; the
 // engine started from it inherits the binding.
-TarnelRun runBoundTo(int count, const EngineScratch& scratch, const SimulationText& sim) {
+TarnelRun runBoundTo(int count, const EngineScratch& scratch, const ModelText& model,
+                     const SimulationText& sim, const QStringList& environment = {}) {
     cpu_set_t all;
     CPU_ZERO(&all);
     if (sched_getaffinity(0, sizeof all, &all) != 0)
@@ -217,7 +218,7 @@ TarnelRun runBoundTo(int count, const EngineScratch& scratch, const SimulationTe
     }
     if (sched_setaffinity(0, sizeof some, &some) != 0)
         return {};
-    TarnelRun run = scratch.run(noisyModel(), sim);
+    TarnelRun run = scratch.run(model, sim, environment);
     sched_setaffinity(0, sizeof all, &all);
     return run;
 }
@@ -234,12 +235,42 @@ TEST(ParallelSweep, WithoutASettingTheWorkersAreTheProcessorsTheEngineMayRunOn) 
         if (CPU_COUNT(&all) < processors)
             continue;
         SCOPED_TRACE(processors);
-        const TarnelRun run = runBoundTo(processors, scratch, sim);
+        const TarnelRun run = runBoundTo(processors, scratch, noisyModel(), sim);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         const QString first = run.out.section(QLatin1Char('\n'), 0, 0);
         EXPECT_TRUE(first.endsWith(
             QStringLiteral(", %1 %2").arg(processors).arg(processors == 1 ? "worker" : "workers")))
             << first.toStdString();
+    }
+}
+
+// Thousands of runs of a few rows each on many more workers than processors: a worker is often
+// held between its steps, so the window fills behind it while the worker that finds the window
+// full and the one that writes take turns in every order. Every run is written once, in order.
+TEST(ParallelSweep, ManyWorkersOnTwoProcessorsWriteEveryRunOnce) {
+    ModelText model;
+    model.component(
+        QStringLiteral("QXEXPRESSION"), QStringLiteral("e"), QStringLiteral("Calc"),
+        {{QStringLiteral("a"), QStringLiteral("1")}},
+        {recorded(QStringLiteral("y"), {{QStringLiteral("expression"), "2 * a + day"}})});
+    EngineScratch scratch;
+    SimulationText sim;
+    sim.stepsPerDay = QStringLiteral("1");
+    sim.reportStep = QStringLiteral("1");
+    sim.runLength = QStringLiteral("3");
+    sim.stepper(QStringLiteral("/World/Calc/a"), "1", "1", "20000");
+    const TarnelRun alone = scratch.run(model, sim, {QStringLiteral("TARNEL_THREADS=1")});
+    ASSERT_EQ(alone.exitCode, 0) << alone.err.toStdString();
+    const QByteArray one = fileBytes(resultsPath());
+    ASSERT_EQ(one.count('\n'), 20000 * 3 + 1);
+    for (int repeat = 0; repeat < 4; ++repeat) {
+        SCOPED_TRACE(repeat);
+        const TarnelRun many =
+            runBoundTo(2, scratch, model, sim, {QStringLiteral("TARNEL_THREADS=32")});
+        ASSERT_EQ(many.exitCode, 0) << many.err.toStdString();
+        const QByteArray results = fileBytes(resultsPath());
+        ASSERT_EQ(results.count('\n'), one.count('\n'));
+        ASSERT_TRUE(results == one);
     }
 }
 
