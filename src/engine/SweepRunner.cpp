@@ -41,7 +41,8 @@ SweepRunner::SweepRunner(const SimulationSetup& setup, const SimulationRun& simu
     const uint32_t cells = setup.cellCount();
     sharesCells_ = cells > 1 && runs < threads_;
     workers_ = std::max(1u, std::min(threads_, sharesCells_ ? cells : runs));
-    places_ = std::make_unique<Place[]>(workers_);
+    placeCount_ = workers_;
+    places_ = std::make_unique<Place[]>(placeCount_);
 }
 
 void SweepRunner::startPlace(uint32_t worker, uint32_t run) {
@@ -61,7 +62,8 @@ StepsReached SweepRunner::reached() const {
     StepsReached reached;
     reached.run = UINT32_MAX;
     uint64_t inProgress = 0;
-    for (uint32_t w = 0; w < workers_; ++w) {
+    // Places of workers not used stay idle.
+    for (uint32_t w = 0; w < placeCount_; ++w) {
         const uint32_t run = places_[w].run.load(std::memory_order_relaxed);
         if (run == Place::idle)
             continue;

@@ -111,7 +111,10 @@ private:
     uint32_t threads_ = 1;
     uint32_t workers_ = 1;
     bool sharesCells_ = false;
+    // One place for every worker the sweep may have; read by the clock, which therefore never
+    // reads `workers_`, lowered on the sweep's thread once the memory a worker needs is known.
     std::unique_ptr<Place[]> places_;
+    uint32_t placeCount_ = 0;
     std::atomic<uint64_t> runsStepped_{0};
 };
 

@@ -244,9 +244,10 @@ TEST(ParallelSweep, WithoutASettingTheWorkersAreTheProcessorsTheEngineMayRunOn) 
     }
 }
 
-// Thousands of runs of a few rows each on many more workers than processors: a worker is often
-// held between its steps, so the window fills behind it while the worker that finds the window
-// full and the one that writes take turns in every order. Every run is written once, in order.
+// Thousands of runs of a few rows each on four workers a processor: workers are held between
+// their steps all the time, so the window keeps filling behind one, and a worker that finds it
+// full asks for a run to do again while the one writing moves the head on, in every order.
+// Every run is written once, in order, as one worker writes them.
 TEST(ParallelSweep, ManyWorkersOnTwoProcessorsWriteEveryRunOnce) {
     ModelText model;
     model.component(
@@ -263,10 +264,10 @@ TEST(ParallelSweep, ManyWorkersOnTwoProcessorsWriteEveryRunOnce) {
     ASSERT_EQ(alone.exitCode, 0) << alone.err.toStdString();
     const QByteArray one = fileBytes(resultsPath());
     ASSERT_EQ(one.count('\n'), 20000 * 3 + 1);
-    for (int repeat = 0; repeat < 4; ++repeat) {
+    for (int repeat = 0; repeat < 6; ++repeat) {
         SCOPED_TRACE(repeat);
         const TarnelRun many =
-            runBoundTo(2, scratch, model, sim, {QStringLiteral("TARNEL_THREADS=32")});
+            runBoundTo(2, scratch, model, sim, {QStringLiteral("TARNEL_THREADS=8")});
         ASSERT_EQ(many.exitCode, 0) << many.err.toStdString();
         const QByteArray results = fileBytes(resultsPath());
         ASSERT_EQ(results.count('\n'), one.count('\n'));
