@@ -50,7 +50,7 @@ QString DocumentController::nextUntitledName() {
 
 MyDocument* DocumentController::newDocument() {
     auto document = std::make_unique<MyDocument>();
-    document->initWithType();
+    document->setUpNewDocument();
     document->setUntitledName(nextUntitledName());
     return adopt(std::move(document));
 }
@@ -88,7 +88,7 @@ void DocumentController::openDocumentDialog(QWidget* parent) {
 MyDocument* DocumentController::adopt(std::unique_ptr<MyDocument> owned) {
     MyDocument* document = owned.get();
     documents_.push_back(std::move(owned));
-    document->makeWindowControllers();
+    document->makeWindow();
     DocumentWindow* window = document->window();
     window->setCloseHandler([this, document] { return canCloseDocument(*document); });
     // A run saves first, the way Save does (asking where for an untitled document).

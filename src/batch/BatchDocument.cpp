@@ -1,6 +1,7 @@
 #include "batch/BatchDocument.h"
 
 #include "batch/BatchOutput.h"
+#include "common/FailWith.h"
 #include "common/ReadableFile.h"
 #include "common/XmlDocument.h"
 #include "document/ModelPaths.h"

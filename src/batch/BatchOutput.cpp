@@ -37,10 +37,4 @@ int reportFailure(const QString& message, int status) {
     return status;
 }
 
-bool failWith(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return false;
-}
-
 } // namespace sorvane

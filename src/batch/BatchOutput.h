@@ -27,7 +27,4 @@ QString outputFileHelp();
 // One line "sorvane-batch: <message>" on standard error; returns `status`.
 int reportFailure(const QString& message, int status = BatchFailed);
 
-// Gives `why` as the reason, when a reason is asked for; false, so that a check can end with it.
-bool failWith(QString* error, const QString& why);
-
 } // namespace sorvane

@@ -4,6 +4,7 @@
 #include "batch/BatchOutput.h"
 #include "batch/ConsoleRunView.h"
 #include "batch/SavedDocument.h"
+#include "common/FailWith.h"
 #include "common/Log.h"
 #include "common/PrivateDirectory.h"
 #include "document/SettingsCheck.h"
@@ -78,7 +79,7 @@ bool BatchResults::runHeld(std::FILE* output, QString* error, const EngineLaunch
         control.resumeSimulation();
     else
         control.runSimulation();
-    if (!control.searchTask()) {
+    if (!control.engineProcess()) {
         if (!control.startRefusal().isEmpty())
             return failWith(error, control.startRefusal());
         QString reason;

@@ -1,6 +1,7 @@
 #include "batch/PlotRequest.h"
 
 #include "batch/BatchOutput.h"
+#include "common/FailWith.h"
 
 #include "common/NumberText.h"
 #include "results/CurrentIndexSet.h"

@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 
 #include "common/SafeFile.h"
+#include "results/SliceCsv.h"
 
 namespace sorvane {
 
@@ -23,15 +24,6 @@ bool writeOut(SafeFile& file, QByteArray& buffer, QString* error) {
 
 } // namespace
 
-QString csvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 bool writeResultsCsv(const BatchResults& results, SafeFile& file, QString* error) {
     const auto& independent = results.independentVariables().variables;
     const auto& dependent = results.dependentVariables();
@@ -39,9 +31,9 @@ bool writeResultsCsv(const BatchResults& results, SafeFile& file, QString* error
 
     QStringList header;
     for (const IndependentVariable& variable : independent)
-        header << csvField(variable.name());
+        header << csvText(variable.name());
     for (const DependentVariable& variable : dependent)
-        header << csvField(variable.name());
+        header << csvText(variable.name());
     QByteArray buffer = header.join(QLatin1Char(',')).toUtf8() + '\n';
 
     const uint32_t columns = data.nColumns;

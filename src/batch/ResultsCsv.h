@@ -14,8 +14,4 @@ class SafeFile;
 // error.
 bool writeResultsCsv(const BatchResults& results, SafeFile& file, QString* error = nullptr);
 
-// A field as CSV text: quoted (with inner quotes doubled) when it holds a comma, a quote or a
-// line break.
-QString csvField(const QString& text);
-
 } // namespace sorvane

@@ -2,7 +2,7 @@
 
 namespace sorvane {
 
-void SavedDocument::saveDocumentWithDelegate(std::function<void(bool saved)> didSave) {
+void SavedDocument::saveDocument(std::function<void(bool saved)> didSave) {
     // Nothing is ever unsaved: the file is the document.
     if (didSave)
         didSave(true);

@@ -10,7 +10,7 @@ public:
     explicit SavedDocument(QString path) : path_(std::move(path)) {}
 
     bool isDocumentEdited() const override { return false; }
-    void saveDocumentWithDelegate(std::function<void(bool saved)> didSave) override;
+    void saveDocument(std::function<void(bool saved)> didSave) override;
     QString documentPath() const override { return path_; }
 
 private:

@@ -1,5 +1,6 @@
 #include "common/PrivateDirectory.h"
 
+#include "common/FailWith.h"
 #include <QDir>
 #include <QFile>
 
@@ -11,37 +12,26 @@
 namespace sorvane {
 namespace {
 
-std::optional<QString> refuse(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return std::nullopt;
-}
-
-bool refused(QString* error, const QString& why) {
-    refuse(error, why);
-    return false;
-}
-
 bool checkExisting(const QString& directory, const QByteArray& native, QString* error) {
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0) {
-        return refused(error, QStringLiteral("Cannot examine the private directory %1: %2")
-                                  .arg(directory, QString::fromLocal8Bit(std::strerror(errno))));
+        return failWith(error, QStringLiteral("Cannot examine the private directory %1: %2")
+                                   .arg(directory, QString::fromLocal8Bit(std::strerror(errno))));
     }
     if (S_ISLNK(info.st_mode))
-        return refused(
+        return failWith(
             error,
             QStringLiteral("The private directory %1 is a symbolic link; refusing to use it.")
                 .arg(directory));
     if (!S_ISDIR(info.st_mode))
-        return refused(
+        return failWith(
             error, QStringLiteral("The private directory %1 is not a directory.").arg(directory));
     if (info.st_uid != ::geteuid())
-        return refused(
+        return failWith(
             error,
             QStringLiteral("The private directory %1 belongs to another user.").arg(directory));
     if ((info.st_mode & 077) != 0)
-        return refused(
+        return failWith(
             error,
             QStringLiteral(
                 "The private directory %1 is open to other users (mode %2); refusing to use it.")
@@ -55,8 +45,9 @@ bool checkExisting(const QString& directory, const QByteArray& native, QString* 
 std::optional<QString> PrivateDirectory::ensure(const QString& directory, QString* error) {
     const QByteArray native = QFile::encodeName(directory);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        return refuse(error, QStringLiteral("Cannot create the private directory %1: %2")
-                                 .arg(directory, QString::fromLocal8Bit(std::strerror(errno))));
+        return failWith<std::optional<QString>>(
+            error, QStringLiteral("Cannot create the private directory %1: %2")
+                       .arg(directory, QString::fromLocal8Bit(std::strerror(errno))));
     }
     return check(directory, error);
 }
@@ -92,10 +83,9 @@ std::optional<QString> PrivateDirectory::path(QString* error) {
 }
 
 std::optional<QString> PrivateDirectory::resultsPath(QString* error) {
-    const auto directory = path(error);
-    if (!directory)
+    if (!path(error))
         return std::nullopt;
-    return *directory + QLatin1Char('/') + resultsFileName();
+    return resultsPathUnder(QDir::tempPath());
 }
 
 } // namespace sorvane

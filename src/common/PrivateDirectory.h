@@ -26,11 +26,14 @@ public:
     static bool checkIfPresent(const QString& directory, QString* error = nullptr);
 
     // The directory a process whose temporary directory is `temporaryDirectory` takes as its
-    // private directory, and the results file in it.
+    // private directory, and the results file in it. A run's folder is its engine's temporary
+    // directory, so resultsPathUnder(run folder) is the one place the results path of a run is
+    // made: the engine, the window and the batch tool all come here.
     static QString nominalPathUnder(const QString& temporaryDirectory);
     static QString resultsPathUnder(const QString& temporaryDirectory);
 
-    // "<private directory>/Tarnel.txt".
+    // "<private directory>/Tarnel.txt" of this process (its temporary directory's run), once the
+    // directory passes the check.
     static std::optional<QString> resultsPath(QString* error = nullptr);
 
     static QString resultsFileName() { return QStringLiteral("Tarnel.txt"); }

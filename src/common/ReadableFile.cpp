@@ -1,5 +1,6 @@
 #include "common/ReadableFile.h"
 
+#include "common/FailWith.h"
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,38 +30,34 @@ QString sizeText(qint64 bytes) {
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-std::optional<QByteArray> refuse(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return std::nullopt;
-}
-
 } // namespace
 
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, QString* error) {
     // Opened without waiting, so that a FIFO with no writer cannot hold the open.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return refuse(error, qt_error_string(errno));
+        return failWith<std::optional<QByteArray>>(error, qt_error_string(errno));
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return refuse(error, file.errorString());
+        return failWith<std::optional<QByteArray>>(error, file.errorString());
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return refuse(error, QStringLiteral("not a file"));
+        return failWith<std::optional<QByteArray>>(error, QStringLiteral("not a file"));
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (info.st_size > maxBytes)
-        return refuse(error, QStringLiteral("the file is larger than %1").arg(sizeText(maxBytes)));
+        return failWith<std::optional<QByteArray>>(
+            error, QStringLiteral("the file is larger than %1").arg(sizeText(maxBytes)));
     // A file under /proc says it is empty and still holds bytes: read to the end in any case.
     QByteArray bytes = file.read(maxBytes + 1);
     if (bytes.size() > maxBytes)
-        return refuse(error, QStringLiteral("the file is larger than %1").arg(sizeText(maxBytes)));
+        return failWith<std::optional<QByteArray>>(
+            error, QStringLiteral("the file is larger than %1").arg(sizeText(maxBytes)));
     if (bytes.isEmpty())
-        return refuse(error, file.error() != QFileDevice::NoError
-                                 ? file.errorString()
-                                 : QStringLiteral("the file is empty"));
+        return failWith<std::optional<QByteArray>>(
+            error, file.error() != QFileDevice::NoError ? file.errorString()
+                                                        : QStringLiteral("the file is empty"));
     return bytes;
 }
 

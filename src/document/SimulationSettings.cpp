@@ -16,7 +16,7 @@ void SimulationSettings::setTheDictionary(SettingsRecordPtr record) {
     emit dictionaryReplaced();
 }
 
-void SimulationSettings::initWithType() {
+void SimulationSettings::setUpNewDocument() {
     if (!theDictionary_) {
         auto record = std::make_shared<SettingsRecord>();
         record->setValue(QStringLiteral("startDay"), referenceDate());
@@ -38,13 +38,13 @@ bool SimulationSettings::loadDataRepresentation(const QByteArray& bytes, QString
     return true;
 }
 
-void SimulationSettings::observeValueForKeyPath(const QString& key, const QVariant& oldValue,
-                                                const QVariant& newValue) {
+void SimulationSettings::handleObservedChange(const QString& key, const QVariant& oldValue,
+                                              const QVariant& newValue) {
     emit observedValueChanged(key, oldValue, newValue);
-    updateChangeCount();
+    noteChangeDone();
 }
 
-void SimulationSettings::updateChangeCount() {
+void SimulationSettings::noteChangeDone() {
     emit changeDone();
 }
 
@@ -68,7 +68,7 @@ void SimulationSettings::observe(const QStringList& keys) {
         observers_.observe(
             theDictionary_, key,
             [this](const QString& k, const QVariant& oldValue, const QVariant& newValue) {
-                observeValueForKeyPath(k, oldValue, newValue);
+                handleObservedChange(k, oldValue, newValue);
             });
     }
 }

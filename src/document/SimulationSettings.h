@@ -27,16 +27,16 @@ public:
     void setTheDictionary(SettingsRecordPtr record);
 
     // A new, untitled document: the five defaults, five keys observed ("startDay" is not).
-    void initWithType();
+    void setUpNewDocument();
     // A document read from a file: parses the bytes, installs the record and observes six keys.
     // On failure nothing is installed and the reason is given.
     bool loadDataRepresentation(const QByteArray& bytes, QString* error = nullptr);
 
     // Every observed change comes here and marks the document edited.
-    void observeValueForKeyPath(const QString& key, const QVariant& oldValue,
-                                const QVariant& newValue);
+    void handleObservedChange(const QString& key, const QVariant& oldValue,
+                              const QVariant& newValue);
     // Marks one completed change.
-    void updateChangeCount();
+    void noteChangeDone();
 
     static const QStringList& newDocumentObservedKeys();
     static const QStringList& openedDocumentObservedKeys();

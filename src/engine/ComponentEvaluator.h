@@ -13,7 +13,7 @@ namespace sorvane {
 struct CellPlace {
     uint32_t run = 0;
     uint32_t cell = 0;  // x + nx × y
-    uint32_t local = 0; // index in the worker's RunState
+    uint32_t local = 0; // index in the worker's CellBlockState
 };
 
 // The behaviour of one component class. An evaluator is made once per worker from the

@@ -69,8 +69,8 @@ std::size_t ModelInstance::bytesPerCell() const {
     return bytes;
 }
 
-RunState ModelInstance::freshState(uint32_t run, uint32_t firstCell, uint32_t cells) {
-    RunState state;
+CellBlockState ModelInstance::freshState(uint32_t run, uint32_t firstCell, uint32_t cells) {
+    CellBlockState state;
     state.run = run;
     state.firstCell = firstCell;
     state.cells = cells;
@@ -100,7 +100,7 @@ void ModelInstance::notFinite(std::size_t component, std::size_t output, double 
                           .arg(value));
 }
 
-void ModelInstance::stepCell(RunState& state, uint32_t local, const StepTime& time) {
+void ModelInstance::stepCell(CellBlockState& state, uint32_t local, const StepTime& time) {
     double* const values = state.values.data() + std::size_t(local) * state.slotCount;
     double* const cellState = state.state.data() + std::size_t(local) * stateSize_;
     const CellPlace place{state.run, state.firstCell + local, local};
@@ -141,7 +141,7 @@ void ModelInstance::stepCell(RunState& state, uint32_t local, const StepTime& ti
     }
 }
 
-void ModelInstance::step(RunState& state, const StepTime& time) {
+void ModelInstance::step(CellBlockState& state, const StepTime& time) {
     for (uint32_t c = 0; c < state.cells; ++c) {
         try {
             stepCell(state, c, time);

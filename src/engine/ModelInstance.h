@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/CellBlockState.h"
 #include "engine/ComponentEvaluator.h"
 #include "engine/EvaluatorContext.h"
 #include "engine/ModelDefinition.h"
-#include "engine/RunState.h"
 
 #include <memory>
 #include <vector>
@@ -22,8 +22,8 @@ public:
 
     // A state for run `run` over the `cells` grid cells from `firstCell` on: every slot at its
     // start value, every component's state started.
-    RunState freshState(uint32_t run, uint32_t firstCell, uint32_t cells);
-    RunState freshState(uint32_t cells) { return freshState(0, 0, cells); }
+    CellBlockState freshState(uint32_t run, uint32_t firstCell, uint32_t cells);
+    CellBlockState freshState(uint32_t cells) { return freshState(0, 0, cells); }
 
     // Evaluates every component once, in order, in every cell of `state`. Raises EngineError
     // when a component fails or gives a value that is not a finite number; `failedCell` then
@@ -34,7 +34,7 @@ public:
     // output slots still hold what it gave then, since nothing else writes them. Most inputs
     // hold still for many steps (a swept setting for a whole run, a daily value for a day's
     // steps), so this spares most of such components' work.
-    void step(RunState& state, const StepTime& time);
+    void step(CellBlockState& state, const StepTime& time);
     uint32_t failedCell() const { return failedCell_; }
 
     // Bytes a cell of this model holds while it runs.
@@ -57,7 +57,7 @@ private:
         uint32_t firstOutput = 0;
         uint32_t outputCount = 0;
     };
-    void stepCell(RunState& state, uint32_t local, const StepTime& time);
+    void stepCell(CellBlockState& state, uint32_t local, const StepTime& time);
     [[noreturn]] void notFinite(std::size_t component, std::size_t output, double value,
                                 const StepTime& time) const;
 

@@ -54,7 +54,7 @@ const RowFormatter::Column& RowFormatter::column(uint32_t index) const {
 }
 
 std::optional<RowFormatter::Unwritable> RowFormatter::cellParts(std::vector<QByteArray>& parts,
-                                                                const RunState& state) const {
+                                                                const CellBlockState& state) const {
     parts.resize(columnCount());
     for (uint32_t j = 0; j < columnCount(); ++j) {
         const uint32_t slot = column(j).slot;
@@ -106,7 +106,8 @@ void RowFormatter::joinParts(RunText& text, uint32_t row, std::span<const float>
     text.results += '\n';
 }
 
-std::optional<RowFormatter::Unwritable> RowFormatter::firstUnwritable(const RunState& state) const {
+std::optional<RowFormatter::Unwritable>
+RowFormatter::firstUnwritable(const CellBlockState& state) const {
     for (uint32_t j = 0; j < columnCount(); ++j) {
         const uint32_t slot = column(j).slot;
         for (uint32_t c = 0; c < state.cells; ++c) {
@@ -121,7 +122,7 @@ std::optional<RowFormatter::Unwritable> RowFormatter::firstUnwritable(const RunS
 // The same text as `cellParts` and `joinParts` give for the whole grid in one part, written
 // without the parts in between.
 void RowFormatter::appendRow(RunText& text, uint32_t row, std::span<const float> independentValues,
-                             const RunState& state) const {
+                             const CellBlockState& state) const {
     if (const auto bad = firstUnwritable(state))
         throw unwritableError(*bad, row);
     const qsizetype valueRoom = LineWriter::numberRoom + 2;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/CellBlockState.h"
 #include "engine/EngineError.h"
-#include "engine/RunState.h"
 #include "engine/RunText.h"
 
 #include <QString>
@@ -39,13 +39,13 @@ public:
     // Appends row `row` of a state that holds the whole grid to `text`. Raises EngineError for
     // a value too large for a float.
     void appendRow(RunText& text, uint32_t row, std::span<const float> independentValues,
-                   const RunState& state) const;
+                   const CellBlockState& state) const;
 
     // The values of every column in the cells `state` holds, one text per column, each the
     // cells joined by the column's separator. Gives the first value that cannot be written
     // instead, and leaves `parts` unfinished then.
     std::optional<Unwritable> cellParts(std::vector<QByteArray>& parts,
-                                        const RunState& state) const;
+                                        const CellBlockState& state) const;
     // Appends row `row` made of the parts of consecutive pieces of the grid, in grid order.
     void joinParts(RunText& text, uint32_t row, std::span<const float> independentValues,
                    const std::vector<std::vector<QByteArray>>& parts) const;
@@ -55,7 +55,7 @@ public:
 
 private:
     const Column& column(uint32_t index) const;
-    std::optional<Unwritable> firstUnwritable(const RunState& state) const;
+    std::optional<Unwritable> firstUnwritable(const CellBlockState& state) const;
     void appendLead(QByteArray& line, uint32_t row, std::span<const float> independent) const;
 
     std::vector<Column> responses_;

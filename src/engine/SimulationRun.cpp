@@ -20,9 +20,9 @@ std::vector<float> SimulationRun::stepperValues(uint32_t run) const {
     return values;
 }
 
-RunState SimulationRun::begin(uint32_t run, ModelInstance& instance, uint32_t firstCell,
-                              uint32_t cells) const {
-    RunState state = instance.freshState(run, firstCell, cells);
+CellBlockState SimulationRun::begin(uint32_t run, ModelInstance& instance, uint32_t firstCell,
+                                    uint32_t cells) const {
+    CellBlockState state = instance.freshState(run, firstCell, cells);
     const std::vector<float> steppers = stepperValues(run);
     for (uint32_t c = 0; c < state.cells; ++c) {
         const std::span<double> values = state.cellValues(c);
@@ -41,7 +41,7 @@ uint64_t SimulationRun::stepsPerRun() const {
     return rows == 0 ? 0 : uint64_t(rows - 1) * setup_.reportStep + 1;
 }
 
-void SimulationRun::advanceTo(uint32_t rowInRun, RunState& state, ModelInstance& instance,
+void SimulationRun::advanceTo(uint32_t rowInRun, CellBlockState& state, ModelInstance& instance,
                               const std::atomic<bool>& abandon,
                               std::atomic<uint64_t>* stepsDone) const {
     const double firstDay = setup_.day().start();
@@ -62,7 +62,7 @@ void SimulationRun::advanceTo(uint32_t rowInRun, RunState& state, ModelInstance&
 
 void SimulationRun::run(uint32_t run, ModelInstance& instance, const RowSink& sink,
                         const std::atomic<bool>& abandon, std::atomic<uint64_t>* stepsDone) const {
-    RunState state = begin(run, instance, 0, setup_.cellCount());
+    CellBlockState state = begin(run, instance, 0, setup_.cellCount());
     for (uint32_t row = 0; row < setup_.rowsPerRun(); ++row) {
         advanceTo(row, state, instance, abandon, stepsDone);
         sink(row, state);

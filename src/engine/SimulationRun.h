@@ -30,7 +30,7 @@ struct RunAbandoned : std::exception {};
 // can be done whole (`run`) or row by row on a part of the grid (`begin`, `advanceTo`).
 class SimulationRun {
 public:
-    using RowSink = std::function<void(uint32_t rowInRun, const RunState& state)>;
+    using RowSink = std::function<void(uint32_t rowInRun, const CellBlockState& state)>;
 
     SimulationRun(const SimulationSetup& setup, const RunSettings& settings);
 
@@ -39,13 +39,14 @@ public:
 
     // The state of run `run` before its first step, over the grid cells `firstCell` to
     // `firstCell + cells - 1`.
-    RunState begin(uint32_t run, ModelInstance& instance, uint32_t firstCell, uint32_t cells) const;
+    CellBlockState begin(uint32_t run, ModelInstance& instance, uint32_t firstCell,
+                         uint32_t cells) const;
 
     // Evaluates the steps up to and including the one reported as `rowInRun`. Raises
     // EngineError when a component fails or a stop was requested (the state's `nextStep` is then
     // the step that failed), and RunAbandoned as soon as `abandon` is set. `stepsDone`, when
     // given, is told the run's steps done after each one, for a clock reading from another thread.
-    void advanceTo(uint32_t rowInRun, RunState& state, ModelInstance& instance,
+    void advanceTo(uint32_t rowInRun, CellBlockState& state, ModelInstance& instance,
                    const std::atomic<bool>& abandon,
                    std::atomic<uint64_t>* stepsDone = nullptr) const;
 

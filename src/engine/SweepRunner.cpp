@@ -137,7 +137,7 @@ void SweepRunner::runWhole(uint32_t run, ModelInstance& instance, RunText& text,
     text.outputs.resize(outputFiles);
     simulation_.run(
         run, instance,
-        [&](uint32_t rowInRun, const RunState& state) {
+        [&](uint32_t rowInRun, const CellBlockState& state) {
             const uint32_t row = run * rowsPerRun + rowInRun;
             independentValues(row, independent);
             formatter_.appendRow(text, row, independent, state);
@@ -270,7 +270,7 @@ void SweepRunner::cellsInParts(std::vector<std::unique_ptr<ModelInstance>>& inst
     std::vector<uint32_t> firstCell(workers_ + 1);
     for (uint32_t w = 0; w <= workers_; ++w)
         firstCell[w] = uint32_t(uint64_t(cells) * w / workers_);
-    std::vector<RunState> states(workers_);
+    std::vector<CellBlockState> states(workers_);
     std::vector<std::vector<QByteArray>> parts(workers_);
     std::vector<std::optional<CellFailure>> failures(workers_);
     const std::atomic<bool> never{false};

@@ -1,6 +1,7 @@
 #include "render/LabelAtlas.h"
 
 #include "render/GLHeaders.h"
+#include "render/GLProjection.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -76,27 +77,23 @@ void LabelAtlas::setLabels(std::vector<AtlasLabel> labels, const QColor& outline
 std::vector<PlacedLabel> LabelAtlas::place(const std::vector<QRectF>& taken) const {
     if (texture_.isEmpty())
         return {};
-    GLdouble modelView[16];
-    GLdouble projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const double viewWidth = viewport[2], viewHeight = viewport[3];
+    const GLProjection projection;
+    const double viewWidth = projection.viewportWidth(), viewHeight = projection.viewportHeight();
     std::vector<PlacedLabel> placed;
     placed.reserve(labels_.size());
     for (size_t k = 0; k < labels_.size(); ++k) {
-        GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
         const AtlasLabel& l = labels_[k];
-        if (!gluProject(l.x, l.y, l.z, modelView, projection, viewport, &wx, &wy, &wz) ||
-            wz < 0.0 || wz > 1.0)
+        const std::optional<WindowPoint> anchor = projection.project(l.x, l.y, l.z);
+        if (!anchor || !anchor->inDepthRange())
             continue;
         // The short text by the view's width alone, so a title keeps its text while the view
         // turns.
         const bool useShort = cells_[k].width() > viewWidth && !shortCells_[k].isEmpty();
         const QRectF& cell = useShort ? shortCells_[k] : cells_[k];
-        const double left = (l.startsAtAnchor ? wx : wx - cell.width() * 0.5) - viewport[0];
-        const double bottom = wy - viewport[1] - cell.height() * 0.5;
+        const double wx = anchor->x;
+        const double left =
+            (l.startsAtAnchor ? wx : wx - cell.width() * 0.5) - projection.viewportX();
+        const double bottom = anchor->y - projection.viewportY() - cell.height() * 0.5;
         // Moved inside the view rather than cut at its edge; whole pixels keep the text sharp.
         const double x = std::round(std::clamp(left, 0.0, std::max(0.0, viewWidth - cell.width())));
         const double yUp =

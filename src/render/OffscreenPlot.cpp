@@ -1,5 +1,6 @@
 #include "render/OffscreenPlot.h"
 
+#include "common/FailWith.h"
 #include "render/OffscreenTarget.h"
 #include "render/PlotRenderer.h"
 
@@ -11,23 +12,17 @@ PlotInputs defaultPlotInputs() {
 
 namespace {
 
-QImage failed(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return {};
-}
-
 SurfaceFrame renderFrame(const PlotInputs& inputs, QSize size, bool projectedOnly, QString* error) {
     SurfaceFrame frame;
     if (size.isEmpty()) {
-        failed(error, QStringLiteral("The image size %1 × %2 is empty.")
-                          .arg(size.width())
-                          .arg(size.height()));
+        failWith<QImage>(error, QStringLiteral("The image size %1 × %2 is empty.")
+                                    .arg(size.width())
+                                    .arg(size.height()));
         return frame;
     }
     const OffscreenTarget target(size);
     if (!target.isReady()) {
-        failed(error, target.error());
+        failWith<QImage>(error, target.error());
         return frame;
     }
     PlotRenderer renderer;
@@ -54,7 +49,7 @@ SurfaceFrame renderFrame(const PlotInputs& inputs, QSize size, bool projectedOnl
     frame.decorations = renderer.projectedDecorations();
     renderer.releaseResources();
     if (frame.image.isNull())
-        failed(error, QStringLiteral("Could not draw into a framebuffer object."));
+        failWith<QImage>(error, QStringLiteral("Could not draw into a framebuffer object."));
     return frame;
 }
 

@@ -102,15 +102,11 @@ void paintCurves(QPainter& painter, const PlotFrame2D& frame, CurveData curves,
     painter.save();
     painter.setClipRect(frame.box.adjusted(2.0, 0.0, 0.0, -2.0));
     painter.setBrush(Qt::NoBrush);
-    const size_t points = curves.vertices.size() / 3;
     for (size_t c = 0; c < curves.ranges.size() && c < colors.size(); ++c) {
-        const SurfaceRange& range = curves.ranges[c];
+        const CurvePoints points = curves.curve(c);
         QPainterPath path;
-        for (uint32_t j = 0; j < range.length; ++j) {
-            const size_t v = size_t{range.location} + j;
-            if (v >= points)
-                break;
-            const QPointF p = frame.pixelOf(curves.vertices[v * 3], curves.vertices[v * 3 + 1]);
+        for (size_t j = 0; j < points.size(); ++j) {
+            const QPointF p = frame.pixelOf(points.x(j), points.y(j));
             if (j == 0)
                 path.moveTo(p);
             else

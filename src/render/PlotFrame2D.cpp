@@ -90,14 +90,11 @@ bool segmentTouches(QPointF a, QPointF b, const QRectF& r) {
 }
 
 bool curvesTouch(const PlotFrame2D& frame, CurveData curves, const QRectF& area) {
-    const size_t points = curves.vertices.size() / 3;
-    for (const SurfaceRange& range : curves.ranges) {
+    for (size_t c = 0; c < curves.ranges.size(); ++c) {
+        const CurvePoints points = curves.curve(c);
         QPointF previous;
-        for (uint32_t j = 0; j < range.length; ++j) {
-            const size_t v = size_t{range.location} + j;
-            if (v >= points)
-                break;
-            const QPointF p = frame.pixelOf(curves.vertices[v * 3], curves.vertices[v * 3 + 1]);
+        for (size_t j = 0; j < points.size(); ++j) {
+            const QPointF p = frame.pixelOf(points.x(j), points.y(j));
             if (j == 0 ? area.contains(p) : segmentTouches(previous, p, area))
                 return true;
             previous = p;
@@ -172,6 +169,13 @@ QSizeF legendBoxSize(const std::vector<LegendEntry>& legend) {
     return legendSize(legend, Fonts());
 }
 
+CurvePoints CurveData::curve(size_t c) const {
+    const size_t points = vertices.size() / 3;
+    const size_t first = std::min<size_t>(ranges[c].location, points);
+    const size_t count = std::min<size_t>(ranges[c].length, points - first);
+    return {vertices.subspan(first * 3, count * 3)};
+}
+
 QPointF PlotFrame2D::pixelOf(double x, double y) const {
     const double fx = range.xMax == range.xMin ? 0.5 : (x - range.xMin) / (range.xMax - range.xMin);
     const double fy = range.yMax == range.yMin ? 0.5 : (y - range.yMin) / (range.yMax - range.yMin);
@@ -223,14 +227,10 @@ NearestPoint nearestCurvePoint(const PlotFrame2D& frame, CurveData curves, QPoin
                                double maxPixels) {
     NearestPoint nearest;
     double best = maxPixels * maxPixels;
-    const size_t points = curves.vertices.size() / 3;
     for (size_t c = 0; c < curves.ranges.size(); ++c) {
-        const SurfaceRange& range = curves.ranges[c];
-        for (uint32_t j = 0; j < range.length; ++j) {
-            const size_t v = size_t{range.location} + j;
-            if (v >= points)
-                break;
-            const double x = curves.vertices[v * 3], y = curves.vertices[v * 3 + 1];
+        const CurvePoints points = curves.curve(c);
+        for (size_t j = 0; j < points.size(); ++j) {
+            const double x = points.x(j), y = points.y(j);
             const QPointF p = frame.pixelOf(x, y);
             if (!frame.box.contains(p))
                 continue;

@@ -20,10 +20,22 @@ struct TickPlacement {
     QString text;
 };
 
+// The points of one curve: 3 floats a vertex, of which x and y are drawn.
+struct CurvePoints {
+    std::span<const float> vertices;
+
+    size_t size() const { return vertices.size() / 3; }
+    double x(size_t j) const { return vertices[j * 3]; }
+    double y(size_t j) const { return vertices[j * 3 + 1]; }
+};
+
 // The curves of a 2-D plot as the geometry gives them: 3 floats a vertex, one range per curve.
 struct CurveData {
     std::span<const float> vertices;
     std::span<const SurfaceRange> ranges;
+
+    // Curve c's points: its range, cut where the vertices end.
+    CurvePoints curve(size_t c) const;
 };
 
 // Where everything of a 2-D plot goes in an image of a given size (pixels, row 0 at the top): the

@@ -1,6 +1,7 @@
 #include "render/PlotRenderer.h"
 
 #include "render/GLHeaders.h"
+#include "render/GLProjection.h"
 #include "render/ReportGLError.h"
 
 #include "render/Plot2DPainter.h"
@@ -410,18 +411,13 @@ void PlotRenderer::drawLegend3(const std::vector<QRectF>& labels) {
 }
 
 void PlotRenderer::projectDecorations3() {
-    GLdouble modelView[16];
-    GLdouble projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLProjection projection;
     const auto project = [&](float x, float y, float z, QPointF& at) {
-        GLdouble wx = 0, wy = 0, wz = 0;
-        if (!gluProject(x, y, z, modelView, projection, viewport, &wx, &wy, &wz) || wz < 0.0 ||
-            wz > 1.0)
+        const std::optional<WindowPoint> w = projection.project(x, y, z);
+        if (!w || !w->inDepthRange())
             return false;
-        at = QPointF(wx - viewport[0], viewport[3] - (wy - viewport[1]));
+        at = QPointF(w->x - projection.viewportX(),
+                     projection.viewportHeight() - (w->y - projection.viewportY()));
         return true;
     };
     const auto addLine = [&](std::vector<QLineF>& lines, const float* a, const float* b) {

@@ -1,5 +1,6 @@
 #include "render/PlotVectorExport.h"
 
+#include "common/FailWith.h"
 #include "common/SafeFile.h"
 #include "render/Plot2DPainter.h"
 
@@ -12,12 +13,6 @@
 namespace sorvane {
 
 namespace {
-
-bool failed(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return false;
-}
 
 // A 3-D frame: the surfaces as a picture, then its axes, ticks, numbers, titles and legend over
 // them as lines and text.
@@ -55,13 +50,13 @@ std::optional<VectorFormat> vectorFormatFor(const QString& path) {
 bool writeVectorPlot(const PlotInputs& inputs, QSize size, const QString& path, VectorFormat format,
                      QString* error) {
     if (inputs.dimensions != 2 && inputs.dimensions != 3)
-        return failed(error, QStringLiteral("There is no plot to write."));
+        return failWith(error, QStringLiteral("There is no plot to write."));
     if (!inputs.ranges || !inputs.annotation.present)
-        return failed(error, QStringLiteral("There is no plot to write."));
+        return failWith(error, QStringLiteral("There is no plot to write."));
     if (size.isEmpty())
-        return failed(error, QStringLiteral("The picture size %1 × %2 is empty.")
-                                 .arg(size.width())
-                                 .arg(size.height()));
+        return failWith(error, QStringLiteral("The picture size %1 × %2 is empty.")
+                                   .arg(size.width())
+                                   .arg(size.height()));
     const CurveData curves{inputs.data, *inputs.ranges};
     const PlotPalette palette = plotPalette(inputs.background);
     PlotFrame2D frame;
@@ -72,7 +67,7 @@ bool writeVectorPlot(const PlotInputs& inputs, QSize size, const QString& path, 
         QString why;
         surfaces = renderSurfaceFrame(inputs, size, &why);
         if (surfaces.image.isNull())
-            return failed(error, QStringLiteral("The surfaces could not be drawn: %1").arg(why));
+            return failWith(error, QStringLiteral("The surfaces could not be drawn: %1").arg(why));
         // Opaque, as on screen: translucent surfaces leave alpha below 1.
         surfaces.image = surfaces.image.convertToFormat(QImage::Format_RGB32);
     }
@@ -87,7 +82,7 @@ bool writeVectorPlot(const PlotInputs& inputs, QSize size, const QString& path, 
     QByteArray bytes;
     QBuffer file(&bytes);
     if (!file.open(QIODevice::WriteOnly))
-        return failed(error, QStringLiteral("“%1” could not be drawn.").arg(path));
+        return failWith(error, QStringLiteral("“%1” could not be drawn.").arg(path));
     bool painted = false;
     if (format == VectorFormat::Svg) {
         QSvgGenerator svg;
@@ -115,11 +110,11 @@ bool writeVectorPlot(const PlotInputs& inputs, QSize size, const QString& path, 
         }
     }
     if (!painted)
-        return failed(error, QStringLiteral("“%1” could not be drawn.").arg(path));
+        return failWith(error, QStringLiteral("“%1” could not be drawn.").arg(path));
     SafeFile out(path);
     if (!out.open() || !out.write(bytes) || !out.commit())
-        return failed(error,
-                      QStringLiteral("“%1” could not be written: %2").arg(path, out.reason()));
+        return failWith(error,
+                        QStringLiteral("“%1” could not be written: %2").arg(path, out.reason()));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "render/TextureString.h"
 
 #include "render/GLHeaders.h"
+#include "render/GLProjection.h"
 #include "render/RectangleTexture.h"
 #include "render/ReportGLError.h"
 
@@ -62,19 +63,14 @@ uint32_t TextureString::downloadImageAsTexture(const QImage& image) {
 void TextureString::drawAtX(float x, float y, float z) const {
     if (texName_ == 0)
         return;
-    GLdouble modelView[16];
-    GLdouble projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
-    gluProject(x, y, z, modelView, projection, viewport, &wx, &wy, &wz);
+    const GLProjection projection;
+    // Drawn at the window's corner when the point cannot be projected, as before.
+    const WindowPoint at = projection.project(x, y, z).value_or(WindowPoint{});
 
     GLint matrixMode = GL_MODELVIEW;
     glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
-    const float vw = static_cast<float>(viewport[2]);
-    const float vh = static_cast<float>(viewport[3]);
+    const float vw = static_cast<float>(projection.viewportWidth());
+    const float vh = static_cast<float>(projection.viewportHeight());
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -92,8 +88,8 @@ void TextureString::drawAtX(float x, float y, float z) const {
     glColor3f(0.0f, 1.0f, 0.0f);
     const float w = static_cast<float>(texSize_.width());
     const float h = static_cast<float>(texSize_.height());
-    const float fx = static_cast<float>(wx);
-    const float fy = static_cast<float>(wy);
+    const float fx = static_cast<float>(at.x);
+    const float fy = static_cast<float>(at.y);
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, h);
     glVertex3f(fx, fy, z);

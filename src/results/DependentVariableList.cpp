@@ -3,7 +3,7 @@
 #include "common/Log.h"
 #include "document/ModelNode.h"
 #include "document/ModelPaths.h"
-#include "results/ResultsFileReader.h"
+#include "results/ResultsHeader.h"
 
 #include <QHash>
 #include <algorithm>
@@ -199,12 +199,12 @@ void colorByHue(std::vector<DependentVariable>& variables, OutputColors scheme) 
 
 DependentVariableList constructDependentVariables(const std::vector<ModelNode*>& topLevelNodes,
                                                   uint32_t independentCount,
-                                                  const ResultsFileReader& reader,
-                                                  AlertPresenter& alerts, QString* headerError) {
+                                                  const ResultsHeader& header,
+                                                  QString* headerError) {
     const std::vector<DependentVariable> recorders = collectRecorders(topLevelNodes);
     DependentVariableList list;
-    list.responseVariableLabels = reader.readHeader(
-        independentCount + 1, static_cast<uint32_t>(recorders.size()), alerts, headerError);
+    list.responseVariableLabels =
+        header.labels(independentCount + 1, static_cast<uint32_t>(recorders.size()), headerError);
     list.variables = matchLabels(recorders, list.responseVariableLabels);
     colorByHue(list.variables);
     return list;

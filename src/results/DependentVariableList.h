@@ -8,9 +8,8 @@
 
 namespace sorvane {
 
-class AlertPresenter;
 class ModelNode;
-class ResultsFileReader;
+struct ResultsHeader;
 
 // What a finished run's header and model give: the header's response labels, and in their order
 // the recorded outputs they name, coloured.
@@ -59,14 +58,12 @@ PlotColor colorWithDeviceHue(double hue, double saturation, double brightness, d
 // white space, an optional sign and leading zeros, the first character is Y, y, T, t or 1 to 9.
 bool textBoolValue(const QString& text);
 
-// Collects the recorded outputs below the top-level nodes, reads the response labels of the
-// results file (with `independentCount` + 1 leading fields) and matches and colours them. A
-// header cut short or naming fewer outputs than are recorded sets `headerError`. A missing
-// results file is reported through `alerts` and FileNotFoundException is thrown.
+// Collects the recorded outputs below the top-level nodes, takes the response labels from the
+// results file's header (after `independentCount` + 1 leading fields) and matches and colours
+// them. A header cut short or naming fewer outputs than are recorded sets `headerError`.
 DependentVariableList constructDependentVariables(const std::vector<ModelNode*>& topLevelNodes,
                                                   uint32_t independentCount,
-                                                  const ResultsFileReader& reader,
-                                                  AlertPresenter& alerts,
+                                                  const ResultsHeader& header,
                                                   QString* headerError = nullptr);
 
 } // namespace sorvane

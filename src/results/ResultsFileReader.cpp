@@ -1,14 +1,14 @@
 #include "results/ResultsFileReader.h"
 
-#include "common/Alerts.h"
 #include "common/Log.h"
 #include "common/MacRoman.h"
 #include "common/MemoryLimits.h"
 #include "common/PrivateDirectory.h"
-#include "results/FileNotFoundException.h"
 #include "results/ReadOnlyFile.h"
 #include "results/ResultsDataReader.h"
 #include "results/ValueMemory.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <cstdint>
@@ -18,10 +18,6 @@
 
 namespace sorvane {
 namespace {
-
-QString nominalResultsPath() {
-    return PrivateDirectory::nominalPath() + QLatin1Char('/') + PrivateDirectory::resultsFileName();
-}
 
 void setError(QString* error, const QString& text) {
     if (error)
@@ -38,62 +34,72 @@ ResultsFileReader::ResultsFileReader() {
         path_ = *path;
     } else {
         // Never read from a directory that was refused; name where the file should have been.
-        path_ = nominalResultsPath();
+        path_ = PrivateDirectory::resultsPathUnder(QDir::tempPath());
         pathError_ = error.isEmpty() ? QStringLiteral("The private directory was refused.") : error;
     }
 }
 
-QStringList ResultsFileReader::readHeader(uint32_t leadingFields, uint32_t responseCount,
-                                          AlertPresenter& alerts, QString* error) const {
-    ReadOnlyFile file;
+ResultsFileReader::~ResultsFileReader() = default;
+ResultsFileReader::ResultsFileReader(ResultsFileReader&&) noexcept = default;
+ResultsFileReader& ResultsFileReader::operator=(ResultsFileReader&&) noexcept = default;
+
+const ReadOnlyFile* ResultsFileReader::openedFile(QString* why) const {
+    if (file_)
+        return file_.get();
+    if (!pathError_.isEmpty()) {
+        *why = pathError_;
+        return nullptr;
+    }
+    auto file = std::make_unique<ReadOnlyFile>();
+    if (!file->open(path_, why))
+        return nullptr;
+    file_ = std::move(file);
+    return file_.get();
+}
+
+std::optional<ResultsHeader> ResultsFileReader::readHeader(QString* error) {
     QString why;
-    const bool opened = pathError_.isEmpty() && file.open(path_, &why);
-    if (!opened) {
-        logLine(QStringLiteral("Error: %1.").arg(pathError_.isEmpty() ? why : pathError_));
-        AlertRequest request;
-        request.messageText = QStringLiteral("File Not Found");
-        request.informativeText = QStringLiteral("The data file, %1, was not found.").arg(path_);
-        request.modality = AlertModality::Application;
-        alerts.present(request);
-        throw FileNotFoundException(path_);
+    const ReadOnlyFile* file = openedFile(&why);
+    if (!file) {
+        logLine(QStringLiteral("Error: %1.").arg(why));
+        setError(error, why);
+        return std::nullopt;
     }
 
     // The whole line, however long, within the file's size and the limit.
-    const uint64_t lineEnd = file.nextLineStart(0);
-    const bool complete = lineEnd > 0 && lineEnd <= file.size() && lineEnd <= maxHeaderBytes;
+    const uint64_t lineEnd = file->nextLineStart(0);
+    const bool complete = lineEnd > 0 && lineEnd <= file->size() && lineEnd <= maxHeaderBytes;
     const std::size_t wanted =
         static_cast<std::size_t>(std::min<uint64_t>(lineEnd, maxHeaderBytes));
     QByteArray line(static_cast<qsizetype>(wanted), Qt::Uninitialized);
-    const long long n = file.readAt(0, line.data(), wanted);
+    const long long n = file->readAt(0, line.data(), wanted);
     line.truncate(n > 0 ? static_cast<qsizetype>(n) : 0);
     const bool endsLine = complete && line.endsWith('\n');
     if (endsLine)
         line.chop(1);
-    const QStringList fields =
-        decodeMacRoman(line.constData(), line.size()).split(QLatin1Char('\t'));
 
-    QStringList labels;
-    for (qsizetype i = leadingFields; i < fields.size() && labels.size() < responseCount; ++i)
-        labels.append(fields[i]);
-    QString problem;
+    ResultsHeader header;
+    header.path = path_;
+    header.fields = decodeMacRoman(line.constData(), line.size()).split(QLatin1Char('\t'));
+    header.dataStart = lineEnd;
     if (!endsLine && lineEnd > maxHeaderBytes)
-        problem = QStringLiteral("The data file, %1, has a header line longer than the %2 bytes "
-                                 "that can be read.")
-                      .arg(path_)
-                      .arg(maxHeaderBytes);
+        header.problem = QStringLiteral("The data file, %1, has a header line longer than the %2 "
+                                        "bytes that can be read.")
+                             .arg(path_)
+                             .arg(maxHeaderBytes);
     else if (!endsLine)
-        problem = QStringLiteral("The data file, %1, has a header line cut short.").arg(path_);
-    else if (labels.size() < static_cast<qsizetype>(responseCount))
-        problem = QStringLiteral("The data file, %1, names %2 recorded outputs in its header; "
-                                 "%3 were expected.")
-                      .arg(path_)
-                      .arg(labels.size())
-                      .arg(responseCount);
-    if (!problem.isEmpty()) {
-        logLine(problem);
-        setError(error, problem);
-    }
-    return labels;
+        header.problem =
+            QStringLiteral("The data file, %1, has a header line cut short.").arg(path_);
+    dataStart_ = lineEnd;
+    return header;
+}
+
+AlertRequest ResultsFileReader::fileNotFoundAlert() const {
+    AlertRequest request;
+    request.messageText = QStringLiteral("File Not Found");
+    request.informativeText = QStringLiteral("The data file, %1, was not found.").arg(path_);
+    request.modality = AlertModality::Application;
+    return request;
 }
 
 std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t leadingFields,
@@ -113,13 +119,14 @@ std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t lead
         setError(error, *refusal);
         return std::nullopt;
     }
-    ReadOnlyFile file;
     QString why;
-    if (!pathError_.isEmpty() || !file.open(path_, &why)) {
-        setError(error, QStringLiteral("The data file, %1, could not be opened: %2.")
-                            .arg(path_, pathError_.isEmpty() ? why : pathError_));
+    const ReadOnlyFile* opened = openedFile(&why);
+    if (!opened) {
+        setError(error,
+                 QStringLiteral("The data file, %1, could not be opened: %2.").arg(path_, why));
         return std::nullopt;
     }
+    const ReadOnlyFile& file = *opened;
 
     unsigned threads = options.threads;
     if (threads == 0)
@@ -147,7 +154,7 @@ std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t lead
                              options.parallelThreshold, options.groupIndex);
     bool read = false;
     try {
-        read = reader.read(file.nextLineStart(0), data, error);
+        read = reader.read(dataStart_ ? *dataStart_ : file.nextLineStart(0), data, error);
     } catch (const std::bad_alloc&) {
         read = false;
     }

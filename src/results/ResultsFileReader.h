@@ -1,38 +1,46 @@
 #pragma once
 
+#include "common/Alerts.h"
+#include "results/ResultsHeader.h"
 #include "results/SimulationData.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace sorvane {
 
-class AlertPresenter;
+class ReadOnlyFile;
 
 // Reads the engine's results file: a tab-separated Mac OS Roman header whose fields from index
 // `leadingFields` on are the response labels, then one data line per row (leading fields, then
-// response fields that are numbers or "{…}" groups summed).
+// response fields that are numbers or "{…}" groups summed). The file is opened once, by the
+// first reading, and the data are read from that same opening.
 class ResultsFileReader {
 public:
     explicit ResultsFileReader(QString path);
     // The file in the user's private directory.
     ResultsFileReader();
+    ~ResultsFileReader();
+    ResultsFileReader(ResultsFileReader&&) noexcept;
+    ResultsFileReader& operator=(ResultsFileReader&&) noexcept;
 
     const QString& path() const { return path_; }
 
     // The longest header line read, in bytes.
     static constexpr std::size_t maxHeaderBytes = std::size_t(64) << 20;
 
-    // The response labels: up to `responseCount` header fields from index `leadingFields`, read
-    // from the whole header line. A header cut short (no line end, or longer than
-    // maxHeaderBytes) or one with fewer labels than `responseCount` sets `error` (the labels it
-    // has are still returned). A file that cannot be opened is reported through `alerts` ("File
-    // Not Found", application-modal), then FileNotFoundException is thrown.
-    QStringList readHeader(uint32_t leadingFields, uint32_t responseCount, AlertPresenter& alerts,
-                           QString* error = nullptr) const;
+    // The whole header line (a line with no line end, or longer than maxHeaderBytes, is read as
+    // far as it goes and says so in its `problem`). Nothing, with the reason, when the file
+    // cannot be opened: the caller tells the user (fileNotFoundAlert).
+    std::optional<ResultsHeader> readHeader(QString* error = nullptr);
+
+    // What the user is shown when the results file cannot be opened: "File Not Found",
+    // application-modal.
+    AlertRequest fileNotFoundAlert() const;
 
     struct Options {
         unsigned threads = 0; // 0: one per core
@@ -58,8 +66,14 @@ public:
                                                     QString* error = nullptr) const;
 
 private:
+    // The file, opened by the first reading that needs it; nothing, with the reason, when it
+    // cannot be.
+    const ReadOnlyFile* openedFile(QString* why) const;
+
     QString path_;
     QString pathError_; // why the private directory was refused, when it was
+    mutable std::unique_ptr<ReadOnlyFile> file_;
+    std::optional<uint64_t> dataStart_; // known once the header has been read
 };
 
 } // namespace sorvane

@@ -1,5 +1,6 @@
 #include "results/SliceCsv.h"
 
+#include "common/FailWith.h"
 #include "common/NumberText.h"
 #include "common/SafeFile.h"
 #include "results/CurrentIndexSet.h"
@@ -8,16 +9,6 @@
 #include <optional>
 
 namespace sorvane {
-
-namespace {
-
-std::nullopt_t fail(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return std::nullopt;
-}
-
-} // namespace
 
 QString csvText(const QString& text) {
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
@@ -38,9 +29,11 @@ std::optional<QString> sliceCsv(const PlotSetupInput& input, QString* error) {
             held << QStringLiteral("%1 = %2").arg(v.name(), floatText(v.constant()));
     }
     if (axes.empty())
-        return fail(error, QStringLiteral("Choose an axis variable to export its slice."));
+        return failWith<std::optional<QString>>(
+            error, QStringLiteral("Choose an axis variable to export its slice."));
     if (axes.size() > 2)
-        return fail(error, QStringLiteral("Choose at most two axis variables."));
+        return failWith<std::optional<QString>>(
+            error, QStringLiteral("Choose at most two axis variables."));
     // The slice runs as the picture does: the horizontal axis variable first.
     if (input.swapAxes && axes.size() == 2)
         std::swap(axes[0], axes[1]);
@@ -55,18 +48,21 @@ std::optional<QString> sliceCsv(const PlotSetupInput& input, QString* error) {
         }
     }
     if (columns.empty())
-        return fail(error, QStringLiteral("Include an output to export its slice."));
+        return failWith<std::optional<QString>>(
+            error, QStringLiteral("Include an output to export its slice."));
     const SimulationData* data = input.data;
     if (!data || data->nColumns != input.dependentVariables.size())
-        return fail(error, QStringLiteral("There are no results for these variables; run the "
-                                          "simulation first."));
+        return failWith<std::optional<QString>>(
+            error, QStringLiteral("There are no results for these variables; run the "
+                                  "simulation first."));
 
     const IndexSet indices = makeSliceIndexSet(input.independentVariables, input.swapAxes);
     const uint32_t depthCount = axes.size() == 2 ? axes[1]->stridesPerCycle() : 1;
     const uint64_t expected = uint64_t{axes[0]->stridesPerCycle()} * depthCount;
     if (indices.size() != expected)
-        return fail(error, QStringLiteral("The slice does not match the results; run the "
-                                          "simulation again."));
+        return failWith<std::optional<QString>>(
+            error, QStringLiteral("The slice does not match the results; run the "
+                                  "simulation again."));
     QString text;
     text += QStringLiteral("# held: %1")
                 .arg(held.isEmpty() ? QStringLiteral("none") : held.join(QStringLiteral(", ")));
@@ -79,8 +75,9 @@ std::optional<QString> sliceCsv(const PlotSetupInput& input, QString* error) {
         const uint32_t row = indices[p];
         if (row >= data->nRowsOfData ||
             uint64_t{row} * data->nColumns + data->nColumns > data->values.size())
-            return fail(error, QStringLiteral("The results in memory do not match this run; run "
-                                              "it again to export."));
+            return failWith<std::optional<QString>>(
+                error, QStringLiteral("The results in memory do not match this run; run "
+                                      "it again to export."));
         QStringList fields;
         fields << floatText(axes[0]->value(static_cast<uint32_t>(p / depthCount)));
         if (axes.size() == 2)

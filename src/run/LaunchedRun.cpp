@@ -1,5 +1,6 @@
 #include "run/LaunchedRun.h"
 
+#include "common/Log.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "document/OutputFileCheck.h"
@@ -12,6 +13,9 @@ namespace sorvane {
 LaunchedRun LaunchedRun::ofSavedDocument(const QString& path, QString* problem) {
     LaunchedRun run;
     run.documentPath = QFileInfo(path).absoluteFilePath();
+    // The one reading of the document for this run: the record kept here is the one its results
+    // are read with, whatever the window or the file holds later.
+    logLine(QStringLiteral("Reading %1 for its run.").arg(run.documentPath));
     QString why;
     run.record = SimulationFile::readFile(run.documentPath, &why);
     if (!run.record) {

@@ -24,9 +24,9 @@ struct LaunchedRun {
     std::shared_ptr<const ModelTree> tree;
     std::shared_ptr<RunFolder> folder;
 
-    // The saved document at `path` and its model's tree, as the engine will read them. A record
-    // or tree that cannot be read is left empty (the engine then fails with its own reason);
-    // `problem` tells why.
+    // The saved document at `path` and its model's tree, as the engine will read them, read once
+    // (and logged as "Reading <path> for its run."). A record or tree that cannot be read is left
+    // empty (the engine then fails with its own reason); `problem` tells why.
     static LaunchedRun ofSavedDocument(const QString& path, QString* problem = nullptr);
 
     QString resultsPath() const { return folder ? folder->resultsPath() : QString(); }

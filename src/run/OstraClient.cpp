@@ -88,8 +88,8 @@ QByteArray OstraClient::importWavesFrame(const QStringList& paths, const QString
     return frame + body;
 }
 
-OstraSendResult OstraClient::saveToOstra(const SettingsRecord& record, AlertPresenter& alerts,
-                                         bool offerToStart) const {
+OstraSendResult OstraClient::send(const SettingsRecord& record, AlertPresenter& alerts,
+                                  bool offerToStart) const {
     return handOver(importWavesPaths(record, PrivateDirectory::resultsPath().value_or(QString())),
                     alerts, offerToStart);
 }

@@ -62,8 +62,8 @@ public:
     // record's paths. A send that fails after connecting is logged and shown as a sheet too.
     // With offerToStart the sheet also has a "Start Ostra" button; the result tells whether it
     // was pressed, and starting Ostra is the caller's business.
-    OstraSendResult saveToOstra(const SettingsRecord& record, AlertPresenter& alerts,
-                                bool offerToStart = false) const;
+    OstraSendResult send(const SettingsRecord& record, AlertPresenter& alerts,
+                         bool offerToStart = false) const;
     // The same for paths already chosen.
     OstraSendResult handOver(const QStringList& paths, AlertPresenter& alerts,
                              bool offerToStart = false) const;

@@ -139,7 +139,7 @@ void RunControl::runSimulation() {
     const int answer = alerts_.present(request);
     if (answer == SaveAnswer) {
         QPointer<RunControl> self(this);
-        document_.saveDocumentWithDelegate([self, this](bool saved) {
+        document_.saveDocument([self, this](bool saved) {
             if (!self)
                 return;
             // A document never saved has nothing to run until it is; one with a file runs it as

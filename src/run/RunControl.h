@@ -86,7 +86,7 @@ public:
 
     RunState state() const { return state_; }
     // The runner of the latest run, kept after its end until the next run; null before the first.
-    TaskWrapper* searchTask() const { return searchTask_.get(); }
+    TaskWrapper* engineProcess() const { return searchTask_.get(); }
     // How the latest run ended; nothing before the first end.
     enum class Outcome { Finished, Stopped, Failed };
     std::optional<Outcome> lastOutcome() const { return lastOutcome_; }
@@ -150,7 +150,7 @@ private:
     LaunchProvider engineLaunch_;
     StatusLine* statusLine_ = nullptr;
     bool logThinned_ = false;
-    std::unique_ptr<TaskWrapper> searchTask_;
+    std::unique_ptr<TaskWrapper> searchTask_; // the engine process of the latest run
     std::unique_ptr<ActiveRun> active_;
     std::unique_ptr<RunFolder> resumeFolder_; // the stopped run the next launch goes on with
     RunState state_ = RunState::Idle;

@@ -15,7 +15,7 @@ public:
     virtual bool isDocumentEdited() const = 0;
     // Saves the document (asking where, for one never saved) and then calls `didSave` once with
     // whether it was saved, right away or later.
-    virtual void saveDocumentWithDelegate(std::function<void(bool saved)> didSave) = 0;
+    virtual void saveDocument(std::function<void(bool saved)> didSave) = 0;
     // The full path of the document's file; empty for a document never saved.
     virtual QString documentPath() const = 0;
 };

@@ -1,5 +1,6 @@
 #include "run/RunFolder.h"
 
+#include "common/FailWith.h"
 #include "common/Log.h"
 #include "common/PrivateDirectory.h"
 
@@ -16,12 +17,6 @@
 
 namespace sorvane {
 namespace {
-
-bool fail(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return false;
-}
 
 QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -74,8 +69,8 @@ std::unique_ptr<RunFolder> RunFolder::createForDocument(const QString& documentP
     QByteArray pattern = QFile::encodeName(*runs + QLatin1Char('/')) + pathDigest(documentPath) +
                          QByteArrayLiteral("-XXXXXX");
     if (!::mkdtemp(pattern.data())) {
-        fail(error,
-             QStringLiteral("Cannot make a run directory in %1: %2").arg(*runs, systemError()));
+        failWith(error,
+                 QStringLiteral("Cannot make a run directory in %1: %2").arg(*runs, systemError()));
         return nullptr;
     }
     auto folder = std::unique_ptr<RunFolder>(new RunFolder(QFile::decodeName(pattern)));
@@ -123,8 +118,8 @@ std::unique_ptr<RunFolder> RunFolder::create(QString* error) {
     QByteArray pattern = QFile::encodeName(*privateDirectory + QStringLiteral("/run-XXXXXX"));
     // mkdtemp makes the directory with mode 0700 under a name nobody else can have taken.
     if (!::mkdtemp(pattern.data())) {
-        fail(error, QStringLiteral("Cannot make a run directory in %1: %2")
-                        .arg(*privateDirectory, systemError()));
+        failWith(error, QStringLiteral("Cannot make a run directory in %1: %2")
+                            .arg(*privateDirectory, systemError()));
         return nullptr;
     }
     return std::unique_ptr<RunFolder>(new RunFolder(QFile::decodeName(pattern)));
@@ -176,14 +171,15 @@ bool RunFolder::publishAs(const QString& destination, QString* error) {
         aside = destination + QStringLiteral(".old-") +
                 QUuid::createUuid().toString(QUuid::WithoutBraces);
         if (::rename(target.constData(), QFile::encodeName(aside).constData()) != 0)
-            return fail(error, QStringLiteral("Cannot replace the last run at %1: %2")
-                                   .arg(destination, systemError()));
+            return failWith(error, QStringLiteral("Cannot replace the last run at %1: %2")
+                                       .arg(destination, systemError()));
     }
     if (::rename(QFile::encodeName(path_).constData(), target.constData()) != 0) {
         const QString why = systemError();
         if (!aside.isEmpty())
             ::rename(QFile::encodeName(aside).constData(), target.constData());
-        return fail(error, QStringLiteral("Cannot keep the run at %1: %2").arg(destination, why));
+        return failWith(error,
+                        QStringLiteral("Cannot keep the run at %1: %2").arg(destination, why));
     }
     if (!aside.isEmpty())
         QDir(aside).removeRecursively();

@@ -1,21 +1,12 @@
 #include "run/RunResults.h"
 
+#include "common/FailWith.h"
 #include "results/DependentVariableList.h"
-#include "results/FileNotFoundException.h"
 #include "results/ResultsFileReader.h"
 
 #include <exception>
 
 namespace sorvane {
-namespace {
-
-bool fail(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return false;
-}
-
-} // namespace
 
 RunResults::RunResults(AlertPresenter& alerts, QObject* parent)
     : QObject(parent), alerts_(alerts) {}
@@ -26,32 +17,38 @@ uint32_t RunResults::nRowsOfData() const {
 
 bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error) {
     if (!run || !run->folder)
-        return fail(error, tr("the run has no results directory"));
+        return failWith(error, tr("the run has no results directory"));
     if (!run->folder->checkResultsDirectory(error))
         return false;
     if (!run->record)
-        return fail(error, tr("the document %1 could not be read").arg(run->documentPath));
+        return failWith(error, tr("the document %1 could not be read").arg(run->documentPath));
     if (!run->tree)
-        return fail(error, tr("the model of %1 could not be read").arg(run->documentPath));
+        return failWith(error, tr("the model of %1 could not be read").arg(run->documentPath));
 
     GridCells cells = GridCells::ofDimensions(run->record->text(QStringLiteral("dimensions")));
     if (chosenCell_ && cells.contains(*chosenCell_))
         cells.chosen = chosenCell_;
-    const ResultsFileReader reader(run->resultsPath());
-    // Nothing may escape into the caller: a missing results file ends the reading here, after
-    // the reader has told the user.
+    // Nothing may escape into the caller.
     try {
         std::optional<IndependentVariableList> independent =
             sorvane::constructIndependentVariables(*run->record, error);
         if (!independent)
             return false;
+        // The file is opened and its header read once; the data come from the same opening.
+        ResultsFileReader reader(run->resultsPath());
+        const std::optional<ResultsHeader> header = reader.readHeader();
+        if (!header) {
+            // A missing results file ends the reading here, once the user has been told.
+            alerts_.present(reader.fileNotFoundAlert());
+            return failWith(error, tr("the results file %1 was not found").arg(reader.path()));
+        }
         QString headerError;
         DependentVariableList dependent = sorvane::constructDependentVariables(
-            run->topLevelNodes(), static_cast<uint32_t>(independent->variables.size()), reader,
-            alerts_, &headerError);
+            run->topLevelNodes(), static_cast<uint32_t>(independent->variables.size()), *header,
+            &headerError);
         // A cut header would shift every column after the cut onto the wrong output.
         if (!headerError.isEmpty())
-            return fail(error, headerError);
+            return failWith(error, headerError);
         const auto leadingFields = static_cast<uint32_t>(independent->variables.size() + 1);
         ResultsFileReader::Options options;
         options.groupIndex = cells.groupIndex();
@@ -61,10 +58,11 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
         if (!data)
             return false;
         if (!data->isComplete())
-            return fail(error, tr("the results file %1 holds %2 of the %3 rows the settings give")
-                                   .arg(reader.path())
-                                   .arg(data->rowsRead)
-                                   .arg(data->nRowsOfData));
+            return failWith(error,
+                            tr("the results file %1 holds %2 of the %3 rows the settings give")
+                                .arg(reader.path())
+                                .arg(data->rowsRead)
+                                .arg(data->nRowsOfData));
         data->responseVariableLabels = dependent.responseVariableLabels;
         data->cells = cells;
         independentVariables_ = std::move(independent);
@@ -73,10 +71,8 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
         simulationData_ = std::make_shared<const SimulationData>(std::move(*data));
         cells_ = cells;
         run_ = std::move(run);
-    } catch (const FileNotFoundException& missing) {
-        return fail(error, tr("the results file %1 was not found").arg(missing.path()));
     } catch (const std::exception& failure) {
-        return fail(error, QString::fromLocal8Bit(failure.what()));
+        return failWith(error, QString::fromLocal8Bit(failure.what()));
     }
     emit resultsChanged();
     return true;
@@ -84,11 +80,11 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
 
 bool RunResults::chooseCell(std::optional<GridCell> cell, QString* error) {
     if (cell && run_ && !cells_.contains(*cell))
-        return fail(error, tr("there is no cell (%1, %2) in this model's grid of %3 × %4 cells")
-                               .arg(cell->first)
-                               .arg(cell->second)
-                               .arg(cells_.firstCount)
-                               .arg(cells_.secondCount));
+        return failWith(error, tr("there is no cell (%1, %2) in this model's grid of %3 × %4 cells")
+                                   .arg(cell->first)
+                                   .arg(cell->second)
+                                   .arg(cells_.firstCount)
+                                   .arg(cells_.secondCount));
     const std::optional<GridCell> before = chosenCell_;
     chosenCell_ = cell;
     if (!run_ || cells_.chosen == cell)

@@ -38,7 +38,7 @@ RunToolbar::RunToolbar(RecordSource record, QObject* parent)
     stopAction_->setToolTip(tr("Stop the simulation (Ctrl+. or Esc)"));
     connect(runAction_, &QAction::triggered, this, &RunToolbar::runSimulationTriggered);
     connect(stopAction_, &QAction::triggered, this, &RunToolbar::stopSimulationTriggered);
-    connect(ostraAction_, &QAction::triggered, this, &RunToolbar::saveToOstraTriggered);
+    connect(ostraAction_, &QAction::triggered, this, &RunToolbar::sendToOstraTriggered);
     menu_ = new QMenu(tr("&Simulation"));
     menu_->setObjectName(QStringLiteral("simulationMenu"));
     menu_->addAction(runAction_);

@@ -95,7 +95,7 @@ signals:
     void stopSimulationTriggered();
     // The reason Run is unavailable changed (empty: it no longer is held back), for a status line.
     void runRefusalChanged(const QString& reason);
-    void saveToOstraTriggered();
+    void sendToOstraTriggered();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -35,7 +35,7 @@ DocumentRun::DocumentRun(RunDocument& document, RunToolbar::RecordSource record)
     connect(&commands_, &RunToolbar::runSimulationTriggered, &control_, &RunControl::runSimulation);
     connect(&commands_, &RunToolbar::stopSimulationTriggered, &control_,
             &RunControl::abortSimulation);
-    connect(&commands_, &RunToolbar::saveToOstraTriggered, this, &DocumentRun::saveToOstra);
+    connect(&commands_, &RunToolbar::sendToOstraTriggered, this, &DocumentRun::sendToOstra);
     // A run's end can change what the commands' availability reads (the results file).
     connect(&control_, &RunControl::runEnded, &commands_, &RunToolbar::refresh);
     // Files handed over once a started Ostra answers are sent too.
@@ -120,7 +120,7 @@ void DocumentRun::showRunInfo() {
     sheet->open();
 }
 
-void DocumentRun::saveToOstra() {
+void DocumentRun::sendToOstra() {
     // The files of the run whose results are on show, with relative paths taken against its
     // document's folder.
     if (control_.state() != RunState::Idle || !commands_.validateTag(ToOstraTag))

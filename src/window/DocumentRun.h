@@ -49,7 +49,7 @@ public:
 
     // The Send To Ostra command, with its alerts as sheets on the window. When nothing answers
     // and Ostra is installed beside the application, the sheet offers to start it.
-    void saveToOstra();
+    void sendToOstra();
     // Run Info: the record of the run on show, as a sheet on the window.
     void showRunInfo();
     QAction* resumeAction() const { return resumeAction_; }

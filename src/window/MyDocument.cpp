@@ -81,8 +81,8 @@ MyDocument::~MyDocument() {
 
 // ---- Making, reading and writing ----
 
-void MyDocument::initWithType() {
-    settings_.initWithType();
+void MyDocument::setUpNewDocument() {
+    settings_.setUpNewDocument();
     undoStack_.clear();
     refreshEdited();
 }
@@ -170,7 +170,7 @@ void MyDocument::updateWindowTitle() {
 
 // ---- The window ----
 
-void MyDocument::makeWindowControllers() {
+void MyDocument::makeWindow() {
     if (window_)
         return;
     window_ = std::make_unique<DocumentWindow>();
@@ -216,11 +216,11 @@ void MyDocument::makeWindowControllers() {
     connect(&statusLine_, &StatusLine::changed, window_.get(), &DocumentWindow::showStatusLine);
     updateWindowTitle();
     refreshEdited();
-    awakeFromNib();
+    setUpWindow();
 }
 
 void MyDocument::showWindows() {
-    makeWindowControllers();
+    makeWindow();
     if (!window_->isVisible())
         placeInsideScreen(*window_);
     window_->show();
@@ -240,7 +240,7 @@ void MyDocument::close() {
 
 // ---- Window set-up ----
 
-void MyDocument::awakeFromNib() {
+void MyDocument::setUpWindow() {
     // A model that cannot be built leaves the outline empty; the rest of the set-up still runs.
     setUpModelTree();
     installToolbar();
@@ -298,8 +298,8 @@ void MyDocument::setUpViewControls() {
 void MyDocument::runSimulation() {
     run_->control().runSimulation();
 }
-void MyDocument::saveToOstra() {
-    run_->saveToOstra();
+void MyDocument::sendToOstra() {
+    run_->sendToOstra();
 }
 bool MyDocument::validateTag(int32_t tag) const {
     return run_->validateTag(tag);
@@ -317,7 +317,7 @@ void MyDocument::didSelectTabViewItem(int index) {
         plot_->didSelectTabViewItem(window_->ui().tabView->widget(index));
 }
 
-void MyDocument::saveDocumentWithDelegate(std::function<void(bool saved)> didSave) {
+void MyDocument::saveDocument(std::function<void(bool saved)> didSave) {
     bool saved = false;
     if (saveHandler_) {
         saved = saveHandler_(*this);

@@ -44,7 +44,7 @@ public:
 
     // ---- Making, reading and writing ----
     // A new, untitled document with the default settings.
-    void initWithType();
+    void setUpNewDocument();
     // Reads the document at `path`; on failure nothing changes and the reason is given.
     bool readFromFile(const QString& path, QString* error = nullptr);
     // Writes the document to `path`, which becomes its file; the document is then unedited.
@@ -73,7 +73,7 @@ public:
 
     // ---- The window ----
     // Builds the window from its layout and runs its set-up; once per document.
-    void makeWindowControllers();
+    void makeWindow();
     DocumentWindow* window() const { return window_.get(); }
     void showWindows();
     // Stops the timer and lets the window go; the document is finished with.
@@ -120,7 +120,7 @@ public:
 
     // ---- Running the simulation (the logic lives in DocumentRun) ----
     void runSimulation();
-    void saveToOstra();
+    void sendToOstra();
     bool validateTag(int32_t tag) const;
     DocumentRun& run() { return *run_; }
     // How Run saves the document (the document controller's Save, which asks where for an
@@ -130,7 +130,7 @@ public:
     const SaveHandler& saveHandler() const { return saveHandler_; }
 
     // What a run asks of its document.
-    void saveDocumentWithDelegate(std::function<void(bool saved)> didSave) override;
+    void saveDocument(std::function<void(bool saved)> didSave) override;
     QString documentPath() const override { return fileName_; }
 
     // ---- The plot tab (the logic lives in PlotTabController) ----
@@ -146,7 +146,7 @@ signals:
     void fileNameChanged(const QString& fileName);
 
 private:
-    void awakeFromNib();
+    void setUpWindow();
     void setUpModelTree();
     void installToolbar();
     void registerDragTypes();

@@ -6,12 +6,12 @@
 #include "app/ReleaseNotesWindow.h"
 #include "app/StartWindow.h"
 #include "common/PrivateDirectory.h"
+#include "support/ScriptedAlertPresenter.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/MyDocument.h"
 #include "window/OutlineModel.h"
-#include "window/ScriptedAlertPresenter.h"
 #include "window/SetupTableModel.h"
 
 #include <QAction>

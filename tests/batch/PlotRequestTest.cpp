@@ -4,6 +4,7 @@
 #include "results/CurrentIndexSet.h"
 #include "results/DependentVariableList.h"
 #include "results/IndependentVariableList.h"
+#include "results/SliceCsv.h"
 
 #include <gtest/gtest.h>
 
@@ -154,10 +155,10 @@ TEST(ImageSize, WidthByHeightWithinBounds) {
 }
 
 TEST(CsvField, QuotesOnlyWhatNeedsIt) {
-    EXPECT_EQ(csvField("/World/Pump/rate"), "/World/Pump/rate");
-    EXPECT_EQ(csvField("a,b"), "\"a,b\"");
-    EXPECT_EQ(csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
-    EXPECT_EQ(csvField("two\nlines"), "\"two\nlines\"");
+    EXPECT_EQ(csvText("/World/Pump/rate"), "/World/Pump/rate");
+    EXPECT_EQ(csvText("a,b"), "\"a,b\"");
+    EXPECT_EQ(csvText("say \"hi\""), "\"say \"\"hi\"\"\"");
+    EXPECT_EQ(csvText("two\nlines"), "\"two\nlines\"");
 }
 
 } // namespace

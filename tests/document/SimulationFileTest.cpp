@@ -32,7 +32,7 @@ Row rowAt(const SettingsRecord& record, const char* list, int index) {
 
 SettingsRecordPtr newDocumentRecord() {
     SimulationSettings settings;
-    settings.initWithType();
+    settings.setUpNewDocument();
     return settings.theDictionary();
 }
 

@@ -22,7 +22,7 @@ int changesAfterSetting(SimulationSettings& settings, const QString& key, const 
 
 TEST(SimulationSettings, NewDocumentHasExactlyTheFiveDefaults) {
     SimulationSettings settings;
-    settings.initWithType();
+    settings.setUpNewDocument();
     const auto record = settings.theDictionary();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->keys().size(), 5);
@@ -37,7 +37,7 @@ TEST(SimulationSettings, NewDocumentHasExactlyTheFiveDefaults) {
 
 TEST(SimulationSettings, WhichKeysMarkTheDocumentEdited) {
     SimulationSettings fresh;
-    fresh.initWithType();
+    fresh.setUpNewDocument();
     EXPECT_EQ(
         changesAfterSetting(fresh, QStringLiteral("startDay"), QDateTime::currentDateTimeUtc()), 0);
     EXPECT_EQ(changesAfterSetting(fresh, QStringLiteral("GCD"), QStringLiteral("1")), 0);
@@ -61,7 +61,7 @@ TEST(SimulationSettings, WhichKeysMarkTheDocumentEdited) {
 
 TEST(SimulationSettings, SameRecordKeepsObservationAndReplacedRecordIsSilent) {
     SimulationSettings settings;
-    settings.initWithType();
+    settings.setUpNewDocument();
     const auto original = settings.theDictionary();
     QSignalSpy replaced(&settings, &SimulationSettings::dictionaryReplaced);
     settings.setTheDictionary(original);
@@ -80,7 +80,7 @@ TEST(SimulationSettings, RecordOutlivingItsDocumentNeverCallsBack) {
     SettingsRecordPtr record;
     {
         SimulationSettings settings;
-        settings.initWithType();
+        settings.setUpNewDocument();
         record = settings.theDictionary();
     }
     record->setValue(QStringLiteral("runLength"),
@@ -90,7 +90,7 @@ TEST(SimulationSettings, RecordOutlivingItsDocumentNeverCallsBack) {
 
 TEST(SimulationSettings, FailedReadInstallsNothing) {
     SimulationSettings settings;
-    settings.initWithType();
+    settings.setUpNewDocument();
     const auto before = settings.theDictionary();
     QString error;
     EXPECT_FALSE(settings.loadDataRepresentation("<Simulation><ModelPath/></Simulation>", &error));

@@ -8,10 +8,10 @@
 #include "e2e/PumpDocument.h"
 #include "render/PngFile.h"
 #include "support/LogCapture.h"
+#include "support/ScriptedAlertPresenter.h"
 #include "support/TestFiles.h"
 #include "window/AlertService.h"
 #include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,12 +6,12 @@
 #include "render/ViewControls.h"
 #include "render/ViewControlsBar.h"
 #include "results/DependentVariableList.h"
+#include "support/ScriptedAlertPresenter.h"
 #include "support/WindowParts.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -88,7 +88,7 @@ protected:
         QString error;
         ASSERT_TRUE(document->readFromFile(dir.filePath("crop-sweep.sorvane"), &error))
             << error.toStdString();
-        document->makeWindowControllers();
+        document->makeWindow();
         document->window()->resize(1100, 800);
         document->showWindows();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(document->window()));

@@ -7,11 +7,11 @@
 #include "run/RunControl.h"
 #include "run/TaskWrapper.h"
 #include "run/TerminationSignals.h"
+#include "support/ScriptedAlertPresenter.h"
 #include "support/TestFiles.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -192,7 +192,7 @@ TEST(ApplicationSignalChild, RunsTheDocumentUntilEnded) {
         const QString quitFile = qEnvironmentVariable("SORVANE_SIGNAL_TEST_QUIT");
         if (!quitFile.isEmpty()) {
             QObject::connect(&quitWhenRunning, &QTimer::timeout, [&] {
-                const TaskWrapper* task = document->run().control().searchTask();
+                const TaskWrapper* task = document->run().control().engineProcess();
                 if (QFile::exists(quitFile) && task && task->isRunning()) {
                     quitWhenRunning.stop();
                     controller.documentController().quit();

@@ -2,7 +2,6 @@
 // columns lined up.
 #include "EngineTestSupport.h"
 
-#include "common/Alerts.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "document/SimulationFile.h"
@@ -18,14 +17,6 @@
 
 namespace sorvane::test {
 namespace {
-
-class NoAlerts : public AlertPresenter {
-public:
-    int present(const AlertRequest& request) override {
-        ADD_FAILURE() << "alert: " << request.messageText.toStdString();
-        return 0;
-    }
-};
 
 // A response field as the application reads it: a number, or the sum of a group.
 float responseValue(const QString& field) {
@@ -66,10 +57,12 @@ TEST(ExampleResults, EveryExampleRunsAndReadsBackLinedUp) {
         ASSERT_FALSE(recorded.empty());
 
         const auto leading = uint32_t(independent->variables.size() + 1);
-        NoAlerts alerts;
-        const ResultsFileReader reader;
+        ResultsFileReader reader;
+        QString why;
+        const std::optional<ResultsHeader> header = reader.readHeader(&why);
+        ASSERT_TRUE(header) << why.toStdString();
         const DependentVariableList dependent = constructDependentVariables(
-            tree.tree.topLevelNodes(), uint32_t(independent->variables.size()), reader, alerts);
+            tree.tree.topLevelNodes(), uint32_t(independent->variables.size()), *header);
         // One column per recorded output, each label naming the output of its column.
         const auto columns = uint32_t(dependent.variables.size());
         ASSERT_EQ(columns, recorded.size());

@@ -1,7 +1,6 @@
 // A results file reads the same on one thread as on several, whatever it holds. The first two
 // bytes choose the leading field count and the column count.
 #include "FuzzSupport.h"
-#include "common/Alerts.h"
 #include "results/ResultsFileReader.h"
 
 #include <cstring>
@@ -9,11 +8,6 @@
 using namespace sorvane;
 
 namespace {
-
-class NoAlerts : public AlertPresenter {
-public:
-    int present(const AlertRequest&) override { return 0; }
-};
 
 // As bytes: a sum of infinities of both signs is NaN, which must match itself here.
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
@@ -35,10 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t columns = data[1] % 6;
     const QString path =
         fuzz::writeInput(QStringLiteral("Tarnel.txt"), fuzz::bytesOf(data + 2, size - 2));
-    const ResultsFileReader reader(path);
-    NoAlerts alerts;
+    ResultsFileReader reader(path);
+    const std::optional<ResultsHeader> header = reader.readHeader();
+    fuzz::require(header.has_value());
     QString headerError;
-    const QStringList labels = reader.readHeader(leading, columns, alerts, &headerError);
+    const QStringList labels = header->labels(leading, columns, &headerError);
     fuzz::require(labels.size() <= qsizetype(columns));
     fuzz::require(!headerError.isEmpty() || labels.size() == qsizetype(columns));
 

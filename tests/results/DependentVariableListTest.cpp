@@ -1,6 +1,5 @@
 #include "results/DependentVariableList.h"
 #include "document/ModelNode.h"
-#include "results/FileNotFoundException.h"
 #include "results/ResultsFileReader.h"
 
 #include "ResultsTestSupport.h"
@@ -247,27 +246,31 @@ TEST(DependentVariables, DeviceColoursOfTheSixSectors) {
 TEST(DependentVariables, ConstructionReadsTheHeaderAfterTheIndependentVariables) {
     const PlantModel model;
     ResultsFixture fixture;
-    RecordingAlerts alerts;
     LogCapture log;
-    const ResultsFileReader reader(fixture.write("stepper\tday\tlevel\tflow\n1 1\t2\t3\n"));
+    ResultsFileReader reader(fixture.write("stepper\tday\tlevel\tflow\n1 1\t2\t3\n"));
+    const std::optional<ResultsHeader> header = reader.readHeader();
+    ASSERT_TRUE(header);
+    QString headerError;
     const DependentVariableList list =
-        constructDependentVariables(model.topLevel(), 1, reader, alerts);
+        constructDependentVariables(model.topLevel(), 1, *header, &headerError);
     EXPECT_EQ(list.responseVariableLabels, (QStringList{"level", "flow"}));
     EXPECT_EQ(namesOf(list.variables), (QStringList{"World/Plant/level", "World/Plant/Pump/flow"}));
     EXPECT_EQ(list.variables[0].color(), (PlotColor{1, 0, 0, 1}));
     EXPECT_TRUE(list.variables[1].hasColor());
-    EXPECT_TRUE(alerts.requests.empty());
+    EXPECT_TRUE(headerError.isEmpty()) << headerError.toStdString();
 }
 
-TEST(DependentVariables, ConstructionStopsAtAMissingResultsFile) {
+TEST(DependentVariables, AHeaderNamingFewerOutputsThanRecordedIsAnError) {
     const PlantModel model;
     ResultsFixture fixture;
-    RecordingAlerts alerts;
     LogCapture log;
-    const ResultsFileReader reader(fixture.missing());
-    EXPECT_THROW(constructDependentVariables(model.topLevel(), 1, reader, alerts),
-                 FileNotFoundException);
-    EXPECT_EQ(alerts.requests.size(), 1u);
+    ResultsFileReader reader(fixture.write("stepper\tday\tlevel\n1 1\t2\n"));
+    QString headerError;
+    const DependentVariableList list =
+        constructDependentVariables(model.topLevel(), 1, *reader.readHeader(), &headerError);
+    EXPECT_EQ(list.responseVariableLabels, (QStringList{"level"}));
+    EXPECT_TRUE(headerError.contains(QStringLiteral("names 1 recorded outputs")))
+        << headerError.toStdString();
 }
 
 TEST(DependentVariables, APortWithoutIdStillGetsTheDefaults) {

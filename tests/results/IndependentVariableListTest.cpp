@@ -13,7 +13,7 @@ namespace {
 
 QVariantMap defaults() {
     SimulationSettings settings;
-    settings.initWithType();
+    settings.setUpNewDocument();
     return settings.theDictionary()->values();
 }
 
@@ -124,7 +124,7 @@ TEST(IndependentVariables, StridesFollowTableOrderWithTheDayLast) {
 
 TEST(IndependentVariables, AcceptsTheSettingsRecordItself) {
     SimulationSettings settings;
-    settings.initWithType();
+    settings.setUpNewDocument();
     const auto list = constructIndependentVariables(*settings.theDictionary());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->nRowsOfData, 100u);

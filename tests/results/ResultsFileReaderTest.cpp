@@ -1,6 +1,5 @@
 #include "results/ResultsFileReader.h"
 #include "common/PrivateDirectory.h"
-#include "results/FileNotFoundException.h"
 
 #include "ResultsTestSupport.h"
 #include "support/LogCapture.h"
@@ -45,11 +44,12 @@ TEST(ResultsHeader, TakesTheResponseLabelsFromTheLeadingFieldCountOn) {
     };
     for (const auto& c : cases) {
         ResultsFixture fixture;
-        RecordingAlerts alerts;
         LogCapture quiet;
         QString error;
-        const QStringList labels = ResultsFileReader(fixture.write(c.bytes))
-                                       .readHeader(c.leading, c.responses, alerts, &error);
+        const std::optional<ResultsHeader> header =
+            ResultsFileReader(fixture.write(c.bytes)).readHeader();
+        ASSERT_TRUE(header) << c.what;
+        const QStringList labels = header->labels(c.leading, c.responses, &error);
         EXPECT_EQ(labels, c.labels) << c.what;
         EXPECT_EQ(!error.isEmpty(), c.error) << c.what << ": " << error.toStdString();
     }
@@ -68,38 +68,34 @@ TEST(ResultsHeader, ReadsTheWholeHeaderHoweverLong) {
     for (int i = 0; i < 2000; ++i)
         header += " 0.5";
     ResultsFixture fixture;
-    RecordingAlerts alerts;
     QString error;
     const QStringList labels =
-        ResultsFileReader(fixture.write(header + "\n")).readHeader(2, 2000, alerts, &error);
+        ResultsFileReader(fixture.write(header + "\n")).readHeader()->labels(2, 2000, &error);
     EXPECT_EQ(labels, expected);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
 
     // The same header cut before its line end is an error, not a shorter list.
     LogCapture quiet;
     const QStringList cut = ResultsFileReader(fixture.write(header.left(header.indexOf('\n'))))
-                                .readHeader(2, 2000, alerts, &error);
+                                .readHeader()
+                                ->labels(2, 2000, &error);
     EXPECT_TRUE(error.contains(QStringLiteral("cut short"))) << error.toStdString();
 }
 
-TEST(ResultsHeader, MissingFileIsReportedThenThrown) {
+TEST(ResultsHeader, MissingFileIsReportedAsAValue) {
     ResultsFixture fixture;
-    RecordingAlerts alerts;
     LogCapture log;
-    const ResultsFileReader reader(fixture.missing());
-    try {
-        reader.readHeader(2, 1, alerts);
-        FAIL() << "no exception";
-    } catch (const FileNotFoundException& e) {
-        EXPECT_EQ(e.reason(), QStringLiteral("Data file Not Found"));
-        EXPECT_STREQ(FileNotFoundException::name(), "FileNotFoundException");
-        EXPECT_EQ(e.path(), fixture.missing());
-    }
-    ASSERT_EQ(alerts.requests.size(), 1u);
-    EXPECT_EQ(alerts.requests[0].messageText, QStringLiteral("File Not Found"));
-    EXPECT_EQ(alerts.requests[0].informativeText,
+    ResultsFileReader reader(fixture.missing());
+    QString why;
+    EXPECT_FALSE(reader.readHeader(&why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("Error: %1.").arg(why)));
+    // What the caller shows for it.
+    const AlertRequest alert = reader.fileNotFoundAlert();
+    EXPECT_EQ(alert.messageText, QStringLiteral("File Not Found"));
+    EXPECT_EQ(alert.informativeText,
               QStringLiteral("The data file, %1, was not found.").arg(fixture.missing()));
-    EXPECT_EQ(alerts.requests[0].modality, AlertModality::Application);
+    EXPECT_EQ(alert.modality, AlertModality::Application);
 
     QString error;
     EXPECT_FALSE(reader.getSimulationData(2, 3, 1, &error));
@@ -109,11 +105,8 @@ TEST(ResultsHeader, MissingFileIsReportedThenThrown) {
 TEST(ResultsHeader, ADirectoryIsNotAResultsFile) {
     ResultsFixture fixture;
     const QString path = fixture.write("x");
-    RecordingAlerts alerts;
     LogCapture log;
-    EXPECT_THROW(ResultsFileReader(QFileInfo(path).absolutePath()).readHeader(2, 1, alerts),
-                 FileNotFoundException);
-    EXPECT_EQ(alerts.requests.size(), 1u);
+    EXPECT_FALSE(ResultsFileReader(QFileInfo(path).absolutePath()).readHeader());
 }
 
 TEST(ResultsHeader, DefaultPathIsTheResultsFileOfThePrivateDirectory) {
@@ -136,13 +129,12 @@ TEST(ResultsHeader, ARefusedPrivateDirectoryIsNeverRead) {
     const QByteArray savedTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(scratch.path()));
     LogCapture log;
-    const ResultsFileReader reader;
+    ResultsFileReader reader;
     qputenv("TMPDIR", savedTmp);
 
-    RecordingAlerts alerts;
-    EXPECT_THROW(reader.readHeader(2, 1, alerts), FileNotFoundException);
-    ASSERT_EQ(alerts.requests.size(), 1u);
-    EXPECT_EQ(alerts.requests[0].messageText, QStringLiteral("File Not Found"));
+    QString why;
+    EXPECT_FALSE(reader.readHeader(&why));
+    EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(reader.getSimulationData(2, 1, 1));
 }
 

@@ -25,9 +25,10 @@ QByteArray sampleFile() {
 // Both readings of one file must finish without reading out of bounds, and one thread and many
 // must agree.
 void readBoth(const QString& path, uint32_t leading, uint32_t rows, uint32_t columns) {
-    RecordingAlerts alerts;
-    const ResultsFileReader reader(path);
-    const QStringList labels = reader.readHeader(leading, columns, alerts);
+    ResultsFileReader reader(path);
+    const std::optional<ResultsHeader> header = reader.readHeader();
+    ASSERT_TRUE(header);
+    const QStringList labels = header->labels(leading, columns);
     EXPECT_LE(labels.size(), qsizetype(columns));
 
     ResultsFileReader::Options one;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/Alerts.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -9,16 +7,6 @@
 #include <vector>
 
 namespace sorvane::test {
-
-// Answers every alert with its first button and remembers what was asked.
-class RecordingAlerts : public AlertPresenter {
-public:
-    int present(const AlertRequest& request) override {
-        requests.push_back(request);
-        return 0;
-    }
-    std::vector<AlertRequest> requests;
-};
 
 // A results file with the given bytes in a fresh temporary folder.
 class ResultsFixture {

@@ -3,6 +3,7 @@
 #include "common/OstraSocketPath.h"
 #include "common/PrivateDirectory.h"
 #include "support/LogCapture.h"
+#include "support/ScriptedAlertPresenter.h"
 #include "support/TestRuntimeDirectory.h"
 
 #include <QDir>
@@ -28,15 +29,6 @@
 using namespace sorvane;
 
 namespace {
-
-class RecordingAlerts : public AlertPresenter {
-public:
-    int present(const AlertRequest& request) override {
-        requests.append(request);
-        return 0;
-    }
-    QList<AlertRequest> requests;
-};
 
 // A stand-in for Ostra, written from the protocol document alone. It runs on its own thread
 // because the client waits for the acknowledgement synchronously.
@@ -129,7 +121,7 @@ protected:
     }
 
     SettingsRecord record;
-    RecordingAlerts alerts;
+    ScriptedAlertPresenter alerts;
 };
 
 TEST_F(OstraClientTest, ServerLivesInTheRuntimeDirectoryElseThePrivateOne) {
@@ -169,37 +161,27 @@ TEST_F(OstraClientTest, NoPlaceForTheSocketIsExplainedOnTheSheet) {
     ASSERT_TRUE(QDir().mkpath(temporary));
     const test::ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(temporary));
     const test::ScopedEnvironment unset("XDG_RUNTIME_DIR", {}, false);
-    const OstraSendResult result = OstraClient().saveToOstra(record, alerts, true);
+    const OstraSendResult result = OstraClient().send(record, alerts, true);
     EXPECT_EQ(result.status, OstraSendStatus::NoServer);
     EXPECT_FALSE(result.startOstraChosen);
-    ASSERT_EQ(alerts.requests.size(), 1);
-    EXPECT_EQ(alerts.requests[0].messageText,
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_EQ(alerts.requests()[0].messageText,
               QStringLiteral("Could not open communication with Ostra."));
-    EXPECT_TRUE(alerts.requests[0].informativeText.contains(QStringLiteral("107")))
-        << alerts.requests[0].informativeText.toStdString();
-    EXPECT_TRUE(alerts.requests[0].buttons.isEmpty());
+    EXPECT_TRUE(alerts.requests()[0].informativeText.contains(QStringLiteral("107")))
+        << alerts.requests()[0].informativeText.toStdString();
+    EXPECT_TRUE(alerts.requests()[0].buttons.isEmpty());
 }
 
 TEST_F(OstraClientTest, TheSheetOffersToStartOstraWhenAsked) {
     QLocalServer::removeServer(socketPath());
     for (const int pressed : {0, 1}) {
-        RecordingAlerts answering;
-        struct Pressing : AlertPresenter {
-            RecordingAlerts& record;
-            int button;
-            Pressing(RecordingAlerts& r, int b) : record(r), button(b) {}
-            int present(const AlertRequest& request) override {
-                record.present(request);
-                return button;
-            }
-        } presenter(answering, pressed);
-        const OstraSendResult result =
-            OstraClient(socketPath()).saveToOstra(record, presenter, true);
+        ScriptedAlertPresenter answering(pressed);
+        const OstraSendResult result = OstraClient(socketPath()).send(record, answering, true);
         EXPECT_EQ(result.status, OstraSendStatus::NoServer);
         EXPECT_EQ(result.startOstraChosen, pressed == 1);
         EXPECT_EQ(result.paths, QStringList{PrivateDirectory::resultsPath().value()});
-        ASSERT_EQ(answering.requests.size(), 1);
-        EXPECT_EQ(answering.requests[0].buttons,
+        ASSERT_EQ(answering.requests().size(), 1);
+        EXPECT_EQ(answering.requests()[0].buttons,
                   (QStringList{QStringLiteral("OK"), QStringLiteral("Start Ostra")}));
     }
 }
@@ -252,7 +234,7 @@ TEST_F(OstraClientTest, ServerReceivesTheResultsFileForOneByOne) {
     EXPECT_EQ(result.status, OstraSendStatus::Sent) << result.error.toStdString();
     EXPECT_EQ(server.operation, QStringLiteral("importWaves"));
     EXPECT_EQ(server.paths, QStringList{results});
-    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_TRUE(alerts.requests().isEmpty());
 }
 
 TEST_F(OstraClientTest, ServerReceivesEveryOutputPathInOrder) {
@@ -263,7 +245,7 @@ TEST_F(OstraClientTest, ServerReceivesEveryOutputPathInOrder) {
                             Row{{QStringLiteral("outputPath"), unusual}}});
     TestOstraServer server(socketPath(), TestOstraServer::Behaviour::Acknowledge);
     ASSERT_TRUE(server.listening());
-    const OstraSendResult result = OstraClient(socketPath()).saveToOstra(record, alerts);
+    const OstraSendResult result = OstraClient(socketPath()).send(record, alerts);
     server.finish();
     EXPECT_EQ(result.status, OstraSendStatus::Sent) << result.error.toStdString();
     EXPECT_EQ(server.paths, QStringList({QStringLiteral("/data/z"), unusual}));
@@ -272,16 +254,16 @@ TEST_F(OstraClientTest, ServerReceivesEveryOutputPathInOrder) {
 TEST_F(OstraClientTest, NoServerGivesTheSheetAndSendsNothing) {
     const QString paths[] = {socketPath(), QString()};
     for (const QString& path : paths) {
-        RecordingAlerts fresh;
-        const OstraSendResult result = OstraClient(path).saveToOstra(record, fresh);
+        ScriptedAlertPresenter fresh;
+        const OstraSendResult result = OstraClient(path).send(record, fresh);
         EXPECT_EQ(result.status, OstraSendStatus::NoServer);
-        ASSERT_EQ(fresh.requests.size(), 1);
-        EXPECT_EQ(fresh.requests[0].messageText,
+        ASSERT_EQ(fresh.requests().size(), 1);
+        EXPECT_EQ(fresh.requests()[0].messageText,
                   QStringLiteral("Could not open communication with Ostra."));
-        EXPECT_EQ(fresh.requests[0].informativeText,
+        EXPECT_EQ(fresh.requests()[0].informativeText,
                   QStringLiteral("Please start Ostra if it is not already running."));
-        EXPECT_TRUE(fresh.requests[0].buttons.isEmpty());
-        EXPECT_EQ(fresh.requests[0].modality, AlertModality::Sheet);
+        EXPECT_TRUE(fresh.requests()[0].buttons.isEmpty());
+        EXPECT_EQ(fresh.requests()[0].modality, AlertModality::Sheet);
     }
 }
 
@@ -298,9 +280,9 @@ TEST_F(OstraClientTest, LeftoverSocketWithNobodyListeningCountsAsNoServer) {
     ::close(fd);
     ASSERT_TRUE(QFile::exists(socketPath()));
 
-    const OstraSendResult result = OstraClient(socketPath()).saveToOstra(record, alerts);
+    const OstraSendResult result = OstraClient(socketPath()).send(record, alerts);
     EXPECT_EQ(result.status, OstraSendStatus::NoServer);
-    EXPECT_EQ(alerts.requests.size(), 1);
+    EXPECT_EQ(alerts.requests().size(), 1);
 }
 
 TEST_F(OstraClientTest, ServerClosingMidMessageIsReported) {
@@ -314,14 +296,14 @@ TEST_F(OstraClientTest, ServerClosingMidMessageIsReported) {
     TestOstraServer server(socketPath(), TestOstraServer::Behaviour::CloseMidMessage);
     ASSERT_TRUE(server.listening());
     test::LogCapture log;
-    const OstraSendResult result = OstraClient(socketPath()).saveToOstra(record, alerts);
+    const OstraSendResult result = OstraClient(socketPath()).send(record, alerts);
     server.finish();
     EXPECT_EQ(result.status, OstraSendStatus::Failed);
     EXPECT_FALSE(server.gotWholeMessage);
-    ASSERT_EQ(alerts.requests.size(), 1);
-    EXPECT_EQ(alerts.requests[0].messageText,
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_EQ(alerts.requests()[0].messageText,
               QStringLiteral("Could not send the results to Ostra."));
-    EXPECT_EQ(alerts.requests[0].modality, AlertModality::Sheet);
+    EXPECT_EQ(alerts.requests()[0].modality, AlertModality::Sheet);
     EXPECT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().value(0).startsWith(QStringLiteral("Error: Ostra")));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common/Alerts.h"
 #include "run/RunDocument.h"
 #include "run/RunResultSteps.h"
 #include "run/RunView.h"
+#include "support/ScriptedAlertPresenter.h"
 
 #include <QList>
 #include <QString>
@@ -15,25 +15,10 @@
 
 namespace sorvane::test {
 
-// Answers every alert from a list (then with `defaultAnswer`) and records it.
-class AnsweringAlerts : public AlertPresenter {
-public:
-    int present(const AlertRequest& request) override {
-        requests.append(request);
-        if (onPresent)
-            onPresent(request);
-        return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
-    }
-    QList<AlertRequest> requests;
-    QList<int> answers;
-    int defaultAnswer = 0;
-    std::function<void(const AlertRequest&)> onPresent;
-};
-
 class FakeRunDocument : public RunDocument {
 public:
     bool isDocumentEdited() const override { return edited; }
-    void saveDocumentWithDelegate(std::function<void(bool)> didSave) override {
+    void saveDocument(std::function<void(bool)> didSave) override {
         ++saves;
         if (saveSucceeds) {
             edited = false;

@@ -77,16 +77,16 @@ protected:
     FakeRunDocument document;
     FakeRunView view;
     FakeResultSteps results;
-    AnsweringAlerts alerts;
+    ScriptedAlertPresenter alerts;
     std::unique_ptr<RunControl> control;
 };
 
 TEST_F(RunControlTest, RunWithoutUnsavedChangesLaunchesAtOnceWithEngineAndDocument) {
     LogCapture log;
     control->runSimulation();
-    ASSERT_NE(control->searchTask(), nullptr);
-    EXPECT_EQ(control->searchTask()->arguments(), QStringList({engine, document.path}));
-    EXPECT_TRUE(alerts.requests.isEmpty());
+    ASSERT_NE(control->engineProcess(), nullptr);
+    EXPECT_EQ(control->engineProcess()->arguments(), QStringList({engine, document.path}));
+    EXPECT_TRUE(alerts.requests().isEmpty());
     EXPECT_EQ(document.saves, 0);
     EXPECT_EQ(control->state(), RunState::Running);
     EXPECT_EQ(view.buttonText(), QStringLiteral("Stop"));
@@ -165,21 +165,21 @@ TEST_F(RunControlTest, UnsavedChangesAlertAnswers) {
             doc.pathAfterSave = document.path;
         FakeRunView v;
         FakeResultSteps steps;
-        AnsweringAlerts answers;
-        answers.answers = {c.answer};
+        ScriptedAlertPresenter answers;
+        answers.answerWith(c.answer);
         RunControl run(doc, v, steps, answers);
         run.setEngineLocator([this]() -> std::optional<QString> { return engine; });
         run.runSimulation();
 
-        ASSERT_GE(answers.requests.size(), 1);
-        const AlertRequest& asked = answers.requests.first();
+        ASSERT_GE(answers.requests().size(), 1);
+        const AlertRequest& asked = answers.requests().first();
         EXPECT_EQ(asked.messageText, QStringLiteral("The Sorvane Document has unsaved changes."));
         EXPECT_EQ(asked.informativeText, QStringLiteral("Save before running simulation?"));
         EXPECT_EQ(asked.buttons, c.everSaved ? QStringList({"Save", "Cancel", "Don't Save"})
                                              : QStringList({"Save", "Cancel"}));
         EXPECT_EQ(asked.modality, AlertModality::Application);
         EXPECT_EQ(doc.saves, c.saves);
-        EXPECT_EQ(run.searchTask() != nullptr, c.launched);
+        EXPECT_EQ(run.engineProcess() != nullptr, c.launched);
         if (!c.launched) {
             EXPECT_EQ(v.status, QStringLiteral("earlier text"));
             EXPECT_TRUE(steps.runs.empty());
@@ -207,7 +207,7 @@ TEST_F(RunControlTest, StopShowsOutputSoFarThenTheClosingLineAndReadsNothing) {
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_FALSE(view.animating);
     EXPECT_EQ(view.attentionRequests, 1);
-    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_TRUE(alerts.requests().isEmpty());
 }
 
 TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
@@ -218,7 +218,7 @@ TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
     // Whether the first runner is gone, rather than its address: a new runner may be given the
     // same address once the old one is freed.
     bool firstDestroyed = false;
-    QObject::connect(control->searchTask(), &QObject::destroyed, control.get(),
+    QObject::connect(control->engineProcess(), &QObject::destroyed, control.get(),
                      [&] { firstDestroyed = true; });
 
     useEngine(engineScript(QStringLiteral("echo second; exec sleep 30")));
@@ -231,10 +231,10 @@ TEST_F(RunControlTest, RunDuringRunStopsTheOldRunQuietlyThenStartsTheNewOne) {
     EXPECT_TRUE(
         matches(statusWhenOldRunEnded, QStringLiteral("first\nAborted after \\d+\\.\\d s\n")))
         << statusWhenOldRunEnded.toStdString();
-    EXPECT_TRUE(alerts.requests.isEmpty());
+    EXPECT_TRUE(alerts.requests().isEmpty());
     EXPECT_TRUE(results.runs.empty());
-    ASSERT_NE(control->searchTask(), nullptr);
-    EXPECT_NE(control->searchTask()->arguments().value(0), firstEngine);
+    ASSERT_NE(control->engineProcess(), nullptr);
+    EXPECT_NE(control->engineProcess()->arguments().value(0), firstEngine);
     EXPECT_TRUE(firstDestroyed);
     EXPECT_TRUE(control->isRunning());
     EXPECT_EQ(view.state, RunState::Running);
@@ -253,13 +253,13 @@ TEST_F(RunControlTest, MissingEngineGivesTheSheetAndChangesNothing) {
     LogCapture log;
     control->setEngineLocator([]() -> std::optional<QString> { return std::nullopt; });
     control->runOrStop();
-    ASSERT_EQ(alerts.requests.size(), 1);
-    EXPECT_EQ(alerts.requests.first().messageText, QStringLiteral("Error"));
-    EXPECT_EQ(alerts.requests.first().informativeText, QStringLiteral("Couldn't find Tarnel."));
-    EXPECT_EQ(alerts.requests.first().buttons, QStringList({"OK"}));
-    EXPECT_EQ(alerts.requests.first().modality, AlertModality::Sheet);
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_EQ(alerts.requests().first().messageText, QStringLiteral("Error"));
+    EXPECT_EQ(alerts.requests().first().informativeText, QStringLiteral("Couldn't find Tarnel."));
+    EXPECT_EQ(alerts.requests().first().buttons, QStringList({"OK"}));
+    EXPECT_EQ(alerts.requests().first().modality, AlertModality::Sheet);
     EXPECT_TRUE(log.contains(QStringLiteral("Couldn't find Tarnel")));
-    EXPECT_EQ(control->searchTask(), nullptr);
+    EXPECT_EQ(control->engineProcess(), nullptr);
     EXPECT_TRUE(results.runs.empty());
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
     EXPECT_EQ(view.plotRedisplays, 0);
@@ -270,17 +270,18 @@ TEST_F(RunControlTest, MissingEngineGivesTheSheetAndChangesNothing) {
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
     EXPECT_EQ(view.attentionRequests, 0);
-    EXPECT_EQ(alerts.requests.size(), 2);
+    EXPECT_EQ(alerts.requests().size(), 2);
 }
 
 TEST_F(RunControlTest, CancelInARunStartedWithTheButtonChangesNothing) {
     document.edited = true;
-    alerts.answers = {1, 1};
+    alerts.answerWith(1);
+    alerts.answerWith(1);
     control->runOrStop();
     EXPECT_EQ(view.state, RunState::Idle);
-    EXPECT_EQ(control->searchTask(), nullptr);
+    EXPECT_EQ(control->engineProcess(), nullptr);
     control->runOrStop();
-    EXPECT_EQ(alerts.requests.size(), 2); // asked again
+    EXPECT_EQ(alerts.requests().size(), 2); // asked again
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
     EXPECT_TRUE(results.runs.empty());
@@ -306,7 +307,7 @@ TEST_F(RunControlTest, ResultsThatCannotBeReadEndTheRunAsFailedWithTheReason) {
     }
     // The run is over: the runner has let go of the document.
     const int attention = view.attentionRequests;
-    control->searchTask()->stopProcess();
+    control->engineProcess()->stopProcess();
     EXPECT_EQ(view.attentionRequests, attention);
     EXPECT_FALSE(view.status.contains(QStringLiteral("Stopped")));
 }
@@ -329,13 +330,13 @@ TEST_F(RunControlTest, EngineFailureAlertsWithItsLastLinesAndReadsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        alerts.requests.clear();
+        alerts.clear();
         useEngine(engineScript(c.script));
         control->runSimulation();
         ASSERT_TRUE(runEnds());
         EXPECT_TRUE(results.runs.empty()); // a failed run reads nothing
-        ASSERT_EQ(alerts.requests.size(), 1);
-        const AlertRequest& alert = alerts.requests.first();
+        ASSERT_EQ(alerts.requests().size(), 1);
+        const AlertRequest& alert = alerts.requests().first();
         EXPECT_EQ(alert.messageText, RunControl::runFailedMessage());
         EXPECT_FALSE(alert.informativeText.contains(QStringLiteral("Tarnel.txt")));
         // The reason in the text, the engine's lines in the details.
@@ -366,8 +367,8 @@ TEST_F(RunControlTest, LaunchThatFailsEndsWithTheReason) {
                                                     "could not be started\n")))
         << view.status.toStdString();
     EXPECT_TRUE(results.runs.empty());
-    ASSERT_EQ(alerts.requests.size(), 1);
-    EXPECT_EQ(alerts.requests.first().messageText, RunControl::runFailedMessage());
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_EQ(alerts.requests().first().messageText, RunControl::runFailedMessage());
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_FALSE(view.animating);
 }
@@ -375,7 +376,7 @@ TEST_F(RunControlTest, LaunchThatFailsEndsWithTheReason) {
 TEST_F(RunControlTest, UntitledDocumentIsNeverLaunchedWithoutAFile) {
     document.path.clear();
     control->runSimulation();
-    EXPECT_EQ(control->searchTask(), nullptr);
+    EXPECT_EQ(control->engineProcess(), nullptr);
     EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_EQ(view.status, QStringLiteral("earlier text"));
 }

@@ -2,10 +2,10 @@
 // with the time elapsed and left; a sweep of tens of thousands of runs keeps the log short.
 #include "support/WindowParts.h"
 
+#include "support/ScriptedAlertPresenter.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -51,7 +51,7 @@ protected:
         document = std::make_unique<MyDocument>();
         QString error;
         ASSERT_TRUE(document->readFromFile(file.fileName(), &error)) << error.toStdString();
-        document->makeWindowControllers();
+        document->makeWindow();
     }
     QProgressBar* bar() { return windowPart<QProgressBar>(*document, "progressIndicator"); }
 

@@ -69,7 +69,7 @@ struct Window {
     QString engine;
     FakeRunDocument document;
     FakeRunView view;
-    AnsweringAlerts alerts;
+    ScriptedAlertPresenter alerts;
     std::unique_ptr<RunResults> results;
     std::unique_ptr<RunControl> control;
 };
@@ -162,7 +162,7 @@ TEST_F(RealEngineRunTest, RunScenarios) {
         {"Don't Save with the run length edited runs and reads the file as saved",
          [](RealEngineRunTest&, Window& w) {
              w.document.edited = true; // run length 45 in the window, 30 on disk
-             w.alerts.answers = {2};
+             w.alerts.answerWith(2);
              w.control->runSimulation();
              ASSERT_TRUE(w.runEnds());
              EXPECT_TRUE(w.view.status.contains(RunControl::lastSavedNote()));
@@ -205,10 +205,10 @@ TEST_F(RealEngineRunTest, RunScenarios) {
              QFile::remove(t.path(QStringLiteral("pump-model.xml")));
              w.control->runSimulation();
              ASSERT_TRUE(w.runEnds());
-             ASSERT_EQ(w.alerts.requests.size(), 1);
-             EXPECT_TRUE(w.alerts.requests.first().informativeText.contains(
+             ASSERT_EQ(w.alerts.requests().size(), 1);
+             EXPECT_TRUE(w.alerts.requests().first().informativeText.contains(
                  QStringLiteral("cannot read the model document")))
-                 << w.alerts.requests.first().informativeText.toStdString();
+                 << w.alerts.requests().first().informativeText.toStdString();
          },
          {RunControl::Outcome::Failed, failed + "cannot read the model document .*pump-model.xml.*",
           90, "30", RunControl::runFailedMessage(), true}},
@@ -287,12 +287,12 @@ TEST_F(RealEngineRunTest, RunScenarios) {
         EXPECT_EQ(window.view.resultsNote,
                   e.previousNote ? RunControl::previousResultsNote() : QString());
         if (e.alert.isEmpty()) {
-            EXPECT_TRUE(window.alerts.requests.isEmpty() ||
-                        window.alerts.requests.first().messageText ==
+            EXPECT_TRUE(window.alerts.requests().isEmpty() ||
+                        window.alerts.requests().first().messageText ==
                             RunControl::unsavedChangesMessage());
         } else {
-            ASSERT_FALSE(window.alerts.requests.isEmpty());
-            EXPECT_EQ(window.alerts.requests.last().messageText, e.alert);
+            ASSERT_FALSE(window.alerts.requests().isEmpty());
+            EXPECT_EQ(window.alerts.requests().last().messageText, e.alert);
         }
         // Which files exist: the results on show, in the one run directory left; a run that
         // did not finish took its directory with it.
@@ -418,7 +418,7 @@ TEST_F(MpiRunTest, AJobOfFourProcessesGivesTheResultsOfOneProcess) {
     launchWithFourProcesses(crop);
     crop.control->runSimulation();
     ASSERT_TRUE(crop.runEnds());
-    EXPECT_TRUE(crop.alerts.requests.isEmpty());
+    EXPECT_TRUE(crop.alerts.requests().isEmpty());
     EXPECT_TRUE(crop.view.status.contains(QStringLiteral("in 4 processes")))
         << crop.view.status.toStdString();
     EXPECT_EQ(crop.control->lastOutcome(), RunControl::Outcome::Finished)

@@ -65,7 +65,7 @@ protected:
     FakeRunDocument document;
     FakeRunView view;
     FakeResultSteps results;
-    AnsweringAlerts alerts;
+    ScriptedAlertPresenter alerts;
     std::unique_ptr<RunControl> control;
 };
 
@@ -79,7 +79,7 @@ TEST_F(RunResumeTest, AStoppedRunIsKeptAndResumedInItsOwnFolder) {
     ASSERT_TRUE(QFileInfo(stopped).isDir()) << stopped.toStdString();
     EXPECT_TRUE(control->canResume());
 
-    alerts.requests.clear();
+    alerts.clear();
     control->resumeSimulation();
     ASSERT_TRUE(runEnds());
     EXPECT_TRUE(view.status.contains(QStringLiteral("resume=1 tmp=") + stopped))
@@ -104,11 +104,11 @@ TEST_F(RunResumeTest, AFailureBeforeAnyRunLeavesNothingToResume) {
     ASSERT_EQ(control->lastOutcome(), RunControl::Outcome::Failed);
     EXPECT_FALSE(control->canResume());
 
-    alerts.requests.clear();
+    alerts.clear();
     control->resumeSimulation();
     EXPECT_EQ(control->state(), RunState::Idle);
-    ASSERT_EQ(alerts.requests.size(), 1);
-    EXPECT_EQ(alerts.requests.front().informativeText, RunControl::nothingToResumeMessage());
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_EQ(alerts.requests().front().informativeText, RunControl::nothingToResumeMessage());
 }
 
 TEST_F(RunResumeTest, ARunGoingOnIsNeverTakenForOneToResume) {

@@ -2,17 +2,20 @@
 #include "support/WindowParts.h"
 
 #include "common/PrivateDirectory.h"
+#include "document/SimulationFile.h"
 #include "run/CommandAvailability.h"
 #include "run/LaunchedRun.h"
 #include "run/OstraClient.h"
 #include "run/OstraLauncher.h"
 #include "run/RunControl.h"
 #include "run/RunFolder.h"
+#include "run/RunProvenance.h"
+#include "support/LogCapture.h"
+#include "support/ScriptedAlertPresenter.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -189,7 +192,7 @@ protected:
             ASSERT_TRUE(QFile::copy(examples.filePath(file), dir.filePath(file)));
         QString error;
         ASSERT_TRUE(document->readFromFile(dir.filePath(name), &error)) << error.toStdString();
-        document->makeWindowControllers();
+        document->makeWindow();
     }
     RunToolbar& commands() { return document->run().commands(); }
     bool runEnds() {
@@ -205,8 +208,8 @@ protected:
 };
 
 TEST_F(RunWindowTest, ToolbarAndMenuShareTheCommands) {
-    document->initWithType();
-    document->makeWindowControllers();
+    document->setUpNewDocument();
+    document->makeWindow();
     QToolBar* toolbar = document->toolbar();
     ASSERT_NE(toolbar, nullptr);
     EXPECT_EQ(toolbar->objectName(), QStringLiteral("standard"));
@@ -341,6 +344,25 @@ TEST_F(RunWindowTest, RunFromTheWindowShowsOutputAndBuildsResults) {
     EXPECT_TRUE(alerts.requests().isEmpty());
     // The run left the results file: Send To Ostra is available for { 1, 1 }.
     EXPECT_TRUE(commands().ostraAction()->isEnabled());
+}
+
+TEST_F(RunWindowTest, ARunReadsItsDocumentOnceAndKeepsWhatTheEngineRead) {
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    test::LogCapture log;
+    document->toolbar()->actions()[0]->trigger();
+    ASSERT_TRUE(runEnds());
+    ASSERT_TRUE(document->run().results().simulationData());
+    // Launch, results and plot all work from the one reading.
+    const QString path = QFileInfo(dir.filePath(QStringLiteral("pump.sorvane"))).absoluteFilePath();
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Reading %1 for its run.").arg(path)).size(), 1)
+        << log.lines().join(QLatin1Char('\n')).toStdString();
+    // The record the window keeps is the document the engine read (its copy in the run folder).
+    const std::shared_ptr<const LaunchedRun> run = document->run().results().run();
+    ASSERT_TRUE(run && run->record && run->folder);
+    const SettingsRecordPtr engineRead =
+        SimulationFile::readFile(RunProvenance::documentCopyPath(run->folder->path()));
+    ASSERT_TRUE(engineRead);
+    EXPECT_EQ(run->record->values(), engineRead->values());
 }
 
 // A slow engine: it says "started <pid>" and then waits.
@@ -631,7 +653,7 @@ TEST_F(RunWindowTest, SendToOstraAfterReopeningADocument) {
         document = std::make_unique<MyDocument>();
         QString error;
         ASSERT_TRUE(document->readFromFile(path, &error)) << error.toStdString();
-        document->makeWindowControllers();
+        document->makeWindow();
         QAction* send = commands().ostraAction();
         EXPECT_EQ(send->isEnabled(), c.sendable);
         EXPECT_EQ(document->validateTag(ToOstraTag), c.sendable);
@@ -655,7 +677,7 @@ TEST_F(RunWindowTest, SendToOstraWithoutOstraGivesTheSheet) {
     document->runSimulation();
     ASSERT_TRUE(runEnds());
     QLocalServer::removeServer(OstraClient::serverPath().value());
-    document->saveToOstra();
+    document->sendToOstra();
     ASSERT_EQ(alerts.requests().size(), 1);
     EXPECT_EQ(alerts.requests().first().messageText,
               QStringLiteral("Could not open communication with Ostra."));

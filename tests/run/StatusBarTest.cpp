@@ -2,11 +2,11 @@
 #include "support/WindowParts.h"
 
 #include "common/StatusLine.h"
+#include "support/ScriptedAlertPresenter.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/MyDocument.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -44,7 +44,7 @@ protected:
         QString error;
         ASSERT_TRUE(document->readFromFile(dir.filePath("pump.sorvane"), &error))
             << error.toStdString();
-        document->makeWindowControllers();
+        document->makeWindow();
     }
     bool runEnds() {
         return spinUntil([this] {

@@ -64,7 +64,7 @@ std::unique_ptr<MyDocument> openDocument(const QString& path) {
     auto document = std::make_unique<MyDocument>();
     QString error;
     EXPECT_TRUE(document->readFromFile(path, &error)) << error.toStdString();
-    document->makeWindowControllers();
+    document->makeWindow();
     return document;
 }
 
@@ -151,8 +151,8 @@ TEST(DocumentWindowTest, AnInconsistentModelStillLetsTheWindowSetUp) {
 
 TEST(DocumentWindowTest, ANewDocumentBuildsNoTreeButSetsUpTheRest) {
     MyDocument document;
-    document.initWithType();
-    document.makeWindowControllers();
+    document.setUpNewDocument();
+    document.makeWindow();
     EXPECT_EQ(document.outlineModel().rowCount(), 0);
     EXPECT_FALSE(document.modelModification().has_value());
     EXPECT_TRUE(document.timer().isActive());
@@ -188,8 +188,8 @@ TEST(DocumentWindowTest, UpdateModelTreeRebuildsOnlyWhenTheModelChanged) {
 
 TEST(DocumentWindowTest, ChoosingAModelSetsThePathBuildsTheTreeAndUndoes) {
     MyDocument document;
-    document.initWithType();
-    document.makeWindowControllers();
+    document.setUpNewDocument();
+    document.makeWindow();
     const QString model = QDir(examplesDir()).filePath("pump-model.xml");
     document.modelWasChosen(model);
     EXPECT_EQ(document.theDictionary()->text("modelPath"), model);

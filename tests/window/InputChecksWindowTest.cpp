@@ -8,13 +8,13 @@
 #include "run/RunToolbar.h"
 #include "support/DeepModel.h"
 #include "support/LogCapture.h"
+#include "support/ScriptedAlertPresenter.h"
 #include "support/TestFiles.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
 #include "window/OutlineModel.h"
 #include "window/RefusedMark.h"
-#include "window/ScriptedAlertPresenter.h"
 
 #include <QAbstractItemDelegate>
 #include <QDateTimeEdit>

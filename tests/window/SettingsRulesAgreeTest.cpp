@@ -198,7 +198,7 @@ TEST_F(SettingsRulesAgree, WhatTheWindowMarksTheBatchToolAndTheEngineRefuseInIts
         auto document = std::make_unique<MyDocument>();
         QString error;
         ASSERT_TRUE(document->readFromFile(path, &error)) << error.toStdString();
-        document->makeWindowControllers();
+        document->makeWindow();
         const auto problems = checkSettings(document->theDictionary()->values());
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_EQ(problems.front().key, QString::fromLatin1(c.key));
@@ -234,7 +234,7 @@ TEST_F(SettingsRulesAgree, ANumberFollowedByTextRunsWithOneWarningLine) {
     auto document = std::make_unique<MyDocument>();
     QString error;
     ASSERT_TRUE(document->readFromFile(path, &error)) << error.toStdString();
-    document->makeWindowControllers();
+    document->makeWindow();
     EXPECT_TRUE(checkSettings(document->theDictionary()->values()).empty());
     EXPECT_EQ(document->window()->findChild<QLineEdit*>("runLengthField")->toolTip(), warning);
     EXPECT_TRUE(document->run().commands().runAction()->isEnabled());

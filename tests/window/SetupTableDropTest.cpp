@@ -130,8 +130,8 @@ TEST_F(SetupTableDropTest, APortDroppedAboveARowIsInsertedThere) {
 
 TEST_F(SetupTableDropTest, ADropCreatesAnAbsentListAndUndoRemovesItAgain) {
     MyDocument fresh;
-    fresh.initWithType();
-    fresh.makeWindowControllers();
+    fresh.setUpNewDocument();
+    fresh.makeWindow();
     const auto drag = DragData::portDrag(PasteboardTypes::outputPath, "/P/flow");
     ASSERT_TRUE(
         fresh.tableModel(SetupTableKind::Outputs).acceptDrop(drag.get(), 0, DropOperation::Above));

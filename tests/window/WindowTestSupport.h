@@ -64,7 +64,7 @@ inline std::unique_ptr<MyDocument> savedDocument(const QString& folder, const QS
     EXPECT_TRUE(SimulationFile::writeToURL(record, path, {}, &error)) << error.toStdString();
     auto document = std::make_unique<MyDocument>();
     EXPECT_TRUE(document->readFromFile(path, &error)) << error.toStdString();
-    document->makeWindowControllers();
+    document->makeWindow();
     return document;
 }
 

@@ -10,7 +10,7 @@ namespace sorvane {
 // Everything one run changes in the cells one worker holds: the value of every slot and the
 // components' state, per cell. Nothing else is written during a run, so runs (and the parts of
 // a grid) can go on side by side, one state each.
-struct RunState {
+struct CellBlockState {
     uint32_t run = 0;
     uint32_t firstCell = 0; // the grid cell of local cell 0
     uint32_t cells = 0;     // how many consecutive grid cells this state holds
