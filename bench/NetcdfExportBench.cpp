@@ -3,6 +3,7 @@
 // and the field example's 2 × 2 grid swept over 1,000,000 rows, whose NetCDF file holds every
 // cell's value (read again from the results file) where the CSV holds their sums. Then the peak
 // memory a NetCDF export adds, against the value table's bytes.
+#include "BenchMode.h"
 #include "batch/BatchSession.h"
 #include "batch/ResultsCsv.h"
 #include "common/SafeFile.h"
@@ -162,19 +163,28 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (crop.csvSeconds > 0 && crop.netcdfSeconds > 0)
-        std::printf("NetCDF export: %u rows x 3 outputs, %.2f x the CSV export (target <= 1)\n",
-                    crop.session->results().simulationData().nRowsOfData,
-                    crop.netcdfSeconds / crop.csvSeconds);
-    if (grid.csvSeconds > 0 && grid.netcdfSeconds > 0)
-        std::printf("NetCDF export of a 2 x 2 grid: %u rows x 3 outputs x 4 cells, %.2f x the "
-                    "CSV export of the cells' sums, %.2f x it a value written (target <= 1)\n",
-                    grid.session->results().simulationData().nRowsOfData,
-                    grid.netcdfSeconds / grid.csvSeconds,
-                    grid.netcdfSeconds / grid.csvSeconds / 4.0);
+    if (crop.csvSeconds > 0 && crop.netcdfSeconds > 0) {
+        const std::string what =
+            "NetCDF export: " +
+            std::to_string(crop.session->results().simulationData().nRowsOfData) +
+            " rows x 3 outputs / the CSV export";
+        sorvane::bench::reportGoal(what.c_str(), crop.netcdfSeconds / crop.csvSeconds, 1, true);
+    }
+    if (grid.csvSeconds > 0 && grid.netcdfSeconds > 0) {
+        const std::string what =
+            "NetCDF export of a 2 x 2 grid: " +
+            std::to_string(grid.session->results().simulationData().nRowsOfData) +
+            " rows x 3 outputs x 4 cells / the CSV export of the cells' sums, a value written";
+        char detail[64];
+        std::snprintf(detail, sizeof detail, "%.2f x the whole CSV export",
+                      grid.netcdfSeconds / grid.csvSeconds);
+        sorvane::bench::reportGoal(what.c_str(), grid.netcdfSeconds / grid.csvSeconds / 4.0, 1,
+                                   true, detail);
+    }
     const double peak = peakBytesOfOneExport(crop);
-    std::printf("NetCDF export: peak memory added %.3f x the value table (%.1f MB of %.0f MB; "
-                "target < 1)\n",
-                peak / valueBytes(crop), peak / 1e6, valueBytes(crop) / 1e6);
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "%.1f MB of %.0f MB", peak / 1e6, valueBytes(crop) / 1e6);
+    sorvane::bench::reportGoal("NetCDF export: peak memory added / the value table",
+                               peak / valueBytes(crop), 1, true, detail);
     return 0;
 }

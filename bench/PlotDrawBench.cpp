@@ -7,6 +7,7 @@
 // fixed-function pipeline. Then the same for a 10,000 × 10,000 slice as the view shows it,
 // thinned for the 800 × 600 frame: its full frame against the bare triangles of its thinned mesh.
 // The GL entry points first: Qt's own GL header hides the buffer-object prototypes otherwise.
+#include "BenchMode.h"
 #include "render/GLHeaders.h"
 
 #include "render/OffscreenTarget.h"
@@ -296,14 +297,17 @@ int main(int argc, char** argv) {
         const std::vector<double>& bare = roundSeconds[drawingName(Drawing::Bare)];
         const std::vector<double>& full = roundSeconds[drawingName(Drawing::Program)];
         const std::vector<double>& fixed = roundSeconds[drawingName(Drawing::FixedFunction)];
-        std::printf("3-D frame, %.0f triangles at %d x %d, %s lighting, medians of %zu rounds: "
-                    "full %.1f fps, bare %.1f fps; full / bare: %.2f (target 1.3)\n",
-                    triangles, kWidth, kHeight,
-                    s.renderer.surfaceLightingInUse() == PlotRenderer::SurfaceLighting::Program
-                        ? "program"
-                        : "fixed-function (the program was refused)",
-                    std::min(full.size(), bare.size()), 1.0 / median(full), 1.0 / median(bare),
-                    medianRatio(full, bare));
+        char what[160];
+        std::snprintf(what, sizeof what,
+                      "3-D frame, %.0f triangles at %d x %d, %s lighting: full / bare", triangles,
+                      kWidth, kHeight,
+                      s.renderer.surfaceLightingInUse() == PlotRenderer::SurfaceLighting::Program
+                          ? "program"
+                          : "fixed-function (the program was refused)");
+        char detail[96];
+        std::snprintf(detail, sizeof detail, "medians of %zu rounds: full %.1f fps, bare %.1f fps",
+                      std::min(full.size(), bare.size()), 1.0 / median(full), 1.0 / median(bare));
+        sorvane::bench::reportGoal(what, medianRatio(full, bare), 1.3, true, detail);
         const std::vector<double>& plain =
             roundSeconds[drawingName(Drawing::ProgramWithoutNumbers)];
         if (!plain.empty())
@@ -329,12 +333,15 @@ int main(int argc, char** argv) {
         roundSeconds[std::string("Large") + drawingName(Drawing::Bare)];
     const std::vector<double>& full =
         roundSeconds[std::string("Large") + drawingName(Drawing::Program)];
-    std::printf("3-D frame of a 10000 x 10000 slice thinned to %.0f triangles at %d x %d, "
-                "medians of %zu rounds: full %.1f fps, bare %.1f fps; full / bare: %.2f (target "
-                "1.5)\n",
-                double(large.verticesPerSurface) / 3, kWidth, kHeight,
-                std::min(full.size(), bare.size()), 1.0 / median(full), 1.0 / median(bare),
-                medianRatio(full, bare));
+    char what[160];
+    std::snprintf(what, sizeof what,
+                  "3-D frame of a 10000 x 10000 slice thinned to %.0f triangles at %d x %d: full / "
+                  "bare",
+                  double(large.verticesPerSurface) / 3, kWidth, kHeight);
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "medians of %zu rounds: full %.1f fps, bare %.1f fps",
+                  std::min(full.size(), bare.size()), 1.0 / median(full), 1.0 / median(bare));
+    sorvane::bench::reportGoal(what, medianRatio(full, bare), 1.5, true, detail);
     scene = nullptr;
     return 0;
 }

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <sched.h>
 #include <thread>
 
 using namespace sorvane;
@@ -65,6 +67,15 @@ void operator delete[](void* p, size_t) noexcept {
 }
 
 namespace {
+
+// The cores this process may run on (fewer than the machine's under taskset).
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return std::max(1u, std::thread::hardware_concurrency());
+    return unsigned(CPU_COUNT(&set));
+}
 
 constexpr uint32_t edges = 1000;
 constexpr int surfaces = 4;
@@ -313,8 +324,7 @@ int main(int argc, char** argv) {
                       double(largeEdges - 1) * (largeEdges - 1) * 36 * 4 / 1e9);
         char detail[96];
         std::snprintf(detail, sizeof detail, "%.2f ms / %.2f ms on %u cores",
-                      rebuildThinnedSeconds * 1e3, memsetThinnedSeconds * 1e3,
-                      std::max(1u, std::thread::hardware_concurrency()));
+                      rebuildThinnedSeconds * 1e3, memsetThinnedSeconds * 1e3, usableCores());
         sorvane::bench::reportGoal(what, rebuildThinnedSeconds / memsetThinnedSeconds, 2, true,
                                    detail);
         if (memsetUncachedSeconds > 0)

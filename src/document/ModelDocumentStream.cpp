@@ -46,8 +46,15 @@ public:
 
     void endElement() override {
         if (depth_ == 3 && collecting_) {
-            endNode();
-            pieces_.attributes.back().text = text_;
+            if (text_.isNull() && nodeOpen_ && !node_.empty()) {
+                // The usual attribute: one text node, often a value many objects repeat.
+                pieces_.attributes.back().text = sharedValue(node_);
+                node_.clear();
+                nodeOpen_ = false;
+            } else {
+                endNode();
+                pieces_.attributes.back().text = text_;
+            }
             collecting_ = false;
         } else if (depth_ == 2 && inObject_) {
             taking_ = take_(pieces_);
@@ -116,6 +123,23 @@ private:
         return it->second;
     }
 
+    // A short attribute text, shared with the objects before that had the same one ("2", "YES",
+    // a formula every output repeats): most of a model's texts, which each made a string of
+    // their own. Only the first few thousand distinct texts are kept, so that a model of unique
+    // texts does not keep a second copy of them all.
+    QString sharedValue(std::string_view utf8) {
+        static constexpr std::size_t longestShared = 64;
+        static constexpr std::size_t mostShared = 4096;
+        if (utf8.size() > longestShared)
+            return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        if (auto it = values_.find(utf8); it != values_.end())
+            return it->second;
+        QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        if (values_.size() < mostShared)
+            values_.emplace(utf8, text);
+        return text;
+    }
+
     // Looked up by view, without making a string for each look-up.
     struct TextHash {
         using is_transparent = void;
@@ -127,6 +151,7 @@ private:
     const std::function<bool(const ModelObjectPieces&)>& take_;
     ModelObjectPieces pieces_;
     std::unordered_map<std::string, QString, TextHash, std::equal_to<>> texts_;
+    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> values_;
     QString text_;     // the text of the attribute being read, from the nodes ended so far
     std::string node_; // the bytes of its text node being read
     int depth_ = 0;

@@ -32,11 +32,16 @@ QString helpText() {
                "                               the job's processes on this machine).\n"
                "  TARNEL_PROGRESS_INTERVAL_MS  Milliseconds between progress lines (default\n"
                "                               250; 0: after every stretch of rows written).\n"
+               "  TARNEL_RESUME                1: go on with the stopped run kept in TMPDIR\n"
+               "                               from its last whole run.\n"
+               "  TARNEL_CHECKPOINT_INTERVAL_MS  Milliseconds at least between syncs of the\n"
+               "                               finished runs (default 2000).\n"
                "\n"
                "Exit status:\n"
                "  0  every file was written and committed;\n"
                "  1  the run failed or was stopped (SIGTERM, SIGINT);\n"
-               "  2  a wrong command line.\n")
+               "  2  a wrong command line, or this help (the engine's only argument is a\n"
+               "     document).\n")
         .arg(ThreadCount::maximum);
 }
 
@@ -51,6 +56,11 @@ std::optional<QString> answer(const QStringList& arguments) {
     if (argument == QStringLiteral("--version") || argument == QStringLiteral("-v"))
         return QStringLiteral("Tarnel %1\n").arg(QStringLiteral(SORVANE_VERSION));
     return std::nullopt;
+}
+
+bool isHelpRequest(const QStringList& arguments) {
+    return arguments.size() == 1 && (arguments.front() == QStringLiteral("--help") ||
+                                     arguments.front() == QStringLiteral("-h"));
 }
 
 } // namespace sorvane::EngineHelp

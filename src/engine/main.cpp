@@ -42,7 +42,9 @@ int main(int argc, char* argv[]) {
             arguments << QString::fromLocal8Bit(argv[i]);
         if (const auto text = sorvane::EngineHelp::answer(arguments)) {
             std::fputs(text->toLocal8Bit().constData(), stdout);
-            return 0;
+            // The help is the usage of a program whose one argument is a document, so it ends
+            // as a wrong command line does; the version is an answer.
+            return sorvane::EngineHelp::isHelpRequest(arguments) ? 2 : 0;
         }
     }
     // Before anything else reads the arguments: an MPI launcher may have added its own.

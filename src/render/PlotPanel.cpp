@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -97,7 +96,8 @@ PlotPanel::PlotPanel(QWidget* parent)
       legend_(new PlotLegend(this)), exportButton_(new QPushButton(tr("Export Plot…"), this)),
       exportDataButton_(new QPushButton(tr("Export Data…"), this)),
       grid_(new QCheckBox(tr("Grid"), this)), swapAxes_(new QCheckBox(tr("Swap axes"), this)),
-      distinctColors_(new QCheckBox(tr("Distinct colours"), this)), pointerLine_(new QLabel(this)) {
+      distinctColors_(new QCheckBox(tr("Distinct colours"), this)), pointerLine_(new QLabel(this)),
+      dataWrite_(new BackgroundWrite(this)) {
     view_->setMinimumSize(200, 200);
     view_->setViewControls(controls_);
     controlsBar_->attach(controls_);
@@ -142,6 +142,12 @@ PlotPanel::PlotPanel(QWidget* parent)
 
     connect(exportButton_, &QPushButton::clicked, this, &PlotPanel::chooseExportFile);
     connect(exportDataButton_, &QPushButton::clicked, this, &PlotPanel::chooseDataExportFile);
+    // One data export at a time: the button waits for the one being written.
+    connect(dataWrite_, &BackgroundWrite::started, this, [this](const QString& path) {
+        exportDataButton_->setEnabled(false);
+        emit exportStarted(path);
+    });
+    connect(dataWrite_, &BackgroundWrite::finished, this, &PlotPanel::dataExportEnded);
     connect(grid_, &QCheckBox::toggled, view_, &OpenGLPlotView::setGridShown);
     connect(swapAxes_, &QCheckBox::toggled, this, &PlotPanel::swapAxesChanged);
     connect(distinctColors_, &QCheckBox::toggled, this, &PlotPanel::distinctColorsChanged);
@@ -424,25 +430,37 @@ void PlotPanel::chooseExportFile() {
         emit exported(path);
 }
 
+namespace {
+
+PlotPanel::ExportJob prepareExport(const PlotPanel::DataExporter& exporter, const QString& path,
+                                   QString* error) {
+    PlotPanel::ExportJob job;
+    QString why;
+    if (exporter)
+        job = exporter(path, &why);
+    if (!job && error)
+        *error = why.isEmpty() ? QObject::tr("There are no results to export.") : why;
+    return job;
+}
+
+} // namespace
+
 bool PlotPanel::exportData(const QString& path, QString* error) {
-    if (!dataExporter_) {
-        if (error)
-            *error = tr("There are no results to export.");
-        return false;
-    }
-    return dataExporter_(path, error);
+    const ExportJob job = prepareExport(dataExporter_, path, error);
+    return job && job(error);
 }
 
 bool PlotPanel::exportNetcdf(const QString& path, QString* error) {
-    if (!netcdfExporter_) {
-        if (error)
-            *error = tr("There are no results to export.");
-        return false;
-    }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = netcdfExporter_(path, error);
-    QGuiApplication::restoreOverrideCursor();
-    return written;
+    const ExportJob job = prepareExport(netcdfExporter_, path, error);
+    return job && job(error);
+}
+
+bool PlotPanel::startDataExport(DataFormat format, const QString& path, QString* error) {
+    if (dataWrite_->busy())
+        return dataWrite_->start(path, {}, error); // refused, saying which file is on its way
+    ExportJob job =
+        prepareExport(format == DataFormat::Netcdf ? netcdfExporter_ : dataExporter_, path, error);
+    return job && dataWrite_->start(path, std::move(job), error);
 }
 
 void PlotPanel::chooseDataExportFile() {
@@ -458,23 +476,23 @@ void PlotPanel::chooseDataExportFile() {
     const bool netcdf =
         path.endsWith(QStringLiteral(".nc"), Qt::CaseInsensitive) ||
         (filter == netcdfFilter && !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive));
-    if (netcdf) {
-        if (!path.endsWith(QStringLiteral(".nc"), Qt::CaseInsensitive))
-            path += QStringLiteral(".nc");
-        QString error;
-        if (!exportNetcdf(path, &error))
-            reportExportFailure(error, tr("Export Data"));
-        else
-            emit exported(path);
-        return;
-    }
-    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+    if (netcdf && !path.endsWith(QStringLiteral(".nc"), Qt::CaseInsensitive))
+        path += QStringLiteral(".nc");
+    if (!netcdf && !path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         path += QStringLiteral(".csv");
     QString error;
-    if (!exportData(path, &error))
+    if (!startDataExport(netcdf ? DataFormat::Netcdf : DataFormat::Csv, path, &error))
         reportExportFailure(error, tr("Export Data"));
-    else
+}
+
+void PlotPanel::dataExportEnded(const QString& path, bool written, const QString& error) {
+    exportDataButton_->setEnabled(true);
+    if (written) {
         emit exported(path);
+        return;
+    }
+    emit exportFailed(path, error);
+    reportExportFailure(error, tr("Export Data"));
 }
 
 void PlotPanel::reportExportFailure(const QString& message, const QString& title) {

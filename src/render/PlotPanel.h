@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/BackgroundWrite.h"
 #include "render/PlotChoices.h"
 #include "render/PlotFonts.h"
 
@@ -75,9 +76,13 @@ public:
     // black for PNG) and, for PNG, the size, and exports; failures are shown through the alert
     // presenter.
     void chooseExportFile();
-    // Writes the plotted slice as CSV to a file; false with a reason. Given by the owner, which
-    // knows the results.
-    using DataExporter = std::function<bool(const QString& path, QString* error)>;
+    // Writes a data export; false with a reason. It holds everything it reads, so it can be
+    // written on a worker thread while the results on show change.
+    using ExportJob = BackgroundWrite::Job;
+    // The export of the plotted slice as CSV to `path`, prepared on the window's thread; an empty
+    // job, with a reason, when there is nothing to export. Given by the owner, which knows the
+    // results.
+    using DataExporter = std::function<ExportJob(const QString& path, QString* error)>;
     void setDataExporter(DataExporter exporter) { dataExporter_ = std::move(exporter); }
     // The vertex data and ranges of the plot built for an image of `size` pixels; false when the
     // plot on show is already all there is. Given by the owner, so that an export larger than the
@@ -85,13 +90,21 @@ public:
     using DetailedGeometry = std::function<bool(QSize size, std::vector<float>& data,
                                                 std::vector<SurfaceRange>& ranges)>;
     void setDetailedGeometry(DetailedGeometry geometry) { detailedGeometry_ = std::move(geometry); }
+    // Writes the slice's CSV here and now, on the calling thread; false with a reason.
     bool exportData(const QString& path, QString* error = nullptr);
-    // Writes the run's whole results as NetCDF; false with a reason. Given by the owner, as the
-    // CSV writer is.
+    // The export of the run's whole results as NetCDF. Given by the owner, as the CSV one is.
     void setNetcdfExporter(DataExporter exporter) { netcdfExporter_ = std::move(exporter); }
+    const DataExporter& netcdfExporter() const { return netcdfExporter_; }
+    // Writes the NetCDF file here and now, on the calling thread; false with a reason.
     bool exportNetcdf(const QString& path, QString* error = nullptr);
+    enum class DataFormat { Csv, Netcdf };
+    // Starts writing a data export on a worker thread and returns at once; the outcome comes as
+    // exported or exportFailed (with an alert). False, with a reason, when there is nothing to
+    // export or another export is still being written.
+    bool startDataExport(DataFormat format, const QString& path, QString* error = nullptr);
+    bool isExporting() const { return dataWrite_->busy(); }
     // Asks for a file name and writes the slice's CSV, or with the NetCDF choice (or a ".nc"
-    // name) the whole results as NetCDF.
+    // name) the whole results as NetCDF, on a worker thread.
     void chooseDataExportFile();
     void setAlertPresenter(AlertPresenter* presenter) { alerts_ = presenter; }
 
@@ -127,11 +140,16 @@ signals:
     void distinctColorsChanged(bool distinct);
     // Export Plot or Export Data wrote `path`.
     void exported(const QString& path);
+    // Export Data began writing `path` on a worker thread.
+    void exportStarted(const QString& path);
+    // Export Data could not write `path`.
+    void exportFailed(const QString& path, const QString& error);
 
 private:
     QWidget* buildVariableArea();
     void clearItems();
     void reportExportFailure(const QString& message, const QString& title);
+    void dataExportEnded(const QString& path, bool written, const QString& error);
     // The export button and the camera controls follow the plot on show.
     void updateForDimensions();
 
@@ -148,6 +166,7 @@ private:
     CellChooser* cellChooser_ = nullptr;
     DataExporter dataExporter_;
     DataExporter netcdfExporter_;
+    BackgroundWrite* dataWrite_;
     DetailedGeometry detailedGeometry_;
     QVBoxLayout* independentLayout_ = nullptr;
     QVBoxLayout* dependentLayout_ = nullptr;

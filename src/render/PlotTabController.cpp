@@ -98,15 +98,26 @@ void PlotTabController::attachPanel(QWidget& plotTab) {
             ranges = std::move(detailed.geometry.ranges);
             return true;
         });
-    panel_->setDataExporter([this](const QString& path, QString* error) {
-        const auto& data = results_.simulationData();
-        return writeSliceCsv(selection_.input(data ? &*data : nullptr), path, error);
+    // The exports hold the data and copies of the choices they write, so a new run or another
+    // choice made while they are written changes nothing in the file.
+    panel_->setDataExporter([this](const QString& path, QString*) -> PlotPanel::ExportJob {
+        return [path, data = results_.simulationData(),
+                independent = selection_.independentVariables(),
+                dependent = selection_.dependentVariables(),
+                swap = selection_.swapAxes()](QString* error) {
+            return writeSliceCsv({independent, dependent, data.get(), swap}, path, error);
+        };
     });
-    panel_->setNetcdfExporter([this](const QString& path, QString* error) {
-        return exportRunNetcdf(results_, path,
-                               QStringLiteral("Sorvane: Export Data… as NetCDF of %1")
-                                   .arg(results_.run() ? results_.run()->documentPath : QString()),
-                               error);
+    panel_->setNetcdfExporter([this](const QString& path, QString* error) -> PlotPanel::ExportJob {
+        auto netcdf =
+            RunNetcdfExport::of(results_,
+                                QStringLiteral("Sorvane: Export Data… as NetCDF of %1")
+                                    .arg(results_.run() ? results_.run()->documentPath : QString()),
+                                error);
+        if (!netcdf)
+            return {};
+        return [path, netcdf = std::make_shared<const RunNetcdfExport>(std::move(*netcdf))](
+                   QString* error) { return netcdf->write(path, error); };
     });
 
     connect(panel_->cellChooser(), &CellChooser::choiceChanged, this, [this] {
@@ -208,7 +219,7 @@ void PlotTabController::setupPlotView() {
     builtFor_ = plotResolution();
     const PlotSetup& setup = selection_.setupPlotView(data ? &*data : nullptr, builtFor_);
     if (setup.clearPlot)
-        panel_->clearPlot(emptyViewReason(setup, data.has_value()));
+        panel_->clearPlot(emptyViewReason(setup, data != nullptr));
     else
         panel_->showPlot(PlotPicture::of(setup));
     if (!setup.clearPlot && setup.dimensions == 3 && !threeDimensionalHintShown_) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -13,11 +13,7 @@ namespace sorvane {
 // what the run was made from and how it went), in the order JSON objects keep keys (sorted).
 using RunManifestEntries = std::vector<std::pair<QString, QJsonValue>>;
 
-// The manifest's name, in the folder of the run's results file.
-inline constexpr char runManifestName[] = "run.json";
-
-// The entries of the manifest at `path`; none when there is no such file. Nothing, with a reason
-// naming the file, when it cannot be read or is not a JSON object.
-std::optional<RunManifestEntries> readRunManifest(const QString& path, QString* error);
+// The top-level entries of a manifest read as a JSON object, in its order.
+RunManifestEntries manifestEntries(const QJsonObject& manifest);
 
 } // namespace sorvane

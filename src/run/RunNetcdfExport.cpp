@@ -2,13 +2,10 @@
 
 #include "document/SettingsRecord.h"
 #include "results/ManifestEntries.h"
-#include "results/ResultsNetcdf.h"
+#include "run/RunProvenance.h"
 #include "run/RunResults.h"
 
-#include <QDir>
 #include <QFileInfo>
-
-#include <algorithm>
 
 namespace sorvane {
 
@@ -27,18 +24,21 @@ uint32_t side(float value) {
 
 } // namespace
 
-bool exportRunNetcdf(const RunResults& results, const QString& path, const QString& command,
-                     QString* error) {
+std::optional<RunNetcdfExport> RunNetcdfExport::of(const RunResults& results,
+                                                   const QString& command, QString* error) {
     const auto& run = results.run();
-    if (!run || !run->record || !results.independentVariables() || !results.simulationData()) {
+    if (!run || !run->record || !run->folder || !results.independentVariables() ||
+        !results.simulationData()) {
         if (error)
             *error = QStringLiteral("There are no results to export.");
-        return false;
+        return std::nullopt;
     }
-    ResultsNetcdfSource source;
-    source.independent = &*results.independentVariables();
-    source.dependent = &results.dependentVariables();
-    source.data = &*results.simulationData();
+    RunNetcdfExport made;
+    made.run_ = run;
+    made.independent_ = *results.independentVariables();
+    made.dependent_ = results.dependentVariables();
+    made.data_ = results.simulationData();
+    ResultsNetcdfSource& source = made.source_;
     source.resultsPath = results.resultsPath();
     const auto [x, y] = pairFromText(run->record->text(QStringLiteral("dimensions")));
     source.gridRows = side(x);
@@ -47,12 +47,30 @@ bool exportRunNetcdf(const RunResults& results, const QString& path, const QStri
     source.title = QFileInfo(run->documentPath).fileName();
     source.history =
         QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QStringLiteral(": ") + command;
-    const auto manifest = readRunManifest(
-        QFileInfo(source.resultsPath).dir().filePath(QString::fromLatin1(runManifestName)), error);
-    if (!manifest)
-        return false;
-    source.provenance = *manifest;
+    // A run without a manifest is written without its provenance; a manifest that is not one
+    // is refused.
+    const QString manifestPath = RunProvenance::manifestPath(run->folder->path());
+    if (QFileInfo::exists(manifestPath)) {
+        const std::optional<QJsonObject> manifest = RunProvenance::readFile(manifestPath, error);
+        if (!manifest)
+            return std::nullopt;
+        source.provenance = manifestEntries(*manifest);
+    }
+    return made;
+}
+
+bool RunNetcdfExport::write(const QString& path, QString* error) const {
+    ResultsNetcdfSource source = source_;
+    source.independent = &independent_;
+    source.dependent = &dependent_;
+    source.data = data_.get();
     return writeResultsNetcdf(source, path, error);
+}
+
+bool exportRunNetcdf(const RunResults& results, const QString& path, const QString& command,
+                     QString* error) {
+    const std::optional<RunNetcdfExport> netcdf = RunNetcdfExport::of(results, command, error);
+    return netcdf && netcdf->write(path, error);
 }
 
 } // namespace sorvane

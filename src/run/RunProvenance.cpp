@@ -34,17 +34,15 @@ QString documentCopyPath(const QString& runFolder) {
     return PrivateDirectory::nominalPathUnder(runFolder) + QStringLiteral("/run-document.sorvane");
 }
 
-std::optional<QJsonObject> read(const QString& runFolder, QString* error) {
+std::optional<QJsonObject> readFile(const QString& path, QString* error) {
     const auto refuse = [error](const QString& why) -> std::optional<QJsonObject> {
         if (error)
             *error = why;
         return std::nullopt;
     };
-    const QString path = manifestPath(runFolder);
     const QFileInfo info(path);
     if (!info.exists())
-        return refuse(
-            QStringLiteral("the run keeps no record of what it was made from (no %1)").arg(path));
+        return refuse(QStringLiteral("there is no %1").arg(path));
     if (!info.isFile() || info.isSymLink() || info.size() > largestManifest)
         return refuse(QStringLiteral("%1 is not a run's record").arg(path));
     QFile file(path);
@@ -52,9 +50,26 @@ std::optional<QJsonObject> read(const QString& runFolder, QString* error) {
         return refuse(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
     QJsonParseError parse;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parse);
-    if (!document.isObject() || !document.object().contains(QStringLiteral("documentSha256")))
+    if (!document.isObject())
         return refuse(QStringLiteral("%1 is not a run's record").arg(path));
     return document.object();
+}
+
+std::optional<QJsonObject> read(const QString& runFolder, QString* error) {
+    const QString path = manifestPath(runFolder);
+    if (!QFileInfo::exists(path)) {
+        if (error)
+            *error = QStringLiteral("the run keeps no record of what it was made from (no %1)")
+                         .arg(path);
+        return std::nullopt;
+    }
+    std::optional<QJsonObject> manifest = readFile(path, error);
+    if (manifest && !manifest->contains(QStringLiteral("documentSha256"))) {
+        if (error)
+            *error = QStringLiteral("%1 is not a run's record").arg(path);
+        return std::nullopt;
+    }
+    return manifest;
 }
 
 std::vector<std::pair<QString, QString>> rows(const QJsonObject& manifest) {

@@ -18,8 +18,13 @@ namespace RunProvenance {
 QString manifestPath(const QString& runFolder);
 QString documentCopyPath(const QString& runFolder);
 
+// The JSON object of the manifest file at `path`, the one reader of manifests; nothing, with a
+// reason naming the file, when it is missing, not a regular file (a link is not followed), too
+// large to be a manifest, unreadable or not a JSON object.
+std::optional<QJsonObject> readFile(const QString& path, QString* error = nullptr);
+
 // The manifest of the run in `runFolder`; nothing, with a reason, when there is none or it is
-// not a manifest.
+// not a run's record (one that names the document's digest).
 std::optional<QJsonObject> read(const QString& runFolder, QString* error = nullptr);
 
 // The manifest as (key, value) rows for a person: texts and numbers as they are, each data

@@ -68,7 +68,7 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
         independentVariables_ = std::move(independent);
         responseVariableLabels_ = std::move(dependent.responseVariableLabels);
         dependentVariables_ = std::move(dependent.variables);
-        simulationData_ = std::move(data);
+        simulationData_ = std::make_shared<const SimulationData>(std::move(*data));
         cells_ = cells;
         run_ = std::move(run);
     } catch (const std::exception& failure) {

@@ -50,8 +50,10 @@ public:
     const std::vector<DependentVariable>& dependentVariables() const { return dependentVariables_; }
     std::vector<DependentVariable>& dependentVariables() { return dependentVariables_; }
     const QStringList& responseVariableLabels() const { return responseVariableLabels_; }
-    // Its own shape (rows, columns) and the column maxima `yMax`.
-    const std::optional<SimulationData>& simulationData() const { return simulationData_; }
+    // Its own shape (rows, columns) and the column maxima `yMax`; none before a reading. A
+    // reading never changes the data held: it replaces them, so a holder of this pointer (an
+    // export writing on a worker thread) keeps the data it took for as long as it needs them.
+    const std::shared_ptr<const SimulationData>& simulationData() const { return simulationData_; }
 
     // The run's grid and whether its numbers are the sum of the cells (the default) or one
     // chosen cell.
@@ -73,7 +75,7 @@ private:
     std::optional<IndependentVariableList> independentVariables_;
     std::vector<DependentVariable> dependentVariables_;
     QStringList responseVariableLabels_;
-    std::optional<SimulationData> simulationData_;
+    std::shared_ptr<const SimulationData> simulationData_;
     GridCells cells_;
     // The cell asked for, kept for the next runs while their grid has it.
     std::optional<GridCell> chosenCell_;

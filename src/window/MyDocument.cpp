@@ -200,10 +200,17 @@ void MyDocument::makeWindow() {
         else
             window->statusBar()->showMessage(note);
     });
-    if (PlotPanel* panel = plot_->panel())
+    if (PlotPanel* panel = plot_->panel()) {
         connect(panel, &PlotPanel::exported, this, [this](const QString& path) {
             statusLine_.show(tr("Wrote %1").arg(QFileInfo(path).fileName()));
         });
+        connect(panel, &PlotPanel::exportStarted, this, [this](const QString& path) {
+            statusLine_.show(tr("Writing %1…").arg(QFileInfo(path).fileName()));
+        });
+        connect(panel, &PlotPanel::exportFailed, this, [this](const QString& path) {
+            statusLine_.show(tr("%1 was not written").arg(QFileInfo(path).fileName()));
+        });
+    }
     connect(ui.tabView, &QTabWidget::currentChanged, this, &MyDocument::didSelectTabViewItem);
     window_->showStatusLine(statusLine_.text());
     connect(&statusLine_, &StatusLine::changed, window_.get(), &DocumentWindow::showStatusLine);

@@ -204,7 +204,11 @@ TEST(BatchRunCommand, AFailedEngineRunExitsNonZero) {
     EXPECT_TRUE(run.err.contains("nothingHere")) << describe(run);
     EXPECT_TRUE(run.out.contains("Failed after ")) << describe(run);
     EXPECT_FALSE(run.out.contains("nRowsOfData")) << describe(run);
-    // One line of sentences naming the document once; the launch itself is not reported.
+    // One line of sentences naming the document once, without the alert or the log repeating
+    // it; the launch itself is not reported.
+    EXPECT_EQ(lines(run.err).size(), 1) << describe(run);
+    EXPECT_TRUE(run.err.startsWith("sorvane-batch: " + broken + ": Failed after "))
+        << describe(run);
     EXPECT_EQ(run.err.count(broken), 1) << describe(run);
     EXPECT_EQ(run.err.count("nothingHere"), 1) << describe(run);
     EXPECT_FALSE(run.err.contains(".:")) << describe(run);

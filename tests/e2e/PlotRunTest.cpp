@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@
 #include <cmath>
 #include <memory>
 #include <netcdf.h>
+#include <semaphore>
 
 using namespace sorvane;
 using sorvane::test::windowPart;
@@ -108,7 +110,7 @@ protected:
         ASSERT_TRUE(spinUntil([this] {
             return !document->run().control().isRunning() &&
                    !document->run().view().isAnimating() &&
-                   document->run().results().simulationData().has_value();
+                   document->run().results().simulationData() != nullptr;
         })) << document->run().view().statusText().toStdString();
         ASSERT_TRUE(alerts.requests().isEmpty());
     }
@@ -414,6 +416,104 @@ TEST_F(PlotRunTest, ExportDataWritesTheRunAsNetcdf) {
     nc_get_att_text(file, NC_GLOBAL, "history", history.data());
     EXPECT_NE(history.find("Export Data"), std::string::npos) << history;
     nc_close(file);
+}
+
+// Export Data… writes on a worker thread: the window goes on meanwhile (its timers fire, a run
+// starts and ends), a second export waits for the first, and a run that replaces the results
+// while the file is written changes nothing in it.
+TEST_F(PlotRunTest, ExportDataWritesWhileTheWindowGoesOn) {
+    run();
+    const std::shared_ptr<const SimulationData> first = document->run().results().simulationData();
+    ASSERT_NE(first, nullptr);
+    // The window's own export, held at its start until the test lets it write.
+    const PlotPanel::DataExporter exporter = panel().netcdfExporter();
+    ASSERT_TRUE(exporter);
+    auto gate = std::make_shared<std::counting_semaphore<>>(0);
+    struct Opened {
+        std::shared_ptr<std::counting_semaphore<>> gate;
+        ~Opened() { gate->release(); } // a failing test never leaves the write waiting
+    } opened{gate};
+    panel().setNetcdfExporter(
+        [exporter, gate](const QString& path, QString* error) -> PlotPanel::ExportJob {
+            PlotPanel::ExportJob job = exporter(path, error);
+            if (!job)
+                return job;
+            return [job, gate](QString* error) {
+                gate->acquire();
+                return job(error);
+            };
+        });
+
+    const QString path = dir.filePath("crop.nc");
+    QString error;
+    ASSERT_TRUE(panel().startDataExport(PlotPanel::DataFormat::Netcdf, path, &error))
+        << error.toStdString();
+    EXPECT_TRUE(panel().isExporting());
+    EXPECT_FALSE(panel().exportDataButton()->isEnabled());
+    EXPECT_EQ(document->statusLine().text().toStdString(), "Writing crop.nc…");
+    EXPECT_FALSE(
+        panel().startDataExport(PlotPanel::DataFormat::Csv, dir.filePath("slice.csv"), &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    ASSERT_TRUE(spinUntil([&] { return ticks >= 3; }));
+
+    // Another sweep replaces the results on show before the file is written.
+    QFile saved(dir.filePath("crop-sweep.sorvane"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QByteArray text = saved.readAll();
+    saved.close();
+    ASSERT_TRUE(text.contains("<Stop>0.2</Stop>"));
+    text.replace("<Stop>0.2</Stop>", "<Stop>0.3</Stop>");
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    saved.write(text);
+    saved.close();
+    run();
+    ASSERT_NE(document->run().results().simulationData(), first);
+    EXPECT_GT(document->run().results().simulationData()->nRowsOfData, first->nRowsOfData);
+    EXPECT_TRUE(panel().isExporting());
+
+    gate->release();
+    ASSERT_TRUE(spinUntil([&] { return !panel().isExporting(); }));
+    EXPECT_EQ(document->statusLine().text().toStdString(), "Wrote crop.nc");
+    EXPECT_TRUE(panel().exportDataButton()->isEnabled());
+    EXPECT_TRUE(alerts.requests().isEmpty());
+
+    // The file is the sweep that was on show when it was asked for.
+    int file = -1;
+    ASSERT_EQ(nc_open(QFile::encodeName(path).constData(), NC_NOWRITE, &file), NC_NOERR);
+    int variable = -1;
+    ASSERT_EQ(nc_inq_varid(file, "biomass", &variable), NC_NOERR);
+    int dimensions = 0;
+    ASSERT_EQ(nc_inq_varndims(file, variable, &dimensions), NC_NOERR);
+    std::vector<int> ids(static_cast<size_t>(dimensions));
+    ASSERT_EQ(nc_inq_vardimid(file, variable, ids.data()), NC_NOERR);
+    std::size_t values = 1;
+    for (int id : ids) {
+        std::size_t length = 0;
+        ASSERT_EQ(nc_inq_dimlen(file, id, &length), NC_NOERR);
+        values *= length;
+    }
+    ASSERT_EQ(values, first->nRowsOfData);
+    std::vector<float> biomass(values);
+    ASSERT_EQ(nc_get_var_float(file, variable, biomass.data()), NC_NOERR);
+    for (uint32_t row = 0; row < first->nRowsOfData; ++row)
+        ASSERT_EQ(biomass[row], first->value(row, 0)) << row;
+    nc_close(file);
+
+    // The slice's CSV takes the same way.
+    panel().dependentItem(0)->includeBox()->setChecked(true);
+    choose(Day, AxisOne);
+    const QString csv = dir.filePath("slice.csv");
+    ASSERT_TRUE(panel().startDataExport(PlotPanel::DataFormat::Csv, csv, &error))
+        << error.toStdString();
+    ASSERT_TRUE(spinUntil([&] { return !panel().isExporting(); }));
+    EXPECT_EQ(document->statusLine().text().toStdString(), "Wrote slice.csv");
+    EXPECT_TRUE(alerts.requests().isEmpty());
+    EXPECT_TRUE(QFile::exists(csv));
 }
 
 } // namespace

@@ -218,6 +218,18 @@ TEST(TarnelFailure, CommandLineWithoutOneDocumentGivesUsageAndRemovesOldResults)
     }
 }
 
+// The help is the usage of a program that takes one document: it says so and ends with status 2,
+// while the version is an answer.
+TEST(TarnelFailure, HelpIsAUsageWithStatusTwoAndTheVersionAnAnswer) {
+    const TarnelRun help = runTarnel({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 2);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: Tarnel SIMULATION-DOCUMENT\n")))
+        << help.out.toStdString();
+    const TarnelRun version = runTarnel({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith(QStringLiteral("Tarnel "))) << version.out.toStdString();
+}
+
 TEST(TarnelFailure, UnreadableSimulationDocumentIsNamed) {
     EngineScratch scratch;
     const QString notXml = scratch.write(QStringLiteral("broken.sorvane"), QStringLiteral("<Sim"));

@@ -147,7 +147,10 @@ for program in "$usr"/bin/* "$usr"/libexec/sorvane/*; do
     name=$(basename "$program")
     page=$usr/share/man/man1/$name.1.gz
     [ -f "$page" ] || continue
-    if ! help=$(help_of "$program" --help); then
+    # The engine's one argument is a document: its help ends as a wrong command line does (2).
+    help=$(help_of "$program" --help)
+    status=$?
+    if [ "$status" -ne 0 ] && ! { [ "$name" = Tarnel ] && [ "$status" -eq 2 ]; }; then
         fail "$name --help does not answer: $help"
         continue
     fi

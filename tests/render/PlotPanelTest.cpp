@@ -328,7 +328,7 @@ TEST_F(PlotPanelTest, ExportDataGoesThroughTheOwnersExporter) {
     QString asked;
     panel.setDataExporter([&](const QString& path, QString*) {
         asked = path;
-        return true;
+        return [](QString*) { return true; };
     });
     EXPECT_TRUE(panel.exportData("/tmp/slice.csv", &error));
     EXPECT_EQ(asked, QStringLiteral("/tmp/slice.csv"));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 using namespace sorvane;
@@ -178,3 +180,64 @@ TEST(SurfaceSmoothing, EveryVertexOfAGridPointGetsTheSameNormalAndFlatStaysFlat)
 }
 
 } // namespace
+
+namespace {
+
+// Summing quad after quad into the grid points, one thread: the order every sum must keep.
+void smoothQuadAfterQuad(std::vector<float>& vertices, uint32_t first, uint32_t xQuads,
+                         uint32_t zQuads) {
+    const uint32_t cornerX[6] = {0, 0, 1, 0, 1, 1};
+    const uint32_t cornerZ[6] = {0, 1, 1, 0, 1, 0};
+    const uint64_t pointsZ = zQuads + 1;
+    std::vector<float> sums((xQuads + 1) * pointsZ * 3, 0.0f);
+    float* surface = vertices.data() + uint64_t{first} * 6;
+    const uint64_t quads = uint64_t{xQuads} * zQuads;
+    for (uint64_t q = 0; q < quads; ++q)
+        for (uint32_t v = 0; v < 6; ++v) {
+            const float* n = surface + (q * 6 + v) * 6;
+            float* s =
+                sums.data() + ((q / zQuads + cornerX[v]) * pointsZ + q % zQuads + cornerZ[v]) * 3;
+            s[0] += n[0];
+            s[1] += n[1];
+            s[2] += n[2];
+        }
+    for (size_t p = 0; p < sums.size(); p += 3) {
+        const float l =
+            std::sqrt(sums[p] * sums[p] + sums[p + 1] * sums[p + 1] + sums[p + 2] * sums[p + 2]);
+        if (l > 0.0f)
+            for (int k = 0; k < 3; ++k)
+                sums[p + k] /= l;
+    }
+    for (uint64_t q = 0; q < quads; ++q)
+        for (uint32_t v = 0; v < 6; ++v) {
+            float* n = surface + (q * 6 + v) * 6;
+            const float* s =
+                sums.data() + ((q / zQuads + cornerX[v]) * pointsZ + q % zQuads + cornerZ[v]) * 3;
+            if (s[0] != 0.0f || s[1] != 0.0f || s[2] != 0.0f)
+                std::copy(s, s + 3, n);
+        }
+}
+
+} // namespace
+
+// A surface large enough to be shared out among threads, two of them side by side, with normals
+// that cancel out at some points: every float the same as summing quad after quad.
+TEST(SurfaceSmoothing, SharedOutAmongThreadsGivesTheSameFloatsAsQuadAfterQuad) {
+    const uint32_t xQuads = 173, zQuads = 211;
+    const uint32_t perSurface = xQuads * zQuads * 6;
+    std::vector<float> vertices(size_t{perSurface} * 2 * 6);
+    for (size_t n = 0; n < vertices.size(); ++n) {
+        const auto i = float(n % 977), j = float(n % 61);
+        vertices[n] = n % 53 == 0 ? 0.0f : std::sin(0.37f * i) * std::cos(0.11f * j) + 0.25f;
+    }
+    std::vector<float> expected = vertices;
+    smoothQuadAfterQuad(expected, 0, xQuads, zQuads);
+    smoothQuadAfterQuad(expected, perSurface, xQuads, zQuads);
+    smoothSurfaceNormals(vertices,
+                         std::vector<SurfaceRange>{{0, perSurface}, {perSurface, perSurface}},
+                         xQuads, zQuads);
+    size_t differing = 0;
+    for (size_t n = 0; n < vertices.size(); ++n)
+        differing += std::bit_cast<uint32_t>(vertices[n]) != std::bit_cast<uint32_t>(expected[n]);
+    EXPECT_EQ(differing, 0u);
+}

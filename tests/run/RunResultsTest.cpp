@@ -281,7 +281,7 @@ TEST_F(RealEngineRunTest, RunScenarios) {
         EXPECT_EQ(window.view.buttonText(), QStringLiteral("Run"));
         EXPECT_EQ(window.rows(), e.rows);
         EXPECT_EQ(window.lastDay(), e.lastDay);
-        ASSERT_TRUE(window.results->simulationData().has_value());
+        ASSERT_TRUE(window.results->simulationData() != nullptr);
         EXPECT_EQ(window.results->simulationData()->nRowsOfData, e.rows);
         EXPECT_TRUE(window.results->simulationData()->isComplete());
         EXPECT_EQ(window.view.resultsNote,
@@ -423,8 +423,8 @@ TEST_F(MpiRunTest, AJobOfFourProcessesGivesTheResultsOfOneProcess) {
         << crop.view.status.toStdString();
     EXPECT_EQ(crop.control->lastOutcome(), RunControl::Outcome::Finished)
         << crop.view.status.toStdString();
-    ASSERT_TRUE(alone.has_value());
-    ASSERT_TRUE(crop.results->simulationData().has_value());
+    ASSERT_TRUE(alone != nullptr);
+    ASSERT_TRUE(crop.results->simulationData() != nullptr);
     EXPECT_TRUE(crop.results->simulationData()->isComplete());
     EXPECT_EQ(crop.results->simulationData()->values, alone->values);
 }

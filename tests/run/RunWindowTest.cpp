@@ -340,7 +340,7 @@ TEST_F(RunWindowTest, RunFromTheWindowShowsOutputAndBuildsResults) {
         << windowPart<QPlainTextEdit>(*document, "statusView")->toPlainText().toStdString();
     EXPECT_EQ(button->text(), QStringLiteral("Run"));
     EXPECT_EQ(windowPart<QProgressBar>(*document, "progressIndicator")->maximum(), 1); // stopped
-    EXPECT_TRUE(document->run().results().simulationData().has_value());
+    EXPECT_TRUE(document->run().results().simulationData() != nullptr);
     EXPECT_TRUE(alerts.requests().isEmpty());
     // The run left the results file: Send To Ostra is available for { 1, 1 }.
     EXPECT_TRUE(commands().ostraAction()->isEnabled());
@@ -351,7 +351,7 @@ TEST_F(RunWindowTest, ARunReadsItsDocumentOnceAndKeepsWhatTheEngineRead) {
     test::LogCapture log;
     document->toolbar()->actions()[0]->trigger();
     ASSERT_TRUE(runEnds());
-    ASSERT_TRUE(document->run().results().simulationData().has_value());
+    ASSERT_TRUE(document->run().results().simulationData());
     // Launch, results and plot all work from the one reading.
     const QString path = QFileInfo(dir.filePath(QStringLiteral("pump.sorvane"))).absoluteFilePath();
     EXPECT_EQ(log.lines().filter(QStringLiteral("Reading %1 for its run.").arg(path)).size(), 1)
