@@ -2,7 +2,8 @@
 // one core in the same run, and the single-threaded evaluation rate; and sweeps as MPI jobs of
 // 2, 4 and 8 processes of 2 threads each against one process of as many threads, with the
 // bytes the other processes sent the writer for each run. "Every core" is every core this
-// process may use: run it under `taskset -c 0,1` for the two-core figure.
+// process may use: run it under `taskset -c 0,1` for the two-core figure (with
+// SORVANE_BENCH_NO_MPI=1 to leave out the MPI jobs, which take minutes on two cores).
 //
 // The sweeps are sized in the run, from what a small sweep of 256 runs takes on one core: the
 // large sweep takes at least 2 s on every core (a sweep a user waits for takes seconds to
@@ -329,6 +330,10 @@ int eggValuesFor(double seconds, unsigned threads, double smallOneCore) {
 // sweep that takes one process at least 10 s; the launcher's start measured apart, on a sweep
 // of next to nothing.
 void reportMpiSweeps(double smallOneCore) {
+    if (qEnvironmentVariableIntValue("SORVANE_BENCH_NO_MPI") != 0) {
+        std::printf("engine sweep over MPI: not measured (SORVANE_BENCH_NO_MPI)\n");
+        return;
+    }
     if (QStandardPaths::findExecutable(QStringLiteral("mpirun")).isEmpty()) {
         std::printf("engine sweep over MPI: mpirun is not installed; not measured\n");
         return;

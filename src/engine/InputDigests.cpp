@@ -46,15 +46,18 @@ QString InputDigests::changeSince(const InputDigests& earlier) const {
                        .arg(modelPath, earlier.modelPath);
     else if (modelSha256 != earlier.modelSha256)
         changes << QStringLiteral("the model document %1 changed").arg(modelPath);
-    for (const auto& [path, digest] : dataFiles) {
+    // Plain pairs rather than structured bindings: clang before 16 cannot capture a binding.
+    for (const auto& file : dataFiles) {
+        const QString& path = file.first;
         const auto before = std::find_if(earlier.dataFiles.begin(), earlier.dataFiles.end(),
-                                         [&](const auto& file) { return file.first == path; });
+                                         [&](const auto& kept) { return kept.first == path; });
         if (before == earlier.dataFiles.end())
             changes << QStringLiteral("the data file %1 was not read by the run").arg(path);
-        else if (before->second != digest)
+        else if (before->second != file.second)
             changes << QStringLiteral("the data file %1 changed").arg(path);
     }
-    for (const auto& [path, digest] : earlier.dataFiles) {
+    for (const auto& kept : earlier.dataFiles) {
+        const QString& path = kept.first;
         if (std::none_of(dataFiles.begin(), dataFiles.end(),
                          [&](const auto& file) { return file.first == path; }))
             changes << QStringLiteral("the data file %1 is no longer read").arg(path);

@@ -1,10 +1,10 @@
 #include "ostra/WaveTable.h"
 
 #include "common/NumberText.h"
+#include "common/SafeFile.h"
 #include "results/SliceCsv.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -79,15 +79,10 @@ WaveTable::saveWaves(const QString& folder, const std::vector<const Wave*>& wave
     for (const Wave* wave : waves) {
         const QString name = fileNameFor(wave->name, names);
         names << name;
-        QSaveFile file(directory.filePath(name));
-        const QByteArray bytes = csv({wave});
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-            !file.commit()) {
-            *error =
-                QStringLiteral("Could not write %1: %2").arg(file.fileName(), file.errorString());
+        const QString path = directory.filePath(name);
+        if (!writeFileSafely(path, csv({wave}), error))
             return std::nullopt;
-        }
-        written << file.fileName();
+        written << path;
     }
     return written;
 }

@@ -43,28 +43,26 @@ ResultsFileReader::~ResultsFileReader() = default;
 ResultsFileReader::ResultsFileReader(ResultsFileReader&&) noexcept = default;
 ResultsFileReader& ResultsFileReader::operator=(ResultsFileReader&&) noexcept = default;
 
-const ReadOnlyFile* ResultsFileReader::openedFile(QString* why) const {
-    if (file_)
-        return file_.get();
+bool ResultsFileReader::open(ReadOnlyFile& file, QString* why) const {
     if (!pathError_.isEmpty()) {
         *why = pathError_;
-        return nullptr;
+        return false;
     }
-    auto file = std::make_unique<ReadOnlyFile>();
-    if (!file->open(path_, why))
-        return nullptr;
-    file_ = std::move(file);
-    return file_.get();
+    return file.open(path_, why);
 }
 
 std::optional<ResultsHeader> ResultsFileReader::readHeader(QString* error) {
-    QString why;
-    const ReadOnlyFile* file = openedFile(&why);
-    if (!file) {
-        logLine(QStringLiteral("Error: %1.").arg(why));
-        setError(error, why);
-        return std::nullopt;
+    if (!file_) {
+        auto opened = std::make_unique<ReadOnlyFile>();
+        QString why;
+        if (!open(*opened, &why)) {
+            logLine(QStringLiteral("Error: %1.").arg(why));
+            setError(error, why);
+            return std::nullopt;
+        }
+        file_ = std::move(opened);
     }
+    const ReadOnlyFile* file = file_.get();
 
     // The whole line, however long, within the file's size and the limit.
     const uint64_t lineEnd = file->nextLineStart(0);
@@ -119,14 +117,17 @@ std::optional<SimulationData> ResultsFileReader::getSimulationData(uint32_t lead
         setError(error, *refusal);
         return std::nullopt;
     }
-    QString why;
-    const ReadOnlyFile* opened = openedFile(&why);
-    if (!opened) {
-        setError(error,
-                 QStringLiteral("The data file, %1, could not be opened: %2.").arg(path_, why));
-        return std::nullopt;
+    // The opening the header was read from, or one of its own.
+    ReadOnlyFile own;
+    if (!file_) {
+        QString why;
+        if (!open(own, &why)) {
+            setError(error,
+                     QStringLiteral("The data file, %1, could not be opened: %2.").arg(path_, why));
+            return std::nullopt;
+        }
     }
-    const ReadOnlyFile& file = *opened;
+    const ReadOnlyFile& file = file_ ? *file_ : own;
 
     unsigned threads = options.threads;
     if (threads == 0)

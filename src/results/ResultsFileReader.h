@@ -17,8 +17,9 @@ class ReadOnlyFile;
 
 // Reads the engine's results file: a tab-separated Mac OS Roman header whose fields from index
 // `leadingFields` on are the response labels, then one data line per row (leading fields, then
-// response fields that are numbers or "{…}" groups summed). The file is opened once, by the
-// first reading, and the data are read from that same opening.
+// response fields that are numbers or "{…}" groups summed). readHeader opens the file and keeps
+// it open, so the data that follow are read from that same opening; a reader whose header was
+// not read opens the file for each reading of data.
 class ResultsFileReader {
 public:
     explicit ResultsFileReader(QString path);
@@ -66,14 +67,13 @@ public:
                                                     QString* error = nullptr) const;
 
 private:
-    // The file, opened by the first reading that needs it; nothing, with the reason, when it
-    // cannot be.
-    const ReadOnlyFile* openedFile(QString* why) const;
+    // Opens the file into `file`; false, with the reason, when it cannot be opened.
+    bool open(ReadOnlyFile& file, QString* why) const;
 
     QString path_;
-    QString pathError_; // why the private directory was refused, when it was
-    mutable std::unique_ptr<ReadOnlyFile> file_;
-    std::optional<uint64_t> dataStart_; // known once the header has been read
+    QString pathError_;                  // why the private directory was refused, when it was
+    std::unique_ptr<ReadOnlyFile> file_; // kept open by readHeader
+    std::optional<uint64_t> dataStart_;  // known once the header has been read
 };
 
 } // namespace sorvane

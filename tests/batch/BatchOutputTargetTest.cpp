@@ -2,6 +2,8 @@
 // written into as it stands, "-" is standard output, and a directory or a socket is refused by
 // name and left as it was.
 #include "BatchTestSupport.h"
+#include "support/FifoReader.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,6 @@
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <thread>
 
 namespace sorvane {
 namespace {
@@ -44,40 +45,6 @@ const TargetCase targets[] = {
     {"-", Target::StandardOutput},
 };
 
-// Reads a FIFO to its end on a thread of its own, as the other end of a pipe would.
-class FifoReader {
-public:
-    explicit FifoReader(QString path) : path_(std::move(path)) {
-        thread_ = std::thread([this] {
-            const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY);
-            if (fd < 0)
-                return;
-            char buffer[4096];
-            ssize_t n = 0;
-            while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-                bytes_.append(buffer, n);
-            ::close(fd);
-        });
-    }
-    // A writer that never came is stood in for, so that the thread's open returns.
-    QByteArray finish() {
-        const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
-        thread_.join();
-        return bytes_;
-    }
-    ~FifoReader() {
-        if (thread_.joinable())
-            finish();
-    }
-
-private:
-    QString path_;
-    QByteArray bytes_;
-    std::thread thread_;
-};
-
 struct SocketFile {
     int fd = -1;
     ~SocketFile() {
@@ -95,7 +62,7 @@ void checkEveryTarget(const std::function<QStringList(const QString&)>& command,
         QTemporaryDir scratch;
         ASSERT_TRUE(scratch.isValid());
         const QString path = scratch.filePath("out");
-        std::optional<FifoReader> reader;
+        std::optional<test::FifoReader> reader;
         SocketFile socket;
         QString target = path;
         switch (c.target) {
@@ -106,7 +73,7 @@ void checkEveryTarget(const std::function<QStringList(const QString&)>& command,
             reader.emplace(path);
             break;
         case Target::NullDevice:
-            target = "/dev/null";
+            target = test::nullDeviceIn(scratch.path());
             break;
         case Target::Directory:
             ASSERT_TRUE(QDir().mkdir(path));

@@ -7,6 +7,7 @@
 #include "ostra/WaveTable.h"
 #include "ostra/window/WaveListModel.h"
 #include "ostra/window/WavePlot.h"
+#include "support/FifoReader.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -28,6 +29,11 @@
 #include <optional>
 
 #include <cmath>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace sorvane;
 using namespace sorvane::ostra;
@@ -179,6 +185,103 @@ TEST_F(OstraWindowTest, CopyExportAndSaveWriteTheWaves) {
     // Saving again would replace them: the window asks first.
     EXPECT_EQ(window.existingWaveFiles(folder),
               (QStringList{"flow.csv", "pressure.csv", "level.csv"}));
+}
+
+// Export CSV and Save Waves write into a FIFO or a device at the path as it stands, replace a
+// regular file whole, and refuse a folder or a socket by name.
+TEST_F(OstraWindowTest, ExportsWriteIntoPipesAndDevicesAndReplaceOnlyRegularFiles) {
+    EXPECT_TRUE(service.importPaths({results, out}).isEmpty());
+    ASSERT_TRUE(importsFinish());
+    window.waveList().selectAll();
+    const QByteArray csv = WaveTable::csv(window.selectedWaves());
+    enum class Kind { RegularFile, Fifo, NullDevice, Folder, Socket };
+    const struct {
+        const char* name;
+        Kind kind;
+    } targets[] = {{"a regular file", Kind::RegularFile},
+                   {"a FIFO with a reader", Kind::Fifo},
+                   {"the null device", Kind::NullDevice},
+                   {"a folder", Kind::Folder},
+                   {"a socket", Kind::Socket}};
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target.name);
+        QTemporaryDir scratch;
+        QString path = scratch.filePath(QStringLiteral("out.csv"));
+        std::optional<test::FifoReader> reader;
+        int socket = -1;
+        switch (target.kind) {
+        case Kind::RegularFile:
+            ASSERT_TRUE(test::writeTestFile(path, "old"));
+            break;
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            reader.emplace(path);
+            break;
+        case Kind::NullDevice:
+            path = test::nullDeviceIn(scratch.path());
+            break;
+        case Kind::Folder:
+            ASSERT_TRUE(QDir().mkdir(path));
+            break;
+        case Kind::Socket: {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(path);
+            if (size_t(name.size()) >= sizeof address.sun_path)
+                continue; // a temporary folder too deep for a socket's name
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            break;
+        }
+        }
+        QString error;
+        const bool written = window.exportCsvTo(path, &error);
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &after), 0);
+        switch (target.kind) {
+        case Kind::RegularFile: {
+            ASSERT_TRUE(written) << error.toStdString();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), csv);
+            break;
+        }
+        case Kind::Fifo:
+            ASSERT_TRUE(written) << error.toStdString();
+            EXPECT_TRUE(S_ISFIFO(after.st_mode));
+            EXPECT_EQ(reader->finish(), csv);
+            break;
+        case Kind::NullDevice:
+            EXPECT_TRUE(written) << error.toStdString();
+            EXPECT_TRUE(S_ISCHR(after.st_mode));
+            break;
+        case Kind::Folder:
+        case Kind::Socket:
+            EXPECT_FALSE(written);
+            EXPECT_TRUE(error.contains(path)) << error.toStdString();
+            EXPECT_TRUE(target.kind == Kind::Folder ? S_ISDIR(after.st_mode)
+                                                    : S_ISSOCK(after.st_mode));
+            break;
+        }
+        if (socket >= 0)
+            ::close(socket);
+    }
+
+    // A wave saved into a folder where its file is a FIFO goes down the pipe.
+    const QString folder = dir.filePath(QStringLiteral("piped"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString fifo = QDir(folder).filePath(QStringLiteral("flow.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    test::FifoReader reader(fifo);
+    const Wave* flow = window.selectedWaves().front();
+    ASSERT_EQ(flow->name, QStringLiteral("flow"));
+    QString error;
+    ASSERT_TRUE(WaveTable::saveWaves(folder, {flow}, &error)) << error.toStdString();
+    EXPECT_EQ(reader.finish(), WaveTable::csv({flow}));
+    struct stat after {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &after), 0);
+    EXPECT_TRUE(S_ISFIFO(after.st_mode));
 }
 
 TEST_F(OstraWindowTest, ReimportKeepsTheSelectionAndRefusalsAreShown) {

@@ -82,6 +82,22 @@ TEST(ResultsHeader, ReadsTheWholeHeaderHoweverLong) {
     EXPECT_TRUE(error.contains(QStringLiteral("cut short"))) << error.toStdString();
 }
 
+TEST(ResultsHeader, TheDataComeFromTheOpeningTheHeaderWasReadFrom) {
+    ResultsFixture fixture;
+    const QString path = fixture.write("row\tday\tflow\n1 1\t5\n");
+    ResultsFileReader reader(path);
+    const std::optional<ResultsHeader> header = reader.readHeader();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->labels(2, 1), QStringList{"flow"});
+    // Taken away after the header: the rows are still those of the file the header came from.
+    ASSERT_TRUE(QFile::remove(path));
+    QString error;
+    const auto data = reader.getSimulationData(2, 1, 1, &error);
+    ASSERT_TRUE(data) << error.toStdString();
+    EXPECT_EQ(data->rowsRead, 1u);
+    EXPECT_EQ(data->values, std::vector<float>{5.0f});
+}
+
 TEST(ResultsHeader, MissingFileIsReportedAsAValue) {
     ResultsFixture fixture;
     LogCapture log;

@@ -1,5 +1,6 @@
 #include "ostra/window/OstraWindow.h"
 
+#include "common/SafeFile.h"
 #include "ostra/ImportQueue.h"
 #include "ostra/OstraService.h"
 #include "ostra/WaveStore.h"
@@ -17,7 +18,6 @@
 #include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -198,12 +198,9 @@ void OstraWindow::exportCsv() {
 
 bool OstraWindow::exportCsvTo(const QString& path, QString* error) {
     const std::vector<const Wave*> waves = wavesToExport();
-    QSaveFile file(path);
-    const QByteArray bytes = WaveTable::csv(waves);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = tr("Could not write %1: %2").arg(path, file.errorString());
+    // A FIFO or a device at the path is written into, never replaced by a regular file.
+    if (!writeFileSafely(path, WaveTable::csv(waves), error))
         return false;
-    }
     statusBar()->showMessage(tr("Exported %1 waves to %2").arg(waves.size()).arg(path));
     return true;
 }
