@@ -135,8 +135,10 @@ AxisTicks niceTicks(double low, double high) {
     const double slack = spacing * 1e-9;
     const double first = std::ceil((low - slack) / spacing);
     const double last = std::floor((high + slack) / spacing);
-    for (double k = first; k <= last; k += 1.0)
-        ticks.values.push_back(k * spacing);
+    // A whole count of steps from the first tick, so that no sum of steps drifts.
+    const auto count = static_cast<long long>(last - first);
+    for (long long k = 0; k <= count; ++k)
+        ticks.values.push_back((first + double(k)) * spacing);
     writeTexts(ticks);
     return ticks;
 }

@@ -118,7 +118,7 @@ PlotColor colorWithDeviceHue(double hue, double saturation, double brightness, d
     const double p = brightness * (1.0 - saturation);
     const double q = brightness * (1.0 - saturation * f);
     const double t = brightness * (1.0 - saturation * (1.0 - f));
-    double r = v, g = t, b = p;
+    double r = 0, g = 0, b = 0;
     switch (i) {
     case 0:
         r = v, g = t, b = p;

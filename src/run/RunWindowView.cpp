@@ -8,6 +8,8 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <cmath>
+
 namespace sorvane {
 
 RunWindowView::RunWindowView(QObject* parent) : QObject(parent) {}
@@ -107,7 +109,7 @@ void RunWindowView::showProgress(double fraction, const QString& text) {
     if (!progressIndicator_)
         return;
     progressIndicator_->setRange(0, 1000);
-    progressIndicator_->setValue(int(fraction * 1000.0 + 0.5));
+    progressIndicator_->setValue(int(std::lround(fraction * 1000.0)));
     progressIndicator_->setFormat(text);
     progressIndicator_->setTextVisible(true);
     // Wide enough for "run 3 of 12, day 20 of 30 · 4.0 s elapsed, about 2.0 s left".

@@ -85,7 +85,10 @@ SettingsControls::SettingsControls(Ui::MyDocument& ui, SimulationSettings& setti
         {ui_.dimensionsFirstField, tr("The grid's width")},
         {ui_.dimensionsSecondField, tr("The grid's height")},
     };
-    for (const auto& [field, name] : fields) {
+    for (const auto& entry : fields) {
+        // Plain names rather than structured bindings: clang before 16 cannot capture a binding.
+        QLineEdit* const field = entry.first;
+        const QString name = entry.second;
         field->setValidator(new QRegularExpressionValidator(number, field));
         // A key the field does not take is not dropped in silence: the field says what it takes.
         connect(field, &QLineEdit::inputRejected, field, [field, name] {
