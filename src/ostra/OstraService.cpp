@@ -3,7 +3,13 @@
 #include "ostra/ImportQueue.h"
 #include "ostra/WaveFile.h"
 
+#include <QHash>
 #include <QJsonArray>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace sorvane::ostra {
 namespace {
@@ -139,18 +145,35 @@ void OstraService::answerWhenRead(std::shared_ptr<Batch> batch) {
         return;
     }
     const QStringList& paths = batch->paths;
-    QStringList failures;
-    // In the paths' order, so each starts with the path that failed.
-    for (const QString& path : paths) {
-        for (const QString& failure : batch->failures) {
-            if (failure.startsWith(path + QStringLiteral(": ")) && !failures.contains(failure))
-                failures << failure;
+    // In the paths' order, each once, so each starts with the path that failed; a request may
+    // name thousands of paths, so the order comes from an index of them, not a search.
+    QHash<QString, qsizetype> pathIndex;
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        pathIndex.insert(paths[i], i);
+    const auto indexOf = [&](const QString& failure) {
+        const QString separator = QStringLiteral(": ");
+        qsizetype found = paths.size(); // a failure of no path named goes last
+        for (qsizetype at = failure.indexOf(separator); at >= 0;
+             at = failure.indexOf(separator, at + 1)) {
+            const auto hit = pathIndex.constFind(failure.left(at));
+            if (hit != pathIndex.cend())
+                found = std::min(found, *hit);
+        }
+        return found;
+    };
+    std::vector<std::pair<qsizetype, QString>> ordered;
+    QSet<QString> seen;
+    for (const QString& failure : batch->failures) {
+        if (!seen.contains(failure)) {
+            seen.insert(failure);
+            ordered.emplace_back(indexOf(failure), failure);
         }
     }
-    for (const QString& failure : batch->failures) {
-        if (!failures.contains(failure))
-            failures << failure;
-    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList failures;
+    for (auto& entry : ordered)
+        failures << std::move(entry.second);
     QStringList named;
     for (qsizetype i = 0, p = 0; i < failures.size() && named.size() < failuresNamed; ++i) {
         while (p < paths.size() && !failures[i].startsWith(paths[p] + QStringLiteral(": ")))
