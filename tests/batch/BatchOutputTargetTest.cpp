@@ -45,14 +45,6 @@ const TargetCase targets[] = {
     {"-", Target::StandardOutput},
 };
 
-struct SocketFile {
-    int fd = -1;
-    ~SocketFile() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // Runs `command` with FILE standing for a target of each kind and checks what became of it.
 // `writtenText` is a piece of text the written file always holds.
 void checkEveryTarget(const std::function<QStringList(const QString&)>& command,
@@ -63,7 +55,7 @@ void checkEveryTarget(const std::function<QStringList(const QString&)>& command,
         ASSERT_TRUE(scratch.isValid());
         const QString path = scratch.filePath("out");
         std::optional<test::FifoReader> reader;
-        SocketFile socket;
+        std::optional<test::BoundSocket> socket;
         QString target = path;
         switch (c.target) {
         case Target::RegularFile:
@@ -78,17 +70,12 @@ void checkEveryTarget(const std::function<QStringList(const QString&)>& command,
         case Target::Directory:
             ASSERT_TRUE(QDir().mkdir(path));
             break;
-        case Target::Socket: {
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            const QByteArray name = QFile::encodeName(path);
-            if (size_t(name.size()) >= sizeof address.sun_path)
+        case Target::Socket:
+            socket.emplace(path);
+            if (socket->tooLong())
                 continue; // a temporary folder too deep for a socket's name
-            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-            socket.fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            ASSERT_EQ(::bind(socket.fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ASSERT_TRUE(socket->bound());
             break;
-        }
         case Target::StandardOutput:
             target = "-";
             break;

@@ -1,6 +1,7 @@
 // Runs and exports that would write over the document's own files are refused before anything
 // is written, naming the rows or the file.
 #include "BatchTestSupport.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,6 @@ using test::BatchRun;
 using test::describe;
 using test::ExampleCopy;
 using test::runBatch;
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray outputRow(const QByteArray& port, const QByteArray& file) {
     return "  <Output>\n    <PortPath>" + port + "</PortPath>\n    <OutputPathName>" + file +
@@ -49,16 +45,16 @@ TEST(BatchOwnFiles, RunsWhoseOutputsWouldWriteOverTheirInputsAreRefused) {
         SCOPED_TRACE(c.what);
         ExampleCopy examples;
         const QString document = examples.path("pump.sorvane");
-        QByteArray text = readAll(document);
+        QByteArray text = test::readTestFile(document);
         text.replace("</Simulation>", c.rows + "</Simulation>");
         examples.write("pump.sorvane", text);
-        const QByteArray model = readAll(examples.path("pump-model.xml"));
+        const QByteArray model = test::readTestFile(examples.path("pump-model.xml"));
         const BatchRun run = runBatch({"run", document});
         EXPECT_EQ(run.exitCode, 1) << describe(run);
         EXPECT_TRUE(run.err.contains(c.says)) << describe(run);
         EXPECT_FALSE(run.out.contains("Starting task")) << describe(run); // no engine started
-        EXPECT_EQ(readAll(document), text);
-        EXPECT_EQ(readAll(examples.path("pump-model.xml")), model);
+        EXPECT_EQ(test::readTestFile(document), text);
+        EXPECT_EQ(test::readTestFile(examples.path("pump-model.xml")), model);
         EXPECT_FALSE(QFile::exists(examples.path("out.txt")));
     }
 }
@@ -67,7 +63,7 @@ TEST(BatchOwnFiles, ExportOntoTheDocumentOrItsModelIsRefused) {
     ExampleCopy examples;
     const QString document = examples.path("pump.sorvane");
     ASSERT_EQ(runBatch({"run", document}).exitCode, 0);
-    const QByteArray before = readAll(document);
+    const QByteArray before = test::readTestFile(document);
     const QString link = examples.path("link.sorvane");
     ASSERT_TRUE(QFile::link(document, link));
     for (const QStringList& command :
@@ -79,7 +75,7 @@ TEST(BatchOwnFiles, ExportOntoTheDocumentOrItsModelIsRefused) {
         EXPECT_TRUE(run.err.contains(": it is the simulation document itself") ||
                     run.err.contains(": it is the model document"))
             << describe(run);
-        EXPECT_EQ(readAll(document), before);
+        EXPECT_EQ(test::readTestFile(document), before);
     }
 }
 

@@ -1,6 +1,7 @@
 // Every way sorvane-batch refuses or fails a document ends in one line on standard error that
 // names the document once and says why, never an alert or a log line repeating it.
 #include "BatchTestSupport.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,9 @@ using test::describe;
 using test::ExampleCopy;
 using test::runBatch;
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The example pump document with `from` replaced by `to`.
 void edit(const ExampleCopy& examples, const QByteArray& from, const QByteArray& to) {
-    QByteArray text = readAll(examples.path("pump.sorvane"));
+    QByteArray text = test::readTestFile(examples.path("pump.sorvane"));
     ASSERT_TRUE(text.contains(from)) << from.toStdString();
     text.replace(from, to);
     examples.write("pump.sorvane", text);

@@ -63,11 +63,6 @@ QByteArray oldBytes() {
     return bytes;
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Every file under `root` but the disk's filler, relative to it.
 QStringList filesUnder(const QString& root) {
     QStringList files;
@@ -217,7 +212,7 @@ TEST_P(DiskFullTest, FailsWithTheReasonAndLeavesTheOldFile) {
     if (engineResults) {
         EXPECT_EQ(filesUnder(disk.root()), QStringList()) << "no results file, whole or cut";
     } else {
-        EXPECT_EQ(readAll(target), oldBytes()) << "the old file is as it was";
+        EXPECT_EQ(test::readTestFile(target), oldBytes()) << "the old file is as it was";
         EXPECT_EQ(filesUnder(disk.root()), QStringList{QStringLiteral("old-file")})
             << "nothing half-written is left";
     }
@@ -255,7 +250,7 @@ TEST(DiskFullWindowTest, SaveNamesTheReasonAndKeepsTheFile) {
         ASSERT_TRUE(QFile::copy(QStringLiteral(SORVANE_EXAMPLES_DIR "/") + name,
                                 disk.path(QString::fromLatin1(name))));
     const QString path = disk.path(QStringLiteral("pump.sorvane"));
-    const QByteArray before = readAll(path);
+    const QByteArray before = test::readTestFile(path);
 
     ScriptedAlertPresenter alerts{1};
     AlertService::ScopedPresenter installed{&alerts};
@@ -269,7 +264,7 @@ TEST(DiskFullWindowTest, SaveNamesTheReasonAndKeepsTheFile) {
     ASSERT_EQ(alerts.requests().size(), 1);
     EXPECT_TRUE(alerts.requests()[0].informativeText.contains(noSpace))
         << alerts.requests()[0].informativeText.toStdString();
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(test::readTestFile(path), before);
     EXPECT_TRUE(document->isDocumentEdited());
 
     document->undoStack().setClean();

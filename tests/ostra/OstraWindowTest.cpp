@@ -208,7 +208,7 @@ TEST_F(OstraWindowTest, ExportsWriteIntoPipesAndDevicesAndReplaceOnlyRegularFile
         QTemporaryDir scratch;
         QString path = scratch.filePath(QStringLiteral("out.csv"));
         std::optional<test::FifoReader> reader;
-        int socket = -1;
+        std::optional<test::BoundSocket> socket;
         switch (target.kind) {
         case Kind::RegularFile:
             ASSERT_TRUE(test::writeTestFile(path, "old"));
@@ -223,17 +223,12 @@ TEST_F(OstraWindowTest, ExportsWriteIntoPipesAndDevicesAndReplaceOnlyRegularFile
         case Kind::Folder:
             ASSERT_TRUE(QDir().mkdir(path));
             break;
-        case Kind::Socket: {
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            const QByteArray name = QFile::encodeName(path);
-            if (size_t(name.size()) >= sizeof address.sun_path)
+        case Kind::Socket:
+            socket.emplace(path);
+            if (socket->tooLong())
                 continue; // a temporary folder too deep for a socket's name
-            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-            socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            ASSERT_TRUE(socket->bound());
             break;
-        }
         }
         QString error;
         const bool written = window.exportCsvTo(path, &error);
@@ -264,8 +259,6 @@ TEST_F(OstraWindowTest, ExportsWriteIntoPipesAndDevicesAndReplaceOnlyRegularFile
                                                     : S_ISSOCK(after.st_mode));
             break;
         }
-        if (socket >= 0)
-            ::close(socket);
     }
 
     // A wave saved into a folder where its file is a FIFO goes down the pipe.
