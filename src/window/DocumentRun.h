@@ -65,8 +65,9 @@ private:
     RunDocument& document_;
     RunToolbar::RecordSource record_;
     QPointer<DocumentWindow> window_;
-    QAction* resumeAction_ = nullptr;
-    QAction* runInfoAction_ = nullptr;
+    // The window's menu holds them; the window may go before the runs do.
+    QPointer<QAction> resumeAction_;
+    QPointer<QAction> runInfoAction_;
     AlertService::CurrentPresenter alerts_;
     RunWindowView view_;
     RunResults results_;
