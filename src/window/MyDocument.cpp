@@ -6,6 +6,7 @@
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "document/OutputFileCheck.h"
+#include "document/SettingKeys.h"
 #include "document/SettingsCheck.h"
 #include "document/SimulationFile.h"
 #include "window/AlertService.h"
@@ -179,13 +180,13 @@ QString MyDocument::resolvedModelPath() const {
     const auto record = theDictionary();
     if (!record)
         return {};
-    return resolveModelPath(record->text(QStringLiteral("modelPath")), fileName_);
+    return resolveModelPath(record->text(SettingKeys::modelPath), fileName_);
 }
 
 void MyDocument::setUpModelTree() {
     modelTreeSetUp_ = true;
     const auto record = theDictionary();
-    if (!record || record->text(QStringLiteral("modelPath")).isEmpty()) {
+    if (!record || record->text(SettingKeys::modelPath).isEmpty()) {
         makeModelTree(QString());
         modelModification_.reset();
         return;
@@ -214,7 +215,7 @@ bool MyDocument::makeModelTree(const QString& path) {
 
 void MyDocument::updateModelTree() {
     const auto record = theDictionary();
-    if (!record || record->text(QStringLiteral("modelPath")).isEmpty())
+    if (!record || record->text(SettingKeys::modelPath).isEmpty())
         return;
     const QString path = resolvedModelPath();
     const auto date = modelTreeRebuildTime(path, modelModification_);
@@ -233,8 +234,8 @@ void MyDocument::modelWasChosen(const QString& path) {
         return;
     }
     auto* command =
-        new SetSettingCommand(editor_, QStringLiteral("modelPath"),
-                              editor_.read(QStringLiteral("modelPath")), path, tr("Choose Model"));
+        new SetSettingCommand(editor_, SettingKeys::modelPath, editor_.read(SettingKeys::modelPath),
+                              path, tr("Choose Model"));
     command->setAfterChange([this] { setUpModelTree(); });
     undoStack_.push(command);
 }
