@@ -36,6 +36,8 @@ public:
 
     // Once the window exists: fills the toolbar, adds the menu and takes the run's controls.
     void attachWindow(DocumentWindow& window, QToolBar& toolbar);
+    // Before the window goes: the runs go on without it.
+    void detachWindow();
 
     RunControl& control() { return control_; }
     RunResults& results() { return results_; }

@@ -61,6 +61,8 @@ DocumentWindowController::~DocumentWindowController() {
     timer_.stop();
     // The plot goes first: it reads the run's results.
     plot_.reset();
+    // The document's runs outlive the window; they let go of it first.
+    document_.run().detachWindow();
     // The views go before the models they show.
     settingsControls_.reset();
     window_.reset();

@@ -446,6 +446,31 @@ TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
     shows(false);
 }
 
+// The window may go before its document: the run it started goes on without it, and the run's
+// commands and its end reach for nothing of the window.
+TEST_F(RunWindowTest, ARunOutlivesTheWindowThatStartedIt) {
+    const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
+    for (const QString& file : {QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml")})
+        ASSERT_TRUE(QFile::copy(examples.filePath(file), dir.filePath(file)));
+    ASSERT_TRUE(document->readFromFile(dir.filePath(QStringLiteral("pump.sorvane"))));
+    const QString slow = slowEngine(dir);
+    document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
+    auto shown = std::make_unique<DocumentWindowController>(*document);
+    document->runSimulation();
+    ASSERT_TRUE(spinUntil([&] { return document->run().view().statusText().contains("started"); }));
+
+    shown.reset();
+    EXPECT_TRUE(document->run().control().isRunning());
+    commands().refresh();
+    EXPECT_TRUE(commands().stopAction()->isEnabled());
+    document->run().stop();
+    EXPECT_FALSE(document->run().control().isRunning());
+    EXPECT_TRUE(document->statusLine().text().startsWith(QStringLiteral("Aborted after ")))
+        << document->statusLine().text().toStdString();
+    EXPECT_TRUE(commands().runAction()->isEnabled());
+    EXPECT_TRUE(alerts.requests().isEmpty());
+}
+
 TEST_F(RunWindowTest, RunDuringARunStartsItAnewAndStopEndsIt) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
     const QString slow = slowEngine(dir);
