@@ -495,6 +495,24 @@ TEST_F(RunWindowTest, TheButtonAgreesWithTheCommandsWhileTheSaveQuestionIsUp) {
     }
 }
 
+// A run the window cannot start leaves the button as it was: not pressed, reading Run.
+TEST_F(RunWindowTest, ARefusedRunLeavesTheButtonIdle) {
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    document->run().control().setEngineLocator([]() -> std::optional<QString> { return {}; });
+    QPushButton* button = windowPart<QPushButton>(document.window(), "startStopButton");
+    alerts.onPresent([&](const AlertRequest& request) {
+        EXPECT_EQ(request.informativeText, QStringLiteral("Couldn't find Tarnel."));
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_EQ(button->text(), QStringLiteral("Run"));
+    });
+    button->click();
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_FALSE(document->run().control().isRunning());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(button->text(), QStringLiteral("Run"));
+    EXPECT_FALSE(commands().stopAction()->isEnabled());
+}
+
 // The window may go before its document: the run it started goes on without it, and the run's
 // commands and its end reach for nothing of the window.
 TEST_F(RunWindowTest, ARunOutlivesTheWindowThatStartedIt) {
