@@ -424,6 +424,8 @@ TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
         EXPECT_EQ(button->isChecked(), running);
         EXPECT_EQ(button->text(), running ? QStringLiteral("Stop") : QStringLiteral("Run"));
         EXPECT_TRUE(button->isEnabled());
+        // What a press does now.
+        EXPECT_EQ(button->toolTip(), running ? stop->toolTip() : run->toolTip());
         EXPECT_EQ(run->text(), QStringLiteral("Run"));
         EXPECT_TRUE(run->isEnabled());
         EXPECT_TRUE(commands().validateMenuItem(run));
