@@ -234,6 +234,19 @@ TEST_F(AnnotatedView, NumbersAreMadeForANewPlotOrSizeNeverForACameraChange) {
     EXPECT_EQ(counter.decorationBuilds, built2D + 1);
 }
 
+TEST_F(AnnotatedView, EachDimensionLooksTheSameAfterTheOther) {
+    // Both renderers draw in one context: neither may leave the other a different picture.
+    show2D();
+    const QImage curves = view.grabFramebuffer();
+    show3D();
+    const QImage surfaces = view.grabFramebuffer();
+    show2D();
+    EXPECT_EQ(view.grabFramebuffer(), curves);
+    show3D();
+    EXPECT_EQ(view.grabFramebuffer(), surfaces);
+    EXPECT_NE(curves, surfaces);
+}
+
 TEST_F(AnnotatedView, TheNumbersStayOnTopOfTheSurfacesFromAnyCamera) {
     show3D();
     // From below and turned, the surface lies between the eye and the axes' numbers: they are

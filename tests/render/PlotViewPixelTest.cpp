@@ -254,6 +254,24 @@ TEST(PlotViewBuffers, ANewPlotReplacesTheOldBuffer) {
     EXPECT_EQ(shown.view.plot().bufferName(), 0u);
 }
 
+TEST(PlotViewBuffers, AChangeOfDimensionsLetsGoOfTheOldVerticesAndKeepsTheRest) {
+    ShownView shown;
+    show3D(shown.view, test::flatSurface3D(2, 0.5f), kRed, {"day", "depth"});
+    shown.frame();
+    const GLuint surfaces = shown.view.plot().bufferName();
+    ASSERT_NE(surfaces, 0u);
+    shown.view.setDimensions(2);
+    EXPECT_EQ(shown.view.dimensions(), 2u);
+    EXPECT_FALSE(shown.view.ranges());
+    EXPECT_EQ(shown.view.labels().size(), 2u);
+    EXPECT_EQ(shown.view.colors().size(), 1u);
+    shown.view.makeCurrent();
+    EXPECT_FALSE(glIsBuffer(surfaces));
+    // The surfaces' vertices would read as curves: nothing is drawn until curves come.
+    EXPECT_TRUE(test::allBlack(shown.frame()));
+    EXPECT_EQ(shown.counter.uploads, 1);
+}
+
 TEST(PlotViewBuffers, TwoViewsKeepTheirOwnBuffers) {
     ShownView a;
     ShownView b;
