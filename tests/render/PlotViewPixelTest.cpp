@@ -315,6 +315,21 @@ TEST(PlotViewBuffers, DataHandedOverBeforeTheViewIsShownIsDrawn) {
     EXPECT_TRUE(isRed(brightestNear(frame, imagePosition2D(0.0f, 0.5f, frame.size()), 1)));
 }
 
+TEST(PlotViewBuffers, DataForOtherDimensionsHandedOverBeforeTheViewIsShownIsNotDrawn) {
+    test::RenderCounter counter;
+    OpenGLPlotView view;
+    view.setRenderObserver(&counter);
+    const std::vector<float> data = test::flatSurface3D(2, 0.5f);
+    show3D(view, data, kRed, {"day", "depth"});
+    view.setDimensions(2);
+    view.resize(300, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(test::allBlack(view.grabFramebuffer()));
+    EXPECT_EQ(counter.uploads, 0);
+    EXPECT_EQ(view.labels().size(), 2u);
+}
+
 TEST(PlotViewBuffers, APlotSurvivesMovingToAnotherWindow) {
     QWidget first;
     QWidget second;
