@@ -21,7 +21,7 @@ void Plot2DRenderer::releaseResources() {
     labels_.clear();
     gridOverlay_.clear();
     labelOverlay_.clear();
-    decorationsDirty_ = true;
+    settings_.markStale();
 }
 
 void Plot2DRenderer::prepareOpenGL() {
@@ -32,49 +32,18 @@ void Plot2DRenderer::prepareOpenGL() {
 void Plot2DRenderer::setSurfaces(const float* data, uint32_t size,
                                  std::optional<std::vector<SurfaceRange>> ranges) {
     curveData_.clear();
-    decorationsDirty_ = true;
+    settings_.markStale();
     if (ranges && data)
         curveData_.assign(data, data + size);
     if (buffer_.upload(data, size, std::move(ranges)))
         notify().bufferUploaded();
 }
 
-void Plot2DRenderer::setAnnotation(const PlotAnnotation& annotation) {
-    annotation_ = annotation;
-    decorationsDirty_ = true;
-}
-
-void Plot2DRenderer::setGridShown(bool shown) {
-    if (shown != gridShown_)
-        decorationsDirty_ = true;
-    gridShown_ = shown;
-}
-
-void Plot2DRenderer::setVisibleRange(const VisibleRange& range) {
-    if (!(range == visibleRange_))
-        decorationsDirty_ = true;
-    visibleRange_ = range;
-}
-
-void Plot2DRenderer::setDecorationsShown(bool shown) {
-    if (shown == decorationsShown_)
-        return;
-    decorationsShown_ = shown;
-    decorationsDirty_ = true;
-}
-
-void Plot2DRenderer::setBackground(PlotBackground background) {
-    if (background == background_)
-        return;
-    background_ = background;
-    decorationsDirty_ = true;
-}
-
 void Plot2DRenderer::drawObjects() {
-    clearTo(plotPalette(background_).background);
+    clearTo(settings_.palette().background);
     if (!ranges())
         return;
-    if (annotation_.present)
+    if (settings_.annotation().present)
         drawAnnotated();
     else
         drawBare();
@@ -82,18 +51,18 @@ void Plot2DRenderer::drawObjects() {
 
 void Plot2DRenderer::buildDecorations(int width, int height) {
     const QSize size(width, height);
-    frame_ = layoutPlotFrame2D(size, annotation_, visibleRange_, curves());
+    frame_ = layoutPlotFrame2D(size, settings_.annotation(), visibleRange_, curves());
     gridOverlay_.clear();
     labelOverlay_.clear();
-    decorationsDirty_ = false;
-    if (!frame_.valid || !decorationsShown_)
+    settings_.markBuilt();
+    if (!frame_.valid || !settings_.shown())
         return;
     notify().decorationsBuilt();
     if (gridShown_) {
         QImage grid(size, QImage::Format_ARGB32_Premultiplied);
         grid.fill(Qt::transparent);
         QPainter painter(&grid);
-        paintGrid(painter, frame_, plotPalette(background_));
+        paintGrid(painter, frame_, settings_.palette());
         painter.end();
         gridOverlay_.setImage(grid);
     }
@@ -101,7 +70,7 @@ void Plot2DRenderer::buildDecorations(int width, int height) {
     labels.fill(Qt::transparent);
     QPainter painter(&labels);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintLabels(painter, frame_, plotPalette(background_));
+    paintLabels(painter, frame_, settings_.palette());
     painter.end();
     labelOverlay_.setImage(labels);
 }
@@ -109,7 +78,7 @@ void Plot2DRenderer::buildDecorations(int width, int height) {
 void Plot2DRenderer::drawAnnotated() {
     const int w = camera().viewWidth;
     const int h = camera().viewHeight;
-    if (decorationsDirty_ || frame_.size != QSize(w, h))
+    if (settings_.stale() || frame_.size != QSize(w, h))
         buildDecorations(w, h);
     if (!frame_.valid)
         return;

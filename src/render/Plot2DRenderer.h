@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/DecorationSettings.h"
 #include "render/LabelTextures.h"
 #include "render/OverlayTexture.h"
 #include "render/PlotFrame2D.h"
@@ -31,15 +32,17 @@ public:
     void setLabels(const QStringList& labels) override { labels_.set(labels); }
     const LabelTextures& labels() const override { return labels_; }
     void setColors(std::vector<PlotColor> colors) override { colors_ = std::move(colors); }
-    void setAnnotation(const PlotAnnotation& annotation) override;
-    void setDecorationsShown(bool shown) override;
-    void setBackground(PlotBackground background) override;
+    void setAnnotation(const PlotAnnotation& annotation) override {
+        settings_.setAnnotation(annotation);
+    }
+    void setDecorationsShown(bool shown) override { settings_.setShown(shown); }
+    void setBackground(PlotBackground background) override { settings_.setBackground(background); }
     void releaseResources() override;
 
     // The faint grid at the ticks (on unless hidden).
-    void setGridShown(bool shown);
+    void setGridShown(bool shown) { settings_.change(gridShown_, shown); }
     // The part of the data square shown.
-    void setVisibleRange(const VisibleRange& range);
+    void setVisibleRange(const VisibleRange& range) { settings_.change(visibleRange_, range); }
     // The layout of the last frame (invalid before one, or without an annotation).
     const PlotFrame2D& frame() const { return frame_; }
     // The curves as uploaded, for what the layout and the pointer need to know of them.
@@ -55,16 +58,14 @@ private:
     PlotVertexBuffer buffer_;
     std::vector<PlotColor> colors_;
     LabelTextures labels_;
-    PlotAnnotation annotation_;
+    // The grid and the visible range are part of what the overlays are made from.
+    DecorationSettings settings_;
     bool gridShown_ = true;
-    bool decorationsShown_ = true;
-    PlotBackground background_ = PlotBackground::Black;
     VisibleRange visibleRange_;
     // The curves are few points; the layout and the pointer read them on the CPU side.
     std::vector<float> curveData_;
     static inline const std::vector<SurfaceRange> noRanges_{};
     PlotFrame2D frame_;
-    bool decorationsDirty_ = true;
     OverlayTexture gridOverlay_;
     OverlayTexture labelOverlay_;
 };

@@ -14,7 +14,7 @@ void Plot3DRenderer::releaseResources() {
     buffer_.release();
     labels_.clear();
     decorations_.clear();
-    decorationsDirty_ = true;
+    settings_.markStale();
     lightingProgram_.reset();
     lightingProgramTried_ = false;
 }
@@ -48,25 +48,6 @@ void Plot3DRenderer::setSurfaces(const float* data, uint32_t size,
         notify().bufferUploaded();
 }
 
-void Plot3DRenderer::setAnnotation(const PlotAnnotation& annotation) {
-    annotation_ = annotation;
-    decorationsDirty_ = true;
-}
-
-void Plot3DRenderer::setDecorationsShown(bool shown) {
-    if (shown == decorationsShown_)
-        return;
-    decorationsShown_ = shown;
-    decorationsDirty_ = true;
-}
-
-void Plot3DRenderer::setBackground(PlotBackground background) {
-    if (background == background_)
-        return;
-    background_ = background;
-    decorationsDirty_ = true;
-}
-
 void Plot3DRenderer::updateModelView() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -80,28 +61,31 @@ void Plot3DRenderer::updateModelView() {
 }
 
 void Plot3DRenderer::drawObjects() {
-    clearTo(plotPalette(background_).background);
+    clearTo(settings_.palette().background);
     projected_ = {};
     if (!ranges())
         return;
     updateProjection();
     glDisable(GL_LIGHTING);
-    const bool annotated = annotation_.present;
-    if (annotated && decorationsDirty_) {
-        decorationsDirty_ = false;
-        if (decorations_.build(annotation_, decorationsShown_, background_))
+    const PlotAnnotation& annotation = settings_.annotation();
+    const bool annotated = annotation.present;
+    const bool shown = settings_.shown();
+    const PlotBackground background = settings_.background();
+    if (annotated && settings_.stale()) {
+        settings_.markBuilt();
+        if (decorations_.build(annotation, shown, background))
             notify().decorationsBuilt();
     }
     const int w = camera().viewWidth, h = camera().viewHeight;
     std::vector<QRectF> axisTitles;
     if (decorationsProjectedOnly_) {
-        projected_ = decorations_.project(annotation_.legend, decorationsShown_, w, h);
+        projected_ = decorations_.project(annotation.legend, shown, w, h);
     } else {
-        SurfaceDecorations3D::drawAxes(background_);
+        SurfaceDecorations3D::drawAxes(background);
         if (annotated) {
-            decorations_.drawTicks(background_);
+            decorations_.drawTicks(background);
             // The axes' names before the surfaces, which cover them; numbers come after.
-            if (decorationsShown_)
+            if (shown)
                 axisTitles = decorations_.drawTitles();
         } else {
             labels_.drawAt(0, 1.0f, 0.0f, -1.0f);
@@ -109,7 +93,7 @@ void Plot3DRenderer::drawObjects() {
         }
     }
     drawSurfaces();
-    if (annotated && decorationsShown_ && !decorationsProjectedOnly_) {
+    if (annotated && shown && !decorationsProjectedOnly_) {
         // After the surfaces, so that no camera hides a number or a title behind them.
         glDisable(GL_LIGHTING);
         glDisable(GL_DEPTH_TEST);

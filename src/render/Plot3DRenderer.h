@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/DecorationSettings.h"
 #include "render/LabelTextures.h"
 #include "render/PlotRenderer.h"
 #include "render/PlotVertexBuffer.h"
@@ -33,9 +34,11 @@ public:
     void setLabels(const QStringList& labels) override { labels_.set(labels); }
     const LabelTextures& labels() const override { return labels_; }
     void setColors(std::vector<PlotColor> colors) override { colors_ = std::move(colors); }
-    void setAnnotation(const PlotAnnotation& annotation) override;
-    void setDecorationsShown(bool shown) override;
-    void setBackground(PlotBackground background) override;
+    void setAnnotation(const PlotAnnotation& annotation) override {
+        settings_.setAnnotation(annotation);
+    }
+    void setDecorationsShown(bool shown) override { settings_.setShown(shown); }
+    void setBackground(PlotBackground background) override { settings_.setBackground(background); }
     void releaseResources() override;
 
     float lightHeight() const { return lightHeight_; }
@@ -69,11 +72,8 @@ private:
     // Whether building the program was tried in this context (a refusal is logged once).
     bool lightingProgramTried_ = false;
 
-    PlotAnnotation annotation_;
-    bool decorationsShown_ = true;
-    PlotBackground background_ = PlotBackground::Black;
+    DecorationSettings settings_;
     SurfaceDecorations3D decorations_;
-    bool decorationsDirty_ = true;
     bool decorationsProjectedOnly_ = false;
     ProjectedDecorations projected_;
 };
