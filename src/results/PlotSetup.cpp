@@ -3,7 +3,6 @@
 #include "common/Log.h"
 #include "results/CurrentIndexSet.h"
 #include "results/SimulationData.h"
-#include "results/SurfaceSmoothing.h"
 
 #include <array>
 #include <cmath>
@@ -163,7 +162,8 @@ VertexBuildResult buildGeometry(const PlotSetupInput& input, const PlotResolutio
     setup.thinned = false;
     if (!needsThinning(setup.dimensions, setup.grid, resolution)) {
         const IndexSet indices = makeSliceIndexSet(input.independentVariables, input.swapAxes);
-        return makePlotForDimensions(setup.dimensions, setup.grid, source, indices, setup.geometry);
+        return makePlotForDimensions(setup.dimensions, setup.grid, source, indices, setup.geometry,
+                                     SurfaceNormals::Smooth);
     }
     ThinnedSlice thinned;
     const VertexBuildResult result = thinSlice(
@@ -176,7 +176,7 @@ VertexBuildResult buildGeometry(const PlotSetupInput& input, const PlotResolutio
     setup.drawnGrid = thinned.grid;
     setup.thinned = true;
     return makePlotForDimensions(setup.dimensions, thinned.grid, thinned.source, thinned.indices,
-                                 setup.geometry);
+                                 setup.geometry, SurfaceNormals::Smooth);
 }
 
 } // namespace
@@ -231,10 +231,6 @@ void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup,
         clearWithNote(setup, noteFor(result));
         return;
     }
-    if (setup.dimensions == 3)
-        smoothSurfaceNormals(setup.geometry.vertices, setup.geometry.ranges,
-                             static_cast<uint32_t>(setup.drawnGrid.xQuads),
-                             static_cast<uint32_t>(setup.drawnGrid.zQuads));
     for (const PlotSurfaceChoice& d : input.dependentVariables) {
         if (d.included) {
             setup.colors.push_back({d.color.red, d.color.green, d.color.blue, surfaceAlpha});

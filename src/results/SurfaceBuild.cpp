@@ -2,6 +2,7 @@
 
 #include "common/ParallelChunks.h"
 #include "results/SurfaceQuadRow.h"
+#include "results/SurfaceSmoothRow.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,10 +19,11 @@ namespace {
 class SurfaceBuild {
 public:
     SurfaceBuild(const PlotGrid& grid, const PlotSource& source, const IndexSet& indices,
-                 std::span<const SurfaceColumn> surfaces)
-        : source_(source), indices_(indices), surfaces_(surfaces), width_(source.columns.size()),
-          xQuads_(uint32_t(grid.xQuads)), zQuads_(uint32_t(grid.zQuads)),
-          zEdges_(uint64_t(grid.zEdges)), xs_(xQuads_ + 1), zs_(zQuads_ + 1) {
+                 std::span<const SurfaceColumn> surfaces, SurfaceNormals normals)
+        : normals_(normals), source_(source), indices_(indices), surfaces_(surfaces),
+          width_(source.columns.size()), xQuads_(uint32_t(grid.xQuads)),
+          zQuads_(uint32_t(grid.zQuads)), zEdges_(uint64_t(grid.zEdges)), xs_(xQuads_ + 1),
+          zs_(zQuads_ + 1) {
         const auto hx = static_cast<float>(grid.xQuads * 0.5);
         const auto hz = static_cast<float>(grid.zQuads * 0.5);
         for (uint32_t i = 0; i <= xQuads_; ++i)
@@ -40,6 +42,18 @@ public:
         const uint64_t rowsPerChunk = std::max<uint64_t>(1, chunkQuads / zQuads_);
         const size_t chunks = size_t((rows + rowsPerChunk - 1) / rowsPerChunk);
         const size_t workers = chunkWorkers(chunks);
+        if (normals_ == SurfaceNormals::Smooth) {
+            std::vector<SmoothScratch> scratch;
+            scratch.reserve(workers);
+            for (size_t w = 0; w < workers; ++w)
+                scratch.emplace_back(zQuads_);
+            runChunks(chunks, workers, [&](size_t chunk, size_t worker) {
+                const uint64_t first = chunk * rowsPerChunk;
+                buildSmoothRows(first, std::min(rows, first + rowsPerChunk), scratch[worker],
+                                vertices);
+            });
+            return;
+        }
         std::vector<Scratch> scratch;
         scratch.reserve(workers);
         for (size_t w = 0; w < workers; ++w)
@@ -92,6 +106,70 @@ private:
         }
     }
 
+    // What a worker keeps for the smoothed build, four grid lines around the quad row written:
+    // the heights on the lines i - 1 ... i + 2, the triangle normals of the quad rows i - 1 ... i +
+    // 1 and the smoothed normals of the lines i and i + 1, each moved along as the row advances.
+    struct SmoothScratch {
+        std::vector<float> heights[4];
+        TriangleNormalRow triangles[3];
+        PointNormalLine points[2];
+        explicit SmoothScratch(uint32_t quads)
+            : heights{std::vector<float>(quads + 1), std::vector<float>(quads + 1),
+                      std::vector<float>(quads + 1), std::vector<float>(quads + 1)},
+              triangles{TriangleNormalRow(quads), TriangleNormalRow(quads),
+                        TriangleNormalRow(quads)},
+              points{PointNormalLine(quads), PointNormalLine(quads)} {}
+    };
+
+    // The smoothed build walks the grid once: each quad row's triangle normals are worked out
+    // from the heights before the row is written, and each grid line's point normals from the
+    // quad rows on both sides of it, so the vertex data are written once with their final
+    // normals. A chunk starts by working out the line and the quad row before its first row.
+    void buildSmoothRows(uint64_t first, uint64_t end, SmoothScratch& s, float* vertices) const {
+        auto& [lineBefore, near, far, lineAfter] = s.heights;
+        auto& [rowBefore, row, rowAfter] = s.triangles;
+        auto& [nearPoints, farPoints] = s.points;
+        for (uint64_t r = first; r < end; ++r) {
+            const SurfaceColumn& surface = surfaces_[r / xQuads_];
+            const auto i = uint32_t(r % xQuads_);
+            if (r == first || i == 0) {
+                heightsAt(surface, i, near);
+                heightsAt(surface, i + 1, far);
+                triangleNormalsOfRow(xs_[i], xs_[i + 1], zs_.data(), near.data(), far.data(),
+                                     zQuads_, row);
+                if (i > 0) {
+                    heightsAt(surface, i - 1, lineBefore);
+                    triangleNormalsOfRow(xs_[i - 1], xs_[i], zs_.data(), lineBefore.data(),
+                                         near.data(), zQuads_, rowBefore);
+                }
+                pointNormalsOfLine(i > 0 ? &rowBefore : nullptr, &row, zQuads_, nearPoints);
+            }
+            const bool lastRow = i + 1 == xQuads_;
+            if (!lastRow) {
+                heightsAt(surface, i + 2, lineAfter);
+                triangleNormalsOfRow(xs_[i + 1], xs_[i + 2], zs_.data(), far.data(),
+                                     lineAfter.data(), zQuads_, rowAfter);
+            }
+            pointNormalsOfLine(&row, lastRow ? nullptr : &rowAfter, zQuads_, farPoints);
+            const bool prefetch = i + 3 <= xQuads_ && r + 1 < end;
+            const SmoothQuadRow quads{xs_[i],     xs_[i + 1], zs_.data(),  near.data(),
+                                      far.data(), &row,       &nearPoints, &farPoints};
+            float* out = vertices + r * zQuads_ * floatsPerQuad;
+            for (uint32_t k = 0; k < zQuads_; k += quadsPerPrefetch) {
+                const uint32_t count = std::min(quadsPerPrefetch, zQuads_ - k);
+                if (prefetch)
+                    prefetchRow(surface, i + 3, k, k + count == zQuads_ ? count + 1 : count);
+                out = writeSmoothQuads(quads, k, count, out);
+            }
+            lineBefore.swap(near);
+            near.swap(far);
+            far.swap(lineAfter);
+            std::swap(rowBefore, row);
+            std::swap(row, rowAfter);
+            std::swap(nearPoints, farPoints);
+        }
+    }
+
     void heightsAt(const SurfaceColumn& surface, uint32_t i, std::vector<float>& heights) const {
         const uint32_t* rows = indices_.data() + i * zEdges_;
         for (uint32_t k = 0; k <= zQuads_; ++k) {
@@ -111,6 +189,7 @@ private:
             __builtin_prefetch(data + size_t{rows[n]} * width_);
     }
 
+    SurfaceNormals normals_;
     const PlotSource& source_;
     const IndexSet& indices_;
     std::span<const SurfaceColumn> surfaces_;
@@ -123,8 +202,9 @@ private:
 } // namespace
 
 void buildSurfaces(const PlotGrid& grid, const PlotSource& source, const IndexSet& indices,
-                   std::span<const SurfaceColumn> surfaces, float* vertices) {
-    SurfaceBuild(grid, source, indices, surfaces).run(vertices);
+                   std::span<const SurfaceColumn> surfaces, SurfaceNormals normals,
+                   float* vertices) {
+    SurfaceBuild(grid, source, indices, surfaces, normals).run(vertices);
 }
 
 } // namespace sorvane

@@ -21,6 +21,7 @@ struct SurfaceColumn {
 // Several threads share the work when the surfaces are large. Only the storage for the work may
 // throw (std::bad_alloc), before anything is written.
 void buildSurfaces(const PlotGrid& grid, const PlotSource& source, const IndexSet& indices,
-                   std::span<const SurfaceColumn> surfaces, float* vertices);
+                   std::span<const SurfaceColumn> surfaces, SurfaceNormals normals,
+                   float* vertices);
 
 } // namespace sorvane
