@@ -34,14 +34,10 @@ public:
 
     void run(float* vertices) {
         const uint64_t rows = uint64_t{xQuads_} * surfaces_.size();
-        // Several chunks a core, so that the cores finish together: a thinned plot's 160,000
-        // quads made only 10 chunks of the largest size, which left 5 of 15 cores idle.
-        const uint64_t cores = chunkWorkers(std::numeric_limits<size_t>::max());
-        const uint64_t chunkQuads = std::clamp<uint64_t>(rows * zQuads_ / (chunksPerCore * cores),
-                                                         minQuadsPerChunk, quadsPerChunk);
-        const uint64_t rowsPerChunk = std::max<uint64_t>(1, chunkQuads / zQuads_);
-        const size_t chunks = size_t((rows + rowsPerChunk - 1) / rowsPerChunk);
-        const size_t workers = chunkWorkers(chunks);
+        const SurfaceChunks plan = surfaceChunks(rows, zQuads_);
+        const uint64_t rowsPerChunk = plan.rowsPerChunk;
+        const size_t chunks = plan.chunks;
+        const size_t workers = plan.workers;
         if (normals_ == SurfaceNormals::Smooth) {
             std::vector<SmoothScratch> scratch;
             scratch.reserve(workers);
@@ -51,6 +47,7 @@ public:
                 const uint64_t first = chunk * rowsPerChunk;
                 buildSmoothRows(first, std::min(rows, first + rowsPerChunk), scratch[worker],
                                 vertices);
+                finishSmoothQuads();
             });
             return;
         }
@@ -66,11 +63,6 @@ public:
 
 private:
     static constexpr uint64_t floatsPerQuad = 6 * floatsPer3DVertex;
-
-    // Enough quads that handing a chunk to a thread costs little beside building it.
-    static constexpr uint64_t quadsPerChunk = 16384;
-    static constexpr uint64_t minQuadsPerChunk = 2048;
-    static constexpr uint64_t chunksPerCore = 4;
 
     // Heights along the depth axis at a quad row's two horizontal grid lines.
     struct Scratch {
@@ -142,7 +134,8 @@ private:
                     triangleNormalsOfRow(xs_[i - 1], xs_[i], zs_.data(), lineBefore.data(),
                                          near.data(), zQuads_, rowBefore);
                 }
-                pointNormalsOfLine(i > 0 ? &rowBefore : nullptr, &row, zQuads_, nearPoints);
+                pointNormalsOfLine(i > 0 ? &rowBefore : nullptr, &row, xs_[i], zs_.data(),
+                                   near.data(), zQuads_, nearPoints);
             }
             const bool lastRow = i + 1 == xQuads_;
             if (!lastRow) {
@@ -150,10 +143,10 @@ private:
                 triangleNormalsOfRow(xs_[i + 1], xs_[i + 2], zs_.data(), far.data(),
                                      lineAfter.data(), zQuads_, rowAfter);
             }
-            pointNormalsOfLine(&row, lastRow ? nullptr : &rowAfter, zQuads_, farPoints);
+            pointNormalsOfLine(&row, lastRow ? nullptr : &rowAfter, xs_[i + 1], zs_.data(),
+                               far.data(), zQuads_, farPoints);
             const bool prefetch = i + 3 <= xQuads_ && r + 1 < end;
-            const SmoothQuadRow quads{xs_[i],     xs_[i + 1], zs_.data(),  near.data(),
-                                      far.data(), &row,       &nearPoints, &farPoints};
+            const SmoothQuadRow quads{&row, &nearPoints, &farPoints};
             float* out = vertices + r * zQuads_ * floatsPerQuad;
             for (uint32_t k = 0; k < zQuads_; k += quadsPerPrefetch) {
                 const uint32_t count = std::min(quadsPerPrefetch, zQuads_ - k);
@@ -200,6 +193,23 @@ private:
 };
 
 } // namespace
+
+SurfaceChunks surfaceChunks(uint64_t quadRows, uint32_t zQuads) {
+    // Enough quads that handing a chunk to a thread costs little beside building it.
+    constexpr uint64_t quadsPerChunk = 16384;
+    constexpr uint64_t minQuadsPerChunk = 2048;
+    // Several chunks a core, so that the cores finish together: a thinned plot's 160,000 quads
+    // made only 10 chunks of the largest size, which left 5 of 15 cores idle.
+    constexpr uint64_t chunksPerCore = 4;
+    const uint64_t cores = chunkWorkers(std::numeric_limits<size_t>::max());
+    const uint64_t chunkQuads = std::clamp<uint64_t>(quadRows * zQuads / (chunksPerCore * cores),
+                                                     minQuadsPerChunk, quadsPerChunk);
+    SurfaceChunks plan;
+    plan.rowsPerChunk = std::max<uint64_t>(1, chunkQuads / std::max<uint32_t>(zQuads, 1));
+    plan.chunks = size_t((quadRows + plan.rowsPerChunk - 1) / plan.rowsPerChunk);
+    plan.workers = chunkWorkers(plan.chunks);
+    return plan;
+}
 
 void buildSurfaces(const PlotGrid& grid, const PlotSource& source, const IndexSet& indices,
                    std::span<const SurfaceColumn> surfaces, SurfaceNormals normals,

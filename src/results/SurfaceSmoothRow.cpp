@@ -3,6 +3,11 @@
 #include "results/SurfaceLanes.h"
 
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace sorvane {
 
@@ -12,23 +17,28 @@ using namespace surface_lanes;
 
 // Room past the end, so that a group of four read from the last places stays in the storage.
 constexpr uint32_t pad = 4;
+constexpr uint32_t floatsPerVertex = 6;
 
-Lanes select(LaneMask stands, Lanes point, Lanes own) {
-    return stands ? point : own;
-}
-
-// One grid point's normal from its terms in order, made unit length; a sum of length 0 stays.
-void finishPoint(float (&sum)[3], PointNormalLine& line, uint32_t k) {
+// One grid point's vertex from its normal's terms summed in order, made unit length; a sum of
+// length 0 stays as it is.
+void finishPoint(float (&sum)[3], float x, float height, float z, PointNormalLine& line,
+                 uint32_t k) {
     const float length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
     if (length > 0.0f) {
         sum[0] /= length;
         sum[1] /= length;
         sum[2] /= length;
     }
-    line.x[k] = sum[0];
-    line.y[k] = sum[1];
-    line.z[k] = sum[2];
-    line.stands[k] = sum[0] != 0.0f || sum[1] != 0.0f || sum[2] != 0.0f ? -1 : 0;
+    float* vertex = line.vertices.data() + size_t{k} * floatsPerVertex;
+    vertex[0] = sum[0];
+    vertex[1] = sum[1];
+    vertex[2] = sum[2];
+    vertex[3] = x;
+    vertex[4] = height;
+    vertex[5] = z;
+    const bool stands = sum[0] != 0.0f || sum[1] != 0.0f || sum[2] != 0.0f;
+    line.stands[k] = stands ? -1 : 0;
+    line.allStand = line.allStand && stands;
 }
 
 void addTriangle(float (&sum)[3], const std::vector<float>& x, const std::vector<float>& y,
@@ -38,8 +48,9 @@ void addTriangle(float (&sum)[3], const std::vector<float>& x, const std::vector
     sum[2] += z[k];
 }
 
-void pointNormal(const TriangleNormalRow* before, const TriangleNormalRow* after, uint32_t quads,
-                 uint32_t k, PointNormalLine& line) {
+void pointNormal(const TriangleNormalRow* before, const TriangleNormalRow* after, float x,
+                 const float* zs, const float* heights, uint32_t quads, uint32_t k,
+                 PointNormalLine& line) {
     float sum[3] = {0.0f, 0.0f, 0.0f};
     if (before && k > 0) {
         addTriangle(sum, before->ax, before->ay, before->az, k - 1);
@@ -53,19 +64,21 @@ void pointNormal(const TriangleNormalRow* before, const TriangleNormalRow* after
         addTriangle(sum, after->ax, after->ay, after->az, k);
         addTriangle(sum, after->bx, after->by, after->bz, k);
     }
-    finishPoint(sum, line, k);
+    finishPoint(sum, x, heights[k], zs[k], line, k);
 }
 
 // Points k ... k + 3 of a line between two quad rows, none of them at a line's end: the same six
-// terms in the same order as pointNormal adds them.
-void fourPointNormals(const TriangleNormalRow& before, const TriangleNormalRow& after, uint32_t k,
-                      PointNormalLine& line) {
+// terms in the same order as pointNormal adds them, and the same steps to unit length. Returns
+// where the normals stand.
+LaneMask fourPointNormals(const TriangleNormalRow& before, const TriangleNormalRow& after, float x,
+                          const float* zs, const float* heights, uint32_t k,
+                          PointNormalLine& line) {
     Lanes sum[3] = {Lanes{}, Lanes{}, Lanes{}};
-    const auto add = [&](const std::vector<float>& x, const std::vector<float>& y,
-                         const std::vector<float>& z, uint32_t at) {
-        sum[0] += load(x.data() + at);
-        sum[1] += load(y.data() + at);
-        sum[2] += load(z.data() + at);
+    const auto add = [&](const std::vector<float>& tx, const std::vector<float>& ty,
+                         const std::vector<float>& tz, uint32_t at) {
+        sum[0] += load(tx.data() + at);
+        sum[1] += load(ty.data() + at);
+        sum[2] += load(tz.data() + at);
     };
     add(before.ax, before.ay, before.az, k - 1);
     add(before.bx, before.by, before.bz, k - 1);
@@ -77,81 +90,92 @@ void fourPointNormals(const TriangleNormalRow& before, const TriangleNormalRow& 
     const LaneMask positive = length > 0.0f;
     for (Lanes& c : sum)
         c = positive ? c / length : c;
-    store(line.x.data() + k, sum[0]);
-    store(line.y.data() + k, sum[1]);
-    store(line.z.data() + k, sum[2]);
-    const LaneMask stands = sum[0] != 0.0f || sum[1] != 0.0f || sum[2] != 0.0f;
+    const LaneMask stands = (sum[0] != 0.0f) | (sum[1] != 0.0f) | (sum[2] != 0.0f);
     std::memcpy(line.stands.data() + k, &stands, sizeof stands);
+    // The four vertices nx ny nz x y z one after the other: the normals and x turned into one
+    // group of four a point, the heights and depths paired point by point.
+    const Lanes X = Lanes{} + x;
+    const Pairs xy = interleave(sum[0], sum[1]), zx = interleave(sum[2], X);
+    const Lanes p0 = __builtin_shufflevector(xy.first, zx.first, 0, 1, 4, 5);
+    const Lanes p1 = __builtin_shufflevector(xy.first, zx.first, 2, 3, 6, 7);
+    const Lanes p2 = __builtin_shufflevector(xy.second, zx.second, 0, 1, 4, 5);
+    const Lanes p3 = __builtin_shufflevector(xy.second, zx.second, 2, 3, 6, 7);
+    const Pairs hz = interleave(load(heights + k), load(zs + k));
+    float* out = line.vertices.data() + size_t{k} * floatsPerVertex;
+    store(out, p0);
+    store(out + 4, __builtin_shufflevector(hz.first, p1, 0, 1, 4, 5));
+    store(out + 8, __builtin_shufflevector(p1, hz.first, 2, 3, 6, 7));
+    store(out + 12, p2);
+    store(out + 16, __builtin_shufflevector(hz.second, p3, 0, 1, 4, 5));
+    store(out + 20, __builtin_shufflevector(p3, hz.second, 2, 3, 6, 7));
+    return stands;
 }
 
-float* put(float* out, float nx, float ny, float nz, float x, float y, float z) {
-    out[0] = nx;
-    out[1] = ny;
-    out[2] = nz;
-    out[3] = x;
-    out[4] = y;
-    out[5] = z;
-    return out + 6;
+// A vertex at point k of `line`: the point's normal where it stands, else its triangle's `own`.
+float* putAt(float* out, const PointNormalLine& line, uint32_t k, const float (&own)[3]) {
+    const float* vertex = line.vertices.data() + size_t{k} * floatsPerVertex;
+    std::memcpy(out, line.stands[k] ? vertex : own, 3 * sizeof(float));
+    std::memcpy(out + 3, vertex + 3, 3 * sizeof(float));
+    return out + floatsPerVertex;
 }
 
-// A vertex at point k of `line`: the point's normal where it stands, else the triangle's.
-float* putAt(float* out, const PointNormalLine& line, uint32_t k, const float (&own)[3], float x,
-             float y, float z) {
-    if (line.stands[k])
-        return put(out, line.x[k], line.y[k], line.z[k], x, y, z);
-    return put(out, own[0], own[1], own[2], x, y, z);
-}
-
-float* writeQuad(const SmoothQuadRow& row, uint32_t k, float* out) {
-    const float x0 = row.x0, x1 = row.x1, z0 = row.zs[k], z1 = row.zs[k + 1];
-    const float n0 = row.near[k], n1 = row.near[k + 1], f0 = row.far[k], f1 = row.far[k + 1];
+// A quad where some grid point's triangles cancel out, vertex by vertex.
+float* writeQuadWithOwnNormals(const SmoothQuadRow& row, uint32_t k, float* out) {
     const TriangleNormalRow& t = *row.triangles;
     const float a[3] = {t.ax[k], t.ay[k], t.az[k]};
     const float b[3] = {t.bx[k], t.by[k], t.bz[k]};
     const PointNormalLine& near = *row.nearPoints;
     const PointNormalLine& far = *row.farPoints;
-    out = putAt(out, near, k, a, x0, n0, z0);
-    out = putAt(out, near, k + 1, a, x0, n1, z1);
-    out = putAt(out, far, k + 1, a, x1, f1, z1);
-    out = putAt(out, near, k, b, x0, n0, z0);
-    out = putAt(out, far, k + 1, b, x1, f1, z1);
-    return putAt(out, far, k, b, x1, f0, z0);
+    out = putAt(out, near, k, a);
+    out = putAt(out, near, k + 1, a);
+    out = putAt(out, far, k + 1, a);
+    out = putAt(out, near, k, b);
+    out = putAt(out, far, k + 1, b);
+    return putAt(out, far, k, b);
 }
 
-// A point's normal for four consecutive vertices of the same corner.
-struct Normal4 {
-    Lanes x, y, z;
+// The first two floats of `low` and of `high`, in that order.
+Lanes halves(const float* low, const float* high) {
+    float both[4];
+    std::memcpy(both, low, 2 * sizeof(float));
+    std::memcpy(both + 2, high, 2 * sizeof(float));
+    return load(both);
+}
+
+struct Plain {
+    static void put(float* p, Lanes v) { store(p, v); }
 };
 
-Normal4 cornerNormal(const PointNormalLine& line, uint32_t k, const Lanes (&own)[3]) {
-    const LaneMask stands = loadMask(line.stands.data() + k);
-    return {select(stands, load(line.x.data() + k), own[0]),
-            select(stands, load(line.y.data() + k), own[1]),
-            select(stands, load(line.z.data() + k), own[2])};
-}
+#if defined(__SSE__)
+struct Streamed {
+    static void put(float* p, Lanes v) { _mm_stream_ps(p, v); }
+};
+#else
+using Streamed = Plain;
+#endif
 
-float* writeFourQuads(const SmoothQuadRow& row, uint32_t k, float* out) {
-    const Lanes X0 = Lanes{} + row.x0, X1 = Lanes{} + row.x1;
-    const Lanes z0 = load(row.zs + k), z1 = load(row.zs + k + 1);
-    const Lanes n0 = load(row.near + k), n1 = load(row.near + k + 1);
-    const Lanes f0 = load(row.far + k), f1 = load(row.far + k + 1);
-    const TriangleNormalRow& t = *row.triangles;
-    const Lanes a[3] = {load(t.ax.data() + k), load(t.ay.data() + k), load(t.az.data() + k)};
-    const Lanes b[3] = {load(t.bx.data() + k), load(t.by.data() + k), load(t.bz.data() + k)};
-    const Normal4 v0 = cornerNormal(*row.nearPoints, k, a);
-    const Normal4 v1 = cornerNormal(*row.nearPoints, k + 1, a);
-    const Normal4 v2 = cornerNormal(*row.farPoints, k + 1, a);
-    const Normal4 v3 = cornerNormal(*row.nearPoints, k, b);
-    const Normal4 v4 = cornerNormal(*row.farPoints, k + 1, b);
-    const Normal4 v5 = cornerNormal(*row.farPoints, k, b);
-    // A quad's floats in groups of four: v0 (normal, position) v1 ... v5, six floats each.
-    const Lanes slots[36] = {v0.x, v0.y, v0.z, X0, n0, z0, v1.x, v1.y, v1.z, X0, n1, z1,
-                             v2.x, v2.y, v2.z, X1, f1, z1, v3.x, v3.y, v3.z, X0, n0, z0,
-                             v4.x, v4.y, v4.z, X1, f1, z1, v5.x, v5.y, v5.z, X1, f0, z0};
-    for (int g = 0; g < 36; g += 4)
-        storeGroup(out + g, interleave(slots[g], slots[g + 1]),
-                   interleave(slots[g + 2], slots[g + 3]));
-    return out + 4 * 36;
+// Quads whose grid points all stand: each vertex is its point's, so a quad is its six vertices
+// copied from the two lines, v0 v1 from near points k and k + 1 (side by side there), v2 v4 far
+// point k + 1, v3 near point k and v5 far point k, written 16 bytes at a time.
+template <typename Store>
+float* copyQuads(const PointNormalLine& nearLine, const PointNormalLine& farLine, uint32_t first,
+                 uint32_t end, float* out) {
+    for (uint32_t k = first; k < end; ++k) {
+        const float* near = nearLine.vertices.data() + size_t{k} * floatsPerVertex;
+        const float* far = farLine.vertices.data() + size_t{k} * floatsPerVertex;
+        const Lanes farNext = load(far + 6);
+        Store::put(out, load(near));
+        Store::put(out + 4, load(near + 4));
+        Store::put(out + 8, load(near + 8));
+        Store::put(out + 12, farNext);
+        Store::put(out + 16, halves(far + 10, near));
+        Store::put(out + 20, load(near + 2));
+        Store::put(out + 24, farNext);
+        Store::put(out + 28, halves(far + 10, far));
+        Store::put(out + 32, load(far + 2));
+        out += 36;
+    }
+    return out;
 }
 
 } // namespace
@@ -161,7 +185,7 @@ TriangleNormalRow::TriangleNormalRow(uint32_t quads)
       bz(quads + pad) {}
 
 PointNormalLine::PointNormalLine(uint32_t quads)
-    : x(quads + 1 + pad), y(quads + 1 + pad), z(quads + 1 + pad), stands(quads + 1 + pad) {}
+    : vertices(size_t{quads + 1} * floatsPerVertex), stands(quads + 1 + pad) {}
 
 void triangleNormalsOfRow(float x0, float x1, const float* zs, const float* near, const float* far,
                           uint32_t quads, TriangleNormalRow& normals) {
@@ -192,29 +216,41 @@ void triangleNormalsOfRow(float x0, float x1, const float* zs, const float* near
     }
 }
 
-void pointNormalsOfLine(const TriangleNormalRow* before, const TriangleNormalRow* after,
-                        uint32_t quads, PointNormalLine& line) {
+void pointNormalsOfLine(const TriangleNormalRow* before, const TriangleNormalRow* after, float x,
+                        const float* zs, const float* heights, uint32_t quads,
+                        PointNormalLine& line) {
+    line.allStand = true;
     if (!before || !after) {
         for (uint32_t k = 0; k <= quads; ++k)
-            pointNormal(before, after, quads, k, line);
+            pointNormal(before, after, x, zs, heights, quads, k, line);
         return;
     }
-    pointNormal(before, after, quads, 0, line);
+    pointNormal(before, after, x, zs, heights, quads, 0, line);
     uint32_t k = 1;
+    LaneMask stand = ~LaneMask{};
     for (; k + 4 <= quads; k += 4)
-        fourPointNormals(*before, *after, k, line);
+        stand &= fourPointNormals(*before, *after, x, zs, heights, k, line);
+    line.allStand = line.allStand && stand[0] && stand[1] && stand[2] && stand[3];
     for (; k <= quads; ++k)
-        pointNormal(before, after, quads, k, line);
+        pointNormal(before, after, x, zs, heights, quads, k, line);
 }
 
 float* writeSmoothQuads(const SmoothQuadRow& row, uint32_t first, uint32_t count, float* out) {
     const uint32_t end = first + count;
-    uint32_t k = first;
-    for (; k + 4 <= end; k += 4)
-        out = writeFourQuads(row, k, out);
-    for (; k < end; ++k)
-        out = writeQuad(row, k, out);
-    return out;
+    if (!row.nearPoints->allStand || !row.farPoints->allStand) {
+        for (uint32_t k = first; k < end; ++k)
+            out = writeQuadWithOwnNormals(row, k, out);
+        return out;
+    }
+    if (reinterpret_cast<uintptr_t>(out) % 16 == 0)
+        return copyQuads<Streamed>(*row.nearPoints, *row.farPoints, first, end, out);
+    return copyQuads<Plain>(*row.nearPoints, *row.farPoints, first, end, out);
+}
+
+void finishSmoothQuads() {
+#if defined(__SSE__)
+    _mm_sfence();
+#endif
 }
 
 } // namespace sorvane

@@ -45,7 +45,9 @@ std::vector<float> flatThenSmoothed(const PlotGrid& grid, const PlotSource& sour
     return geometry.vertices;
 }
 
-enum class Values { Waves, Steps, SomeNotNumbers, NoMaximum };
+// Huge: spikes whose cross products overflow, so that the normals of the triangles round to 0 and
+// cancel out at the spikes, whose vertices keep their own triangles' normals.
+enum class Values { Waves, Steps, SomeNotNumbers, NoMaximum, Huge };
 
 struct SmoothCase {
     const char* name;
@@ -75,6 +77,9 @@ TEST_P(SmoothBuild, GivesTheFloatsOfAFlatBuildSmoothedAfterwards) {
         case Values::Steps:
             values[n] = float((n * 7) % 5 / 2); // flat stretches beside steps
             break;
+        case Values::Huge:
+            values[n] = n % 7 == 3 ? 1e25f : 0.5f; // spikes amid flat stretches
+            break;
         case Values::SomeNotNumbers:
             values[n] = n % 17 == 3 ? notANumber : n % 23 == 5 ? infinite : 0.1f * float(n % 11);
             break;
@@ -88,6 +93,12 @@ TEST_P(SmoothBuild, GivesTheFloatsOfAFlatBuildSmoothedAfterwards) {
     const PlotGrid grid{surfaces, c.xEdges, c.xEdges - 1, c.zEdges, c.zEdges - 1};
 
     const std::vector<float> expected = flatThenSmoothed(grid, source, rows);
+    if (c.values == Values::Huge) {
+        size_t ownNormals = 0;
+        for (size_t v = 0; v < expected.size(); v += 6)
+            ownNormals += expected[v] == 0.0f && expected[v + 1] == 0.0f && expected[v + 2] == 0.0f;
+        ASSERT_GT(ownNormals, 0u) << "no grid point where the normals cancel out";
+    }
     PlotGeometry smooth;
     smooth.vertices.assign(expected.size(), 12345.0f); // storage kept from an earlier build
     ASSERT_EQ(makePlotForDimensions(3, grid, source, rows, smooth, SurfaceNormals::Smooth),
@@ -114,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         SmoothCase{"OneQuad", 2, 2, {in}, Values::Steps},
         SmoothCase{"FiveDeep", 7, 6, {in}, Values::Waves},
         SmoothCase{"ValuesNotNumbersAndInfinite", 41, 37, {in, in}, Values::SomeNotNumbers},
-        SmoothCase{"NoUsableMaximum", 30, 30, {in}, Values::NoMaximum}),
+        SmoothCase{"NoUsableMaximum", 30, 30, {in}, Values::NoMaximum},
+        SmoothCase{"NormalsThatCancelOut", 33, 29, {in, in}, Values::Huge}),
     [](const testing::TestParamInfo<SmoothCase>& info) { return std::string(info.param.name); });
 
 // The plot set-up draws surfaces lit smoothly, at full detail and thinned for a view.
