@@ -3,7 +3,11 @@
 // deep against the same levels side by side. Each side's result (the tree, the parsed
 // document) is released outside the measured time; whatever the reading makes and releases on
 // its way is measured. Both sides get the same warm-up, the same repetitions and the median, and
-// every repetition starts from the same heap (see mergeFreedBlocks).
+// every repetition starts from the same heap (see mergeFreedBlocks). Both run on one thread, and
+// the ratios are of the processor time each takes (the time in the kernel, reading the file and
+// faulting pages in, included): on a shared machine the elapsed time of a half-second run also
+// holds the time it waited for a core, which differed by half from one repetition to the next
+// and moved the ratio between 0.92 and 1.43. The elapsed times are printed beside it.
 #include "BenchMode.h"
 #include "document/ModelTreeBuilder.h"
 
@@ -185,6 +189,8 @@ xmlDocPtr parseWithLibxml(const QByteArray& path) {
 
 double parseSeconds = 0;
 double buildSeconds = 0;
+double parseElapsed = 0;
+double buildElapsed = 0;
 double flatSeconds = 0;
 double deepSeconds = 0;
 
@@ -243,12 +249,16 @@ public:
         for (const Run& run : runs) {
             if (run.aggregate_name != "median")
                 continue;
-            const double seconds = run.GetAdjustedRealTime() / 1e3; // reported in ms
-            if (run.benchmark_name().rfind("BM_LibxmlParse", 0) == 0)
+            const double seconds = run.GetAdjustedCPUTime() / 1e3; // reported in ms
+            const double elapsed = run.GetAdjustedRealTime() / 1e3;
+            if (run.benchmark_name().rfind("BM_LibxmlParse", 0) == 0) {
                 parseSeconds = seconds;
-            else if (run.benchmark_name().rfind("BM_ReadAndBuildTree", 0) == 0)
+                parseElapsed = elapsed;
+            } else if (run.benchmark_name().rfind("BM_ReadAndBuildTree", 0) == 0) {
                 buildSeconds = seconds;
-            else if (run.benchmark_name().rfind("BM_LevelsTree/0", 0) == 0)
+                buildElapsed = elapsed;
+            }
+            if (run.benchmark_name().rfind("BM_LevelsTree/0", 0) == 0)
                 flatSeconds = seconds;
             else if (run.benchmark_name().rfind("BM_LevelsTree/1", 0) == 0)
                 deepSeconds = seconds;
@@ -289,12 +299,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (parseSeconds > 0 && buildSeconds > 0) {
         char what[96];
-        char detail[64];
+        char detail[128];
         std::snprintf(what, sizeof what,
                       "model of %d objects (%.1f MB): read and build tree / libxml2 parse",
                       kObjects, fixture().bytes / 1e6);
-        std::snprintf(detail, sizeof detail, "%.0f ms / %.0f ms", buildSeconds * 1e3,
-                      parseSeconds * 1e3);
+        std::snprintf(detail, sizeof detail,
+                      "%.0f ms / %.0f ms of processor time; elapsed %.0f ms / %.0f ms (%.2f)",
+                      buildSeconds * 1e3, parseSeconds * 1e3, buildElapsed * 1e3,
+                      parseElapsed * 1e3, buildElapsed / parseElapsed);
         sorvane::bench::reportGoal(what, buildSeconds / parseSeconds, 1.5, true, detail);
     }
     if (flatSeconds > 0 && deepSeconds > 0) {
