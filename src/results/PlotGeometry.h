@@ -59,8 +59,9 @@ VertexBuildResult make2DVertexData(const PlotGrid& grid, const PlotSource& sourc
                                    const IndexSet& indices, std::vector<float>& vertices);
 
 // The normals the vertices of a surface carry: Flat, each its triangle's; Smooth, the normal of
-// its grid point as smoothSurfaceNormals (SurfaceSmoothing.h) gives it, float for float, worked
-// out in the same walk over the grid that writes the vertices.
+// its grid point as smoothSurfaceNormals (SurfaceSmoothing.h) gives it, float for float (a
+// normal summed from values that are not numbers is not a number either way, its sign bit as the
+// additions fall), worked out in the same walk over the grid that writes the vertices.
 enum class SurfaceNormals { Flat, Smooth };
 
 // One surface of flat-shaded triangles per included column over an xQuads by zQuads grid from -1
