@@ -7,7 +7,8 @@
 // the ratios are of the processor time each takes (the time in the kernel, reading the file and
 // faulting pages in, included): on a shared machine the elapsed time of a half-second run also
 // holds the time it waited for a core, which differed by half from one repetition to the next
-// and moved the ratio between 0.92 and 1.43. The elapsed times are printed beside it.
+// and moved the ratio between 0.92 and 1.43. The goal's ratio is of pairs timed back to back (see
+// BM_BuildAgainstParse); the elapsed times are printed beside it.
 #include "BenchMode.h"
 #include "document/ModelTreeBuilder.h"
 
@@ -21,8 +22,11 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <limits>
+#include <vector>
 
 using namespace sorvane;
 
@@ -225,6 +229,62 @@ void BM_ReadAndBuildTree(benchmark::State& state) {
     }
 }
 
+// The processor time of this thread.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The goal's figure: each repetition times one parse and one build back to back, the first of
+// the two taking turns, and keeps their ratio; the figure is the median of those ratios. Timed
+// one side after the other, as the two benchmarks above are, a change in the machine's load
+// between them moved the ratio of their medians (1.17 to 1.89 in six runs under the same load);
+// a pair shares what the machine does in that second.
+std::vector<double> pairRatios;
+
+void BM_BuildAgainstParse(benchmark::State& state) {
+    const QByteArray path = QFile::encodeName(fixture().path);
+    for (auto _ : state) {
+        const auto parse = [&] {
+            const double start = threadSeconds();
+            xmlDocPtr doc = parseWithLibxml(path);
+            const double seconds = threadSeconds() - start;
+            xmlFreeDoc(doc);
+            mergeFreedBlocks();
+            return doc ? seconds : 0.0;
+        };
+        const auto build = [&] {
+            const double start = threadSeconds();
+            ModelTreeBuild tree = buildModelTree(fixture().path);
+            const double seconds = threadSeconds() - start;
+            const bool built = tree.built() && !tree.tree.topLevelNodes().empty();
+            tree = ModelTreeBuild();
+            mergeFreedBlocks();
+            return built ? seconds : 0.0;
+        };
+        double parseTime = 0, buildTime = 0;
+        if (pairRatios.size() % 2 == 0) {
+            parseTime = parse();
+            buildTime = build();
+        } else {
+            buildTime = build();
+            parseTime = parse();
+        }
+        if (parseTime <= 0 || buildTime <= 0) {
+            state.SkipWithError("parse or build failed");
+            break;
+        }
+        pairRatios.push_back(buildTime / parseTime);
+    }
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // Reading, building and freeing the tree of the 50,000 levels, deep or flat.
 void BM_LevelsTree(benchmark::State& state) {
     const Fixture& model = chainFixture(state.range(0) != 0);
@@ -277,6 +337,10 @@ BENCHMARK(BM_ReadAndBuildTree)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(sorvane::bench::scaled(7, 3));
+BENCHMARK(BM_BuildAgainstParse)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(sorvane::bench::scaled(9, 3));
 BENCHMARK(BM_LevelsTree)
     ->Arg(0)
     ->Arg(1)
@@ -297,17 +361,20 @@ int main(int argc, char** argv) {
     mergeFreedBlocks();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (parseSeconds > 0 && buildSeconds > 0) {
+    if (parseSeconds > 0 && buildSeconds > 0 && !pairRatios.empty()) {
         char what[96];
-        char detail[128];
+        char detail[192];
         std::snprintf(what, sizeof what,
                       "model of %d objects (%.1f MB): read and build tree / libxml2 parse",
                       kObjects, fixture().bytes / 1e6);
+        const auto [lowest, highest] = std::minmax_element(pairRatios.begin(), pairRatios.end());
         std::snprintf(detail, sizeof detail,
-                      "%.0f ms / %.0f ms of processor time; elapsed %.0f ms / %.0f ms (%.2f)",
-                      buildSeconds * 1e3, parseSeconds * 1e3, buildElapsed * 1e3,
-                      parseElapsed * 1e3, buildElapsed / parseElapsed);
-        sorvane::bench::reportGoal(what, buildSeconds / parseSeconds, 1.5, true, detail);
+                      "median of %zu pairs (%.2f to %.2f); medians apart %.0f ms / %.0f ms of "
+                      "processor time (%.2f), elapsed %.0f ms / %.0f ms (%.2f)",
+                      pairRatios.size(), *lowest, *highest, buildSeconds * 1e3, parseSeconds * 1e3,
+                      buildSeconds / parseSeconds, buildElapsed * 1e3, parseElapsed * 1e3,
+                      buildElapsed / parseElapsed);
+        sorvane::bench::reportGoal(what, median(pairRatios), 1.5, true, detail);
     }
     if (flatSeconds > 0 && deepSeconds > 0) {
         char what[96];
