@@ -3,7 +3,12 @@
 // deep against the same levels side by side. Each side's result (the tree, the parsed
 // document) is released outside the measured time; whatever the reading makes and releases on
 // its way is measured. Both sides get the same warm-up, the same repetitions and the median, and
-// every repetition starts from the same heap (see mergeFreedBlocks).
+// every repetition starts from the same heap (see mergeFreedBlocks). Both run on one thread, and
+// the ratios are of the processor time each takes (the time in the kernel, reading the file and
+// faulting pages in, included): on a shared machine the elapsed time of a half-second run also
+// holds the time it waited for a core, which differed by half from one repetition to the next
+// and moved the ratio between 0.92 and 1.43. The goal's ratio is of pairs timed back to back (see
+// BM_BuildAgainstParse); the elapsed times are printed beside it.
 #include "BenchMode.h"
 #include "document/ModelTreeBuilder.h"
 
@@ -17,8 +22,11 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <limits>
+#include <vector>
 
 using namespace sorvane;
 
@@ -185,6 +193,8 @@ xmlDocPtr parseWithLibxml(const QByteArray& path) {
 
 double parseSeconds = 0;
 double buildSeconds = 0;
+double parseElapsed = 0;
+double buildElapsed = 0;
 double flatSeconds = 0;
 double deepSeconds = 0;
 
@@ -219,6 +229,62 @@ void BM_ReadAndBuildTree(benchmark::State& state) {
     }
 }
 
+// The processor time of this thread.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The goal's figure: each repetition times one parse and one build back to back, the first of
+// the two taking turns, and keeps their ratio; the figure is the median of those ratios. Timed
+// one side after the other, as the two benchmarks above are, a change in the machine's load
+// between them moved the ratio of their medians (1.17 to 1.89 in six runs under the same load);
+// a pair shares what the machine does in that second.
+std::vector<double> pairRatios;
+
+void BM_BuildAgainstParse(benchmark::State& state) {
+    const QByteArray path = QFile::encodeName(fixture().path);
+    for (auto _ : state) {
+        const auto parse = [&] {
+            const double start = threadSeconds();
+            xmlDocPtr doc = parseWithLibxml(path);
+            const double seconds = threadSeconds() - start;
+            xmlFreeDoc(doc);
+            mergeFreedBlocks();
+            return doc ? seconds : 0.0;
+        };
+        const auto build = [&] {
+            const double start = threadSeconds();
+            ModelTreeBuild tree = buildModelTree(fixture().path);
+            const double seconds = threadSeconds() - start;
+            const bool built = tree.built() && !tree.tree.topLevelNodes().empty();
+            tree = ModelTreeBuild();
+            mergeFreedBlocks();
+            return built ? seconds : 0.0;
+        };
+        double parseTime = 0, buildTime = 0;
+        if (pairRatios.size() % 2 == 0) {
+            parseTime = parse();
+            buildTime = build();
+        } else {
+            buildTime = build();
+            parseTime = parse();
+        }
+        if (parseTime <= 0 || buildTime <= 0) {
+            state.SkipWithError("parse or build failed");
+            break;
+        }
+        pairRatios.push_back(buildTime / parseTime);
+    }
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // Reading, building and freeing the tree of the 50,000 levels, deep or flat.
 void BM_LevelsTree(benchmark::State& state) {
     const Fixture& model = chainFixture(state.range(0) != 0);
@@ -243,12 +309,16 @@ public:
         for (const Run& run : runs) {
             if (run.aggregate_name != "median")
                 continue;
-            const double seconds = run.GetAdjustedRealTime() / 1e3; // reported in ms
-            if (run.benchmark_name().rfind("BM_LibxmlParse", 0) == 0)
+            const double seconds = run.GetAdjustedCPUTime() / 1e3; // reported in ms
+            const double elapsed = run.GetAdjustedRealTime() / 1e3;
+            if (run.benchmark_name().rfind("BM_LibxmlParse", 0) == 0) {
                 parseSeconds = seconds;
-            else if (run.benchmark_name().rfind("BM_ReadAndBuildTree", 0) == 0)
+                parseElapsed = elapsed;
+            } else if (run.benchmark_name().rfind("BM_ReadAndBuildTree", 0) == 0) {
                 buildSeconds = seconds;
-            else if (run.benchmark_name().rfind("BM_LevelsTree/0", 0) == 0)
+                buildElapsed = elapsed;
+            }
+            if (run.benchmark_name().rfind("BM_LevelsTree/0", 0) == 0)
                 flatSeconds = seconds;
             else if (run.benchmark_name().rfind("BM_LevelsTree/1", 0) == 0)
                 deepSeconds = seconds;
@@ -267,6 +337,10 @@ BENCHMARK(BM_ReadAndBuildTree)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(sorvane::bench::scaled(7, 3));
+BENCHMARK(BM_BuildAgainstParse)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(sorvane::bench::scaled(9, 3));
 BENCHMARK(BM_LevelsTree)
     ->Arg(0)
     ->Arg(1)
@@ -287,15 +361,20 @@ int main(int argc, char** argv) {
     mergeFreedBlocks();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (parseSeconds > 0 && buildSeconds > 0) {
+    if (parseSeconds > 0 && buildSeconds > 0 && !pairRatios.empty()) {
         char what[96];
-        char detail[64];
+        char detail[192];
         std::snprintf(what, sizeof what,
                       "model of %d objects (%.1f MB): read and build tree / libxml2 parse",
                       kObjects, fixture().bytes / 1e6);
-        std::snprintf(detail, sizeof detail, "%.0f ms / %.0f ms", buildSeconds * 1e3,
-                      parseSeconds * 1e3);
-        sorvane::bench::reportGoal(what, buildSeconds / parseSeconds, 1.5, true, detail);
+        const auto [lowest, highest] = std::minmax_element(pairRatios.begin(), pairRatios.end());
+        std::snprintf(detail, sizeof detail,
+                      "median of %zu pairs (%.2f to %.2f); medians apart %.0f ms / %.0f ms of "
+                      "processor time (%.2f), elapsed %.0f ms / %.0f ms (%.2f)",
+                      pairRatios.size(), *lowest, *highest, buildSeconds * 1e3, parseSeconds * 1e3,
+                      buildSeconds / parseSeconds, buildElapsed * 1e3, parseElapsed * 1e3,
+                      buildElapsed / parseElapsed);
+        sorvane::bench::reportGoal(what, median(pairRatios), 1.5, true, detail);
     }
     if (flatSeconds > 0 && deepSeconds > 0) {
         char what[96];

@@ -4,8 +4,10 @@
 // detail) thinned for an 800 × 600 view: its build against memset of the thinned vertex bytes,
 // and the peak memory of a build against those bytes.
 #include "BenchMode.h"
+#include "common/ParallelChunks.h"
 #include "results/PlotSetup.h"
 #include "results/SimulationData.h"
+#include "results/SurfaceBuild.h"
 
 #include <benchmark/benchmark.h>
 
@@ -154,7 +156,56 @@ const LargeFixture& largeFixture() {
     return f;
 }
 
+// The baseline of the thinned rebuild: memset of the same bytes, shared out in the build's own
+// chunks among the same threads, into storage that is not in the cache (16 buffers in turn, 370
+// MB in all). Two things made the figures of the first baseline, memset of one buffer on one
+// thread, differ from run to run and machine to machine:
+// - The threads: the build runs on every core, the memset ran on one, so the ratio fell as the
+//   build was given more cores and rose when a busy machine left it fewer.
+// - The cache: the thinned bytes (23 MB) fit in a large last-level cache (32 MB here), where
+//   memset of one buffer again and again runs two to three times as fast as into memory when the
+//   machine is quiet, and not at all faster when others fill the cache. The build cannot keep its
+//   storage there: it reads 10 MB of results on the way, and the storage is next read by the
+//   upload to the graphics card, so it writes past the cache into memory, as memset of storage
+//   that is not in the cache does.
+// Both other baselines are measured beside it, for comparison with the figures of earlier runs.
+void memsetLikeTheBuild(float* buffer) {
+    const uint32_t quads = largeView.surfaceEdges() - 1;
+    const SurfaceChunks plan = surfaceChunks(quads, quads);
+    const size_t floatsPerRow = size_t{quads} * 36;
+    runChunks(plan.chunks, plan.workers, [&](size_t chunk, size_t) {
+        const size_t first = chunk * plan.rowsPerChunk;
+        const size_t rows = std::min<size_t>(plan.rowsPerChunk, quads - first);
+        std::memset(buffer + first * floatsPerRow, 0x3f, rows * floatsPerRow * sizeof(float));
+    });
+}
+
 void BM_MemsetThinned(benchmark::State& state) {
+    std::vector<std::vector<float>> buffers(16, std::vector<float>(LargeFixture::floats()));
+    size_t next = 0;
+    for (auto _ : state) {
+        std::vector<float>& buffer = buffers[next++ % buffers.size()];
+        memsetLikeTheBuild(buffer.data());
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) *
+                            int64_t(LargeFixture::floats() * sizeof(float)));
+}
+
+// The same into one buffer again and again, which stays in a cache large enough to hold it.
+void BM_MemsetThinnedCached(benchmark::State& state) {
+    std::vector<float> buffer(LargeFixture::floats());
+    for (auto _ : state) {
+        memsetLikeTheBuild(buffer.data());
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size() * sizeof(float)));
+}
+
+// Memset of one buffer on one thread, the first baseline.
+void BM_MemsetThinnedOneThread(benchmark::State& state) {
     std::vector<float> buffer(LargeFixture::floats());
     for (auto _ : state) {
         std::memset(buffer.data(), 0x3f, buffer.size() * sizeof(float));
@@ -162,23 +213,6 @@ void BM_MemsetThinned(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buffer.size() * sizeof(float)));
-}
-
-// The same memset into storage that is not in the cache: 16 buffers in turn, 370 MB in all. The
-// thinned bytes (23 MB) fit in a large last-level cache (32 MB here), where memset of one buffer
-// again and again runs about twice as fast as into memory; which of the two the baseline sees
-// depends on the machine and on what else runs on it.
-void BM_MemsetThinnedUncached(benchmark::State& state) {
-    std::vector<std::vector<float>> buffers(16, std::vector<float>(LargeFixture::floats()));
-    size_t next = 0;
-    for (auto _ : state) {
-        std::vector<float>& buffer = buffers[next++ % buffers.size()];
-        std::memset(buffer.data(), 0x3f, buffer.size() * sizeof(float));
-        benchmark::DoNotOptimize(buffer.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) *
-                            int64_t(LargeFixture::floats() * sizeof(float)));
 }
 
 // Moving a held value or changing a scale rebuilds the thinned plot into the storage kept.
@@ -253,7 +287,8 @@ double memsetSeconds = 0;
 double rebuildSeconds = 0;
 double freshSeconds = 0;
 double memsetThinnedSeconds = 0;
-double memsetUncachedSeconds = 0;
+double memsetCachedSeconds = 0;
+double memsetOneThreadSeconds = 0;
 double rebuildThinnedSeconds = 0;
 
 // Remembers each run's mean time so the ratios to the baseline can be printed at the end.
@@ -264,8 +299,10 @@ public:
         for (const Run& run : runs) {
             const double seconds = run.GetAdjustedRealTime() / 1e3; // reported in ms
             const std::string name = run.benchmark_name();
-            if (name.rfind("BM_MemsetThinnedUncached", 0) == 0) {
-                memsetUncachedSeconds = seconds;
+            if (name.rfind("BM_MemsetThinnedCached", 0) == 0) {
+                memsetCachedSeconds = seconds;
+            } else if (name.rfind("BM_MemsetThinnedOneThread", 0) == 0) {
+                memsetOneThreadSeconds = seconds;
             } else if (name.rfind("BM_MemsetThinned", 0) == 0) {
                 memsetThinnedSeconds = seconds;
             } else if (name.rfind("BM_Rebuild10000Thinned", 0) == 0) {
@@ -288,7 +325,10 @@ BENCHMARK(BM_Rebuild3D)->Unit(benchmark::kMillisecond)->MinTime(sorvane::bench::
 BENCHMARK(BM_Build3DFresh)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(sorvane::bench::scaled(2.0, 0.3));
-BENCHMARK(BM_MemsetThinnedUncached)
+BENCHMARK(BM_MemsetThinnedCached)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(sorvane::bench::scaled(2.0, 0.3));
+BENCHMARK(BM_MemsetThinnedOneThread)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(sorvane::bench::scaled(2.0, 0.3));
 BENCHMARK(BM_MemsetThinned)
@@ -316,10 +356,10 @@ int main(int argc, char** argv) {
         std::printf("plot build into fresh storage / memset: %.2f\n", freshSeconds / memsetSeconds);
     }
     if (memsetThinnedSeconds > 0 && rebuildThinnedSeconds > 0) {
-        char what[160];
+        char what[192];
         std::snprintf(what, sizeof what,
                       "plot rebuild %u x %u thinned for 800 x 600 (%.1f MB, %.1f GB at full "
-                      "detail) / memset of the thinned bytes",
+                      "detail) / memset of the thinned bytes on the same threads into memory",
                       largeEdges, largeEdges, thinnedBytes / 1e6,
                       double(largeEdges - 1) * (largeEdges - 1) * 36 * 4 / 1e9);
         char detail[96];
@@ -327,11 +367,16 @@ int main(int argc, char** argv) {
                       rebuildThinnedSeconds * 1e3, memsetThinnedSeconds * 1e3, usableCores());
         sorvane::bench::reportGoal(what, rebuildThinnedSeconds / memsetThinnedSeconds, 2, true,
                                    detail);
-        if (memsetUncachedSeconds > 0)
-            std::printf("the same rebuild / memset of the thinned bytes out of the cache: %.2f "
-                        "(%.2f ms; memset in the cache is %.2f x faster)\n",
-                        rebuildThinnedSeconds / memsetUncachedSeconds, memsetUncachedSeconds * 1e3,
-                        memsetUncachedSeconds / memsetThinnedSeconds);
+        if (memsetCachedSeconds > 0)
+            std::printf("the same rebuild / memset of the thinned bytes in the cache: %.2f "
+                        "(%.2f ms; %.2f x faster than into memory)\n",
+                        rebuildThinnedSeconds / memsetCachedSeconds, memsetCachedSeconds * 1e3,
+                        memsetThinnedSeconds / memsetCachedSeconds);
+        if (memsetOneThreadSeconds > 0)
+            std::printf("the same rebuild / memset of the thinned bytes on one thread, in the "
+                        "cache: %.2f (%.2f ms)\n",
+                        rebuildThinnedSeconds / memsetOneThreadSeconds,
+                        memsetOneThreadSeconds * 1e3);
     }
     char what[96];
     std::snprintf(what, sizeof what,

@@ -153,7 +153,8 @@ VertexBuildResult make2DVertexData(const PlotGrid& grid, const PlotSource& sourc
 }
 
 VertexBuildResult make3DVertexData(const PlotGrid& grid, const PlotSource& source,
-                                   const IndexSet& indices, std::vector<float>& vertices) {
+                                   const IndexSet& indices, std::vector<float>& vertices,
+                                   SurfaceNormals normals) {
     const uint32_t xQuads = static_cast<uint32_t>(std::max(grid.xQuads, 0));
     const uint32_t zQuads = static_cast<uint32_t>(std::max(grid.zQuads, 0));
     const uint64_t zEdges = static_cast<uint64_t>(std::max(grid.zEdges, 0));
@@ -182,7 +183,7 @@ VertexBuildResult make3DVertexData(const PlotGrid& grid, const PlotSource& sourc
             surfaces.push_back(
                 {c, scaled ? static_cast<float>(scale * (1.0 / double{m})) : 0.0f, scaled});
         }
-        buildSurfaces(grid, source, indices, surfaces, vertices.data());
+        buildSurfaces(grid, source, indices, surfaces, normals, vertices.data());
     } catch (const std::bad_alloc&) {
         vertices.clear();
         logLine(QStringLiteral("Plot too large: no memory to build the surfaces."));
@@ -193,14 +194,14 @@ VertexBuildResult make3DVertexData(const PlotGrid& grid, const PlotSource& sourc
 
 VertexBuildResult makePlotForDimensions(uint32_t dimensions, const PlotGrid& grid,
                                         const PlotSource& source, const IndexSet& indices,
-                                        PlotGeometry& geometry) {
+                                        PlotGeometry& geometry, SurfaceNormals normals) {
     VertexBuildResult result = VertexBuildResult::Inconsistent;
     uint64_t perSurface = 0;
     if (dimensions == 2) {
         result = make2DVertexData(grid, source, indices, geometry.vertices);
         perSurface = static_cast<uint64_t>(std::max(grid.xEdges, 0));
     } else if (dimensions == 3) {
-        result = make3DVertexData(grid, source, indices, geometry.vertices);
+        result = make3DVertexData(grid, source, indices, geometry.vertices, normals);
         perSurface = static_cast<uint64_t>(std::max(grid.xQuads, 0)) *
                      static_cast<uint64_t>(std::max(grid.zQuads, 0)) * 6;
     } else {

@@ -58,13 +58,20 @@ double curveAxisHigh(int32_t xEdges);
 VertexBuildResult make2DVertexData(const PlotGrid& grid, const PlotSource& source,
                                    const IndexSet& indices, std::vector<float>& vertices);
 
+// The normals the vertices of a surface carry: Flat, each its triangle's; Smooth, the normal of
+// its grid point as smoothSurfaceNormals (SurfaceSmoothing.h) gives it, float for float (a
+// normal summed from values that are not numbers is not a number either way, its sign bit as the
+// additions fall), worked out in the same walk over the grid that writes the vertices.
+enum class SurfaceNormals { Flat, Smooth };
+
 // One surface of flat-shaded triangles per included column over an xQuads by zQuads grid from -1
 // to +1 on both axes, heights value * scale / m; per quad two triangles, each vertex its
-// triangle's unit normal followed by its position. Fills `vertices` to exactly
-// nSurfaces * xQuads * zQuads * 36 floats, reusing its storage. A plot maximum that is not a
-// positive finite number puts every height at 0.
+// triangle's unit normal followed by its position (or the smoothed normal, `normals` Smooth).
+// Fills `vertices` to exactly nSurfaces * xQuads * zQuads * 36 floats, reusing its storage. A
+// plot maximum that is not a positive finite number puts every height at 0.
 VertexBuildResult make3DVertexData(const PlotGrid& grid, const PlotSource& source,
-                                   const IndexSet& indices, std::vector<float>& vertices);
+                                   const IndexSet& indices, std::vector<float>& vertices,
+                                   SurfaceNormals normals = SurfaceNormals::Flat);
 
 // Vertex data of a whole plot and one range per surface.
 struct PlotGeometry {
@@ -76,10 +83,11 @@ struct PlotGeometry {
     }
 };
 
-// Builds the vertex data for 2 or 3 dimensions and cuts it into nSurfaces equal ranges. On any
-// result other than Built, `geometry` is left empty.
+// Builds the vertex data for 2 or 3 dimensions and cuts it into nSurfaces equal ranges; `normals`
+// is for surfaces. On any result other than Built, `geometry` is left empty.
 VertexBuildResult makePlotForDimensions(uint32_t dimensions, const PlotGrid& grid,
                                         const PlotSource& source, const IndexSet& indices,
-                                        PlotGeometry& geometry);
+                                        PlotGeometry& geometry,
+                                        SurfaceNormals normals = SurfaceNormals::Flat);
 
 } // namespace sorvane

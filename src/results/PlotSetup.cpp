@@ -3,7 +3,6 @@
 #include "common/Log.h"
 #include "results/CurrentIndexSet.h"
 #include "results/SimulationData.h"
-#include "results/SurfaceSmoothing.h"
 
 #include <array>
 #include <cmath>
@@ -33,6 +32,7 @@ void clearWithNote(PlotSetup& setup, const QString& note = {}) {
     setup.clearPlot = true;
     setup.geometry.ranges.clear();
     std::vector<float>().swap(setup.geometry.vertices);
+    setup.thinnedSlice = {};
     setup.colors.clear();
     setup.legendNames.clear();
     setup.note = note;
@@ -162,10 +162,12 @@ VertexBuildResult buildGeometry(const PlotSetupInput& input, const PlotResolutio
     setup.drawnGrid = setup.grid;
     setup.thinned = false;
     if (!needsThinning(setup.dimensions, setup.grid, resolution)) {
+        setup.thinnedSlice = {};
         const IndexSet indices = makeSliceIndexSet(input.independentVariables, input.swapAxes);
-        return makePlotForDimensions(setup.dimensions, setup.grid, source, indices, setup.geometry);
+        return makePlotForDimensions(setup.dimensions, setup.grid, source, indices, setup.geometry,
+                                     SurfaceNormals::Smooth);
     }
-    ThinnedSlice thinned;
+    ThinnedSlice& thinned = setup.thinnedSlice;
     const VertexBuildResult result = thinSlice(
         setup.dimensions, setup.grid, source,
         SliceRows::of(input.independentVariables, setup.grid, input.swapAxes), resolution, thinned);
@@ -175,8 +177,11 @@ VertexBuildResult buildGeometry(const PlotSetupInput& input, const PlotResolutio
     }
     setup.drawnGrid = thinned.grid;
     setup.thinned = true;
-    return makePlotForDimensions(setup.dimensions, thinned.grid, thinned.source, thinned.indices,
-                                 setup.geometry);
+    const VertexBuildResult built =
+        makePlotForDimensions(setup.dimensions, thinned.grid, thinned.source, thinned.indices,
+                              setup.geometry, SurfaceNormals::Smooth);
+    thinned.source = {}; // it reads the caller's results, which need not outlive the call
+    return built;
 }
 
 } // namespace
@@ -231,10 +236,6 @@ void computePlotSetup(const PlotSetupInput& input, PlotSetup& setup,
         clearWithNote(setup, noteFor(result));
         return;
     }
-    if (setup.dimensions == 3)
-        smoothSurfaceNormals(setup.geometry.vertices, setup.geometry.ranges,
-                             static_cast<uint32_t>(setup.drawnGrid.xQuads),
-                             static_cast<uint32_t>(setup.drawnGrid.zQuads));
     for (const PlotSurfaceChoice& d : input.dependentVariables) {
         if (d.included) {
             setup.colors.push_back({d.color.red, d.color.green, d.color.blue, surfaceAlpha});

@@ -46,6 +46,9 @@ struct PlotSetup {
     PlotAnnotation annotation;     // the axes' titles and value ranges, and the legend
     bool resetCamera = false;      // a 2-D build puts the camera back to its start position
     QString note;                  // why nothing is drawn, for the status line; empty otherwise
+    // The thinned slice the vertex data were last built from, kept so that a rebuild of the same
+    // size reuses its storage.
+    ThinnedSlice thinnedSlice;
 };
 
 struct PlotSetupInput {

@@ -222,7 +222,11 @@ private:
 VertexBuildResult thinSlice(uint32_t dimensions, const PlotGrid& grid, const PlotSource& source,
                             const SliceRows& rows, const PlotResolution& resolution,
                             ThinnedSlice& thinned) {
-    thinned = {};
+    // The index storage of an earlier thinning is kept: a rebuild of the same size overwrites
+    // every index in place instead of allocating and zeroing the storage again.
+    thinned.grid = {};
+    thinned.values.clear();
+    thinned.source = {};
     Thinner thinner(source, rows, thinned);
     VertexBuildResult result = VertexBuildResult::Inconsistent;
     if (dimensions == 2)

@@ -74,7 +74,7 @@ bool needsThinning(uint32_t dimensions, const PlotGrid& grid, const PlotResoluti
 // evenly spaced grid lines along each axis that has too many, its first and last included.
 // A curve reads every one of its rows; a surface reads none (the builder reads the kept ones).
 // Inconsistent counters or rows beyond the data give the builders' results, logged; `thinned` is
-// then left empty.
+// then left empty. The index storage `thinned` holds is reused.
 VertexBuildResult thinSlice(uint32_t dimensions, const PlotGrid& grid, const PlotSource& source,
                             const SliceRows& rows, const PlotResolution& resolution,
                             ThinnedSlice& thinned);

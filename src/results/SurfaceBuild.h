@@ -3,6 +3,7 @@
 #include "results/PlotGeometry.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace sorvane {
@@ -20,7 +21,17 @@ struct SurfaceColumn {
 // rows it names must already have been checked against the data; xQuads and zQuads are above 0.
 // Several threads share the work when the surfaces are large. Only the storage for the work may
 // throw (std::bad_alloc), before anything is written.
+// How the quad rows of the surfaces are shared out: `chunks` runs of `rowsPerChunk` rows (the last
+// may be shorter) among at most `workers` threads through runChunks (ParallelChunks.h).
+struct SurfaceChunks {
+    uint64_t rowsPerChunk = 1;
+    size_t chunks = 0;
+    size_t workers = 1;
+};
+SurfaceChunks surfaceChunks(uint64_t quadRows, uint32_t zQuads);
+
 void buildSurfaces(const PlotGrid& grid, const PlotSource& source, const IndexSet& indices,
-                   std::span<const SurfaceColumn> surfaces, float* vertices);
+                   std::span<const SurfaceColumn> surfaces, SurfaceNormals normals,
+                   float* vertices);
 
 } // namespace sorvane
