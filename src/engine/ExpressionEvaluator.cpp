@@ -139,19 +139,17 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
 
 ExpressionEvaluator::~ExpressionEvaluator() = default;
 
-void ExpressionEvaluator::evaluate(std::span<const double> inputs, std::span<double> outputs,
-                                   std::span<double>, const StepTime& time, const CellPlace&) {
-    std::copy(inputs.begin(), inputs.end(), inputValues_.begin());
+template <class Put> void ExpressionEvaluator::runFormulas(const StepTime& time, Put put) {
     day_ = time.day;
     t_ = time.t;
     dt_ = time.dt;
     for (std::size_t i = 0; i < formulas_.size(); ++i) {
         if (programs_[i]) {
-            outputs[i] = programs_[i]->evaluate();
+            put(i, programs_[i]->evaluate());
             continue;
         }
         try {
-            outputs[i] = formulas_[i]->Eval();
+            put(i, formulas_[i]->Eval());
         } catch (const mu::Parser::exception_type& e) {
             throw EngineError(QStringLiteral("the expression of %1 failed on day %2: %3")
                                   .arg(outputPaths_[i])
@@ -159,6 +157,19 @@ void ExpressionEvaluator::evaluate(std::span<const double> inputs, std::span<dou
                                   .arg(parserMessage(e)));
         }
     }
+}
+
+void ExpressionEvaluator::evaluate(std::span<const double> inputs, std::span<double> outputs,
+                                   std::span<double>, const StepTime& time, const CellPlace&) {
+    std::copy(inputs.begin(), inputs.end(), inputValues_.begin());
+    runFormulas(time, [&](std::size_t i, double value) { outputs[i] = value; });
+}
+
+void ExpressionEvaluator::evaluateInPlace(const CellPorts& ports, std::span<double>,
+                                          const StepTime& time, const CellPlace&) {
+    for (std::size_t i = 0; i < inputValues_.size(); ++i)
+        inputValues_[i] = ports.input(i);
+    runFormulas(time, [&](std::size_t i, double value) { ports.output(i) = value; });
 }
 
 } // namespace sorvane

@@ -2,6 +2,7 @@
 
 #include <muParser.h>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace sorvane {
 // variables, numbers, the ternary and functions of one to three arguments are run here; a
 // formula with anything else (a function of any number of arguments, a string, an assignment)
 // is left to muparser.
+//
+// The loop keeps the top of the stack in a register rather than in memory, and runs common
+// runs of codes as one step: an operand with the binary operator after it, two operands with
+// the operator after them ("day >= 100" is one step, not three), and no step for the end of a
+// ternary. A short formula is a handful of steps, each the arithmetic it stands for.
 class FormulaProgram {
 public:
     // The program of `parser`'s compiled formula, or nothing when it holds a token this does not
@@ -23,23 +29,42 @@ public:
 
     double evaluate() const;
 
+    // How many steps `evaluate` takes through the program at most (for tests of the folding).
+    std::size_t size() const { return ops_.size(); }
+
 private:
-    // muparser's codes, and beyond them a binary operator whose right operand is a variable or a
-    // number pushed just before it, done as one step: the same operation on the same numbers.
-    enum Operand : int { onStack = 0, aVariable = 1, aNumber = 2 };
-    static constexpr int fused(int code, Operand operand) { return code + 64 * operand; }
+    // Where a binary operator's operands are: on the stack (muparser's own codes), the left one
+    // on the stack and the right one a variable or a number pushed just before the operator, or
+    // both pushed just before it. Each is the same operation on the same numbers.
+    enum Operands : int {
+        onStack = 0,
+        aVariable = 1,
+        aNumber = 2,
+        twoVariables = 3,
+        variableNumber = 4,
+        numberVariable = 5,
+        twoNumbers = 6,
+    };
+    static constexpr int fused(int code, Operands operands) { return code + 64 * operands; }
 
     struct Op {
         int code = mu::cmEND;
-        const double* variable = nullptr;
-        double factor = 0; // cmVARMUL's
-        double value = 0;  // a number, or cmVARMUL's addend
-        int jump = 0;      // the ternary's, in ops
+        int jump = 0;      // the ternary's, in ops: from this op to the one before its target
         int arguments = 0; // a function's
+        const double* variable = nullptr;
+        const double* right = nullptr; // the right variable of two pushed operands
+        double value = 0;              // a number, the right number of two, or cmVARMUL's addend
+        double left = 0;               // the left number of two pushed operands
+        double factor = 0;             // cmVARMUL's
         mu::generic_callable_type function{};
+        std::size_t token = 0;  // the first of muparser's tokens this op runs
+        std::size_t target = 0; // a jump's token: the "else" or the end of the ternary
     };
 
     void fuseOperands();
+    void fusePushedOperands();
+    void dropEndifs();
+    void placeJumps();
 
     std::vector<Op> ops_;
     mutable std::vector<double> stack_;

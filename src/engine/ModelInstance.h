@@ -33,7 +33,12 @@ public:
     // inputs in a cell are the same, to the bit, as when it was last evaluated there: its
     // output slots still hold what it gave then, since nothing else writes them. Most inputs
     // hold still for many steps (a swept setting for a whole run, a daily value for a day's
-    // steps), so this spares most of such components' work.
+    // steps), so this spares most of such components' work. A component whose outputs hold for
+    // a while (a day's weather) is spared in the same way until that while is over.
+    //
+    // Inputs change only when the component that computes them gives another value, to the bit:
+    // such a component marks its spared readers in the cell as due, and a step looks at nothing
+    // else to spare them.
     void step(CellBlockState& state, const StepTime& time);
     uint32_t failedCell() const { return failedCell_; }
 
@@ -43,19 +48,24 @@ public:
 private:
     // A component as a step sees it: its evaluator, where its state lies in a cell's state, and
     // where its ports lie in the flat lists of input and output slots, so that a step reads
-    // nothing but small arrays. A component that is skipped while its inputs hold still keeps,
-    // from `memoryOffset` in a cell's state, a flag that it has been evaluated in this run and
-    // the inputs it was last evaluated with.
+    // nothing but small arrays. A component that is spared keeps, from `memoryOffset` in a
+    // cell's state, whether it is due (1 at the start of a run, and whenever an input changed)
+    // and, when its outputs hold for a while, the last day they hold through. A component with
+    // spared readers lists where their flags lie, from `firstReader` in `readerFlags_`.
     struct Slot {
         std::unique_ptr<ComponentEvaluator> evaluator;
         std::size_t stateOffset = 0;
         std::size_t stateSize = 0;
-        bool remembers = false;
+        bool inPlace = false;
+        bool spared = false;
+        bool holdsForAWhile = false;
         std::size_t memoryOffset = 0;
         uint32_t firstInput = 0;
         uint32_t inputCount = 0;
         uint32_t firstOutput = 0;
         uint32_t outputCount = 0;
+        uint32_t firstReader = 0;
+        uint32_t readerCount = 0;
     };
     void stepCell(CellBlockState& state, uint32_t local, const StepTime& time);
     [[noreturn]] void notFinite(std::size_t component, std::size_t output, double value,
@@ -65,6 +75,7 @@ private:
     std::vector<Slot> evaluators_; // one per component, in evaluation order
     std::vector<uint32_t> inputSlots_;
     std::vector<uint32_t> outputSlots_;
+    std::vector<uint32_t> readerFlags_; // offsets in a cell's state
     std::size_t stateSize_ = 0;
     std::vector<double> inputs_;
     std::vector<double> outputs_;

@@ -85,6 +85,19 @@ TEST(FormulaProgram, GivesMuparsersResultsToTheBit) {
         "a > 1 ? b + 2 : b - a",
         "a ? b : 3 * b + 1",
         "a && b || day > 100 ? day - 100 : (a < b ? a : b / 2)",
+        // A ternary inside operators, before and after them, and ternaries in a chain: the
+        // jumps must land past the folded steps, on both paths.
+        "a + (b > 0 ? 1 : 2)",
+        "(a > 0 ? b : 0) * 2 + day",
+        "day - (a > b ? a : b) / (a < 0 ? 2 : 3)",
+        "a > 0 ? b : a < 0 ? -b : 0",
+        "1 + 2 * (day > 3) - (a <= b)",
+        "(a > 1 ? a : b) ^ 2 + (b > 1 ? b : a) ^ a",
+        "sin(a > 0 ? a : b) + atan2(a, b > 0 ? b : 1)",
+        // Both operands pushed before their operator, in every combination.
+        "a * b - day / a + (b - day)",
+        "day >= a && day < b",
+        "2 - a + (3 < b) * (a == b)",
     };
     std::mt19937_64 random(20261219);
     std::uniform_real_distribution<double> wide(-200, 200);
