@@ -135,6 +135,10 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
         formulas_.push_back(std::move(parser));
         outputPaths_.push_back(output.path);
     }
+    if (std::all_of(programs_.begin(), programs_.end(), [](const auto& p) { return bool(p); })) {
+        for (const std::optional<FormulaProgram>& program : programs_)
+            allPrograms_.push_back(&*program);
+    }
 }
 
 ExpressionEvaluator::~ExpressionEvaluator() = default;
@@ -169,7 +173,15 @@ void ExpressionEvaluator::evaluateInPlace(const CellPorts& ports, std::span<doub
                                           const StepTime& time, const CellPlace&) {
     for (std::size_t i = 0; i < inputValues_.size(); ++i)
         inputValues_[i] = ports.input(i);
-    runFormulas(time, [&](std::size_t i, double value) { ports.output(i) = value; });
+    if (allPrograms_.empty()) {
+        runFormulas(time, [&](std::size_t i, double value) { ports.output(i) = value; });
+        return;
+    }
+    day_ = time.day;
+    t_ = time.t;
+    dt_ = time.dt;
+    for (std::size_t i = 0; i < allPrograms_.size(); ++i)
+        ports.output(i) = allPrograms_[i]->evaluate();
 }
 
 } // namespace sorvane

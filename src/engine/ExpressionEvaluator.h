@@ -46,6 +46,8 @@ private:
     std::vector<std::unique_ptr<mu::Parser>> formulas_;
     // Each formula's own program where it has one; muparser evaluates the others.
     std::vector<std::optional<FormulaProgram>> programs_;
+    // Every formula's program, when each has one: the usual case, run without asking.
+    std::vector<const FormulaProgram*> allPrograms_;
     std::vector<QString> outputPaths_;
     bool readsTheClock_ = false;
 };

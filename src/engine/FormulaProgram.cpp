@@ -80,6 +80,7 @@ std::optional<FormulaProgram> FormulaProgram::from(const mu::ParserBase& parser)
         return std::nullopt;
     program.fuseOperands();
     program.fusePushedOperands();
+    program.fuseConditions();
     program.dropEndifs();
     program.placeJumps();
     // Room for every value below the top; index 0 stays unused, as in muparser.
@@ -139,6 +140,26 @@ void FormulaProgram::fusePushedOperands() {
     ops_ = std::move(joined);
 }
 
+// Folds each binary operator, in any of its forms, with the ternary's test that takes its result.
+// The test is never a jump's landing: it follows a binary operator, not an "else" or an end.
+void FormulaProgram::fuseConditions() {
+    std::vector<Op> joined;
+    for (std::size_t i = 0; i < ops_.size(); ++i) {
+        const Op& op = ops_[i];
+        const bool binary = op.code < branching(0) && isBinary(op.code % 64);
+        if (binary && i + 1 < ops_.size() && ops_[i + 1].code == mu::cmIF) {
+            Op both = op;
+            both.code = branching(op.code);
+            both.target = ops_[i + 1].target;
+            joined.push_back(both);
+            ++i;
+            continue;
+        }
+        joined.push_back(op);
+    }
+    ops_ = std::move(joined);
+}
+
 // The end of a ternary does nothing: the jumps go past it instead.
 void FormulaProgram::dropEndifs() {
     std::erase_if(ops_, [](const Op& op) { return op.code == mu::cmENDIF; });
@@ -149,11 +170,14 @@ void FormulaProgram::dropEndifs() {
 void FormulaProgram::placeJumps() {
     for (std::size_t j = 0; j < ops_.size(); ++j) {
         Op& op = ops_[j];
-        if (op.code != mu::cmIF && op.code != mu::cmELSE)
+        if (op.code != mu::cmIF && op.code != mu::cmELSE && !isBranching(op.code))
             continue;
         const auto landing = std::find_if(ops_.begin(), ops_.end(),
                                           [&](const Op& o) { return o.token > op.target; });
         op.jump = int(landing - ops_.begin()) - 1 - int(j);
+        // An "else" that goes to the end gives the value it has: it is the end.
+        if (op.code == mu::cmELSE && landing->code == mu::cmEND)
+            op.code = mu::cmEND;
     }
 }
 
@@ -208,6 +232,68 @@ void FormulaProgram::placeJumps() {
         break;                                                                                     \
     }
 
+// The same seven forms as conditions of a ternary: the result is tested and never pushed.
+#define SORVANE_CONDITION(CODE, EXPRESSION)                                                        \
+    case branching(CODE): {                                                                        \
+        const double left = stack[below--];                                                        \
+        const double right = top;                                                                  \
+        const double condition = (EXPRESSION);                                                     \
+        top = stack[below--];                                                                      \
+        if (condition == 0)                                                                        \
+            op += op->jump;                                                                        \
+        break;                                                                                     \
+    }                                                                                              \
+    case branching(fused(CODE, aVariable)): {                                                      \
+        const double left = top;                                                                   \
+        const double right = *op->variable;                                                        \
+        const double condition = (EXPRESSION);                                                     \
+        top = stack[below--];                                                                      \
+        if (condition == 0)                                                                        \
+            op += op->jump;                                                                        \
+        break;                                                                                     \
+    }                                                                                              \
+    case branching(fused(CODE, aNumber)): {                                                        \
+        const double left = top;                                                                   \
+        const double right = op->value;                                                            \
+        const double condition = (EXPRESSION);                                                     \
+        top = stack[below--];                                                                      \
+        if (condition == 0)                                                                        \
+            op += op->jump;                                                                        \
+        break;                                                                                     \
+    }                                                                                              \
+    case branching(fused(CODE, twoVariables)): {                                                   \
+        const double left = *op->variable;                                                         \
+        const double right = *op->right;                                                           \
+        if ((EXPRESSION) == 0)                                                                     \
+            op += op->jump;                                                                        \
+        break;                                                                                     \
+    }                                                                                              \
+    case branching(fused(CODE, variableNumber)): {                                                 \
+        const double left = *op->variable;                                                         \
+        const double right = op->value;                                                            \
+        if ((EXPRESSION) == 0)                                                                     \
+            op += op->jump;                                                                        \
+        break;                                                                                     \
+    }                                                                                              \
+    case branching(fused(CODE, numberVariable)): {                                                 \
+        const double left = op->left;                                                              \
+        const double right = *op->right;                                                           \
+        if ((EXPRESSION) == 0)                                                                     \
+            op += op->jump;                                                                        \
+        break;                                                                                     \
+    }                                                                                              \
+    case branching(fused(CODE, twoNumbers)): {                                                     \
+        const double left = op->left;                                                              \
+        const double right = op->value;                                                            \
+        if ((EXPRESSION) == 0)                                                                     \
+            op += op->jump;                                                                        \
+        break;                                                                                     \
+    }
+
+#define SORVANE_OPERATOR(CODE, EXPRESSION)                                                         \
+    SORVANE_BINARY(CODE, EXPRESSION)                                                               \
+    SORVANE_CONDITION(CODE, EXPRESSION)
+
 double FormulaProgram::evaluate() const {
     double* const stack = stack_.data();
     // Before the first value the top is nothing: pushing it stores a number never read.
@@ -215,18 +301,18 @@ double FormulaProgram::evaluate() const {
     int below = 0;
     for (const Op* op = ops_.data();; ++op) {
         switch (op->code) {
-            SORVANE_BINARY(mu::cmLE, left <= right)
-            SORVANE_BINARY(mu::cmGE, left >= right)
-            SORVANE_BINARY(mu::cmNEQ, left != right)
-            SORVANE_BINARY(mu::cmEQ, left == right)
-            SORVANE_BINARY(mu::cmLT, left < right)
-            SORVANE_BINARY(mu::cmGT, left > right)
-            SORVANE_BINARY(mu::cmADD, left + right)
-            SORVANE_BINARY(mu::cmSUB, left - right)
-            SORVANE_BINARY(mu::cmMUL, left * right)
-            SORVANE_BINARY(mu::cmDIV, left / right)
-            SORVANE_BINARY(mu::cmLAND, left && right)
-            SORVANE_BINARY(mu::cmLOR, left || right)
+            SORVANE_OPERATOR(mu::cmLE, left <= right)
+            SORVANE_OPERATOR(mu::cmGE, left >= right)
+            SORVANE_OPERATOR(mu::cmNEQ, left != right)
+            SORVANE_OPERATOR(mu::cmEQ, left == right)
+            SORVANE_OPERATOR(mu::cmLT, left < right)
+            SORVANE_OPERATOR(mu::cmGT, left > right)
+            SORVANE_OPERATOR(mu::cmADD, left + right)
+            SORVANE_OPERATOR(mu::cmSUB, left - right)
+            SORVANE_OPERATOR(mu::cmMUL, left * right)
+            SORVANE_OPERATOR(mu::cmDIV, left / right)
+            SORVANE_OPERATOR(mu::cmLAND, left && right)
+            SORVANE_OPERATOR(mu::cmLOR, left || right)
         case mu::cmPOW: {
             const double base = stack[below--];
             top = std::pow(base, top);
@@ -291,6 +377,8 @@ double FormulaProgram::evaluate() const {
     }
 }
 
+#undef SORVANE_OPERATOR
+#undef SORVANE_CONDITION
 #undef SORVANE_BINARY
 
 } // namespace sorvane

@@ -18,8 +18,9 @@ namespace sorvane {
 //
 // The loop keeps the top of the stack in a register rather than in memory, and runs common
 // runs of codes as one step: an operand with the binary operator after it, two operands with
-// the operator after them ("day >= 100" is one step, not three), and no step for the end of a
-// ternary. A short formula is a handful of steps, each the arithmetic it stands for.
+// the operator after them ("day >= 100" is one step, not three), a ternary's condition with its
+// test, no step for the end of a ternary, and a ternary's "else" that ends the formula as that
+// end. A short formula is a handful of steps, each the arithmetic it stands for.
 class FormulaProgram {
 public:
     // The program of `parser`'s compiled formula, or nothing when it holds a token this does not
@@ -46,6 +47,10 @@ private:
         twoNumbers = 6,
     };
     static constexpr int fused(int code, Operands operands) { return code + 64 * operands; }
+    // A binary operator whose result is a ternary's condition, taken at once: the same test of
+    // the same number, without putting it on the stack to take it off again.
+    static constexpr int branching(int code) { return code + 64 * 7; }
+    static constexpr bool isBranching(int code) { return code >= 64 * 7; }
 
     struct Op {
         int code = mu::cmEND;
@@ -63,6 +68,7 @@ private:
 
     void fuseOperands();
     void fusePushedOperands();
+    void fuseConditions();
     void dropEndifs();
     void placeJumps();
 

@@ -67,7 +67,9 @@ private:
         uint32_t firstReader = 0;
         uint32_t readerCount = 0;
     };
-    void stepCell(CellBlockState& state, uint32_t local, const StepTime& time);
+    // Inlined into `step`: a call for every cell and step cost more than a small model's step.
+    [[gnu::always_inline]] inline void stepCell(CellBlockState& state, uint32_t local,
+                                                const StepTime& time);
     [[noreturn]] void notFinite(std::size_t component, std::size_t output, double value,
                                 const StepTime& time) const;
 

@@ -98,6 +98,22 @@ TEST(FormulaProgram, GivesMuparsersResultsToTheBit) {
         "a * b - day / a + (b - day)",
         "day >= a && day < b",
         "2 - a + (3 < b) * (a == b)",
+        // A ternary's condition in every form, and ternaries that end the formula or not.
+        "a > b ? 1 : 2",
+        "a >= 1 ? a : b",
+        "1 < a ? a : b",
+        "a + b > 1 ? a : -b",
+        "a + b > a ? day : 2",
+        "a + b > a * b ? 1 : 0",
+        "a - b ? a : b",
+        "a ? (b > 0 ? 1 : 2) : 3",
+        "(a > 0 ? (b > 0 ? a : b) : day) + 1",
+        // The same with a value waiting below the ternary, which its test must leave in place.
+        "day - (a > b ? 1 : 2)",
+        "day - (1 < a ? a : b)",
+        "day - (a + b > 1 ? a : -b)",
+        "day * (a + b > a ? 2 : 3)",
+        "b / (a + b > a * b ? 1 : 2)",
     };
     std::mt19937_64 random(20261219);
     std::uniform_real_distribution<double> wide(-200, 200);
