@@ -34,6 +34,27 @@ bool staysEmpty(std::span<const double> stages, double inflow, double loss) {
            std::all_of(stages.begin(), stages.end(), isPositiveZero);
 }
 
+// The errors of a step, out of its way: building their text in line made every step set up
+// room for it.
+[[noreturn, gnu::cold, gnu::noinline]] void notAboveZero(const QString& path, double del,
+                                                         const StepTime& time) {
+    throw EngineError(QStringLiteral("the delay of %1 is %2 on day %3; it must be above 0")
+                          .arg(path)
+                          .arg(del)
+                          .arg(time.day));
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void tooShort(const QString& path, double del,
+                                                     std::size_t stages, const StepTime& time) {
+    throw EngineError(QStringLiteral("the delay of %1 is %2 days on day %3, too short for "
+                                     "%4 stages and steps of %5 days")
+                          .arg(path)
+                          .arg(del)
+                          .arg(time.day)
+                          .arg(stages)
+                          .arg(time.dt));
+}
+
 } // namespace
 
 DelayEvaluator::DelayEvaluator(const ComponentDefinition& component)
@@ -52,11 +73,8 @@ template <class Input, class Output>
 void DelayEvaluator::stepStages(Input input, Output output, std::span<double> state,
                                 const StepTime& time) {
     const double del = input(delay_);
-    if (!(del > 0))
-        throw EngineError(QStringLiteral("the delay of %1 is %2 on day %3; it must be above 0")
-                              .arg(path_)
-                              .arg(del)
-                              .arg(time.day));
+    if (!(del > 0)) [[unlikely]]
+        notAboveZero(path_, del, time);
     const double turnover = DistributedDelay::turnover(stages_, del);
     if (outflowOut_)
         output(*outflowOut_) = turnover * state.back();
@@ -69,14 +87,8 @@ void DelayEvaluator::stepStages(Input input, Output output, std::span<double> st
     }
 
     const uint64_t n = DistributedDelay::substeps(stages_, time.dt, del);
-    if (n > maxSubsteps)
-        throw EngineError(QStringLiteral("the delay of %1 is %2 days on day %3, too short for "
-                                         "%4 stages and steps of %5 days")
-                              .arg(path_)
-                              .arg(del)
-                              .arg(time.day)
-                              .arg(stages_)
-                              .arg(time.dt));
+    if (n > maxSubsteps) [[unlikely]]
+        tooShort(path_, del, stages_, time);
     const double inflow = input(inflow_);
     const double loss = loss_ ? input(*loss_) : 0.0;
     if (mayBeEmpty && staysEmpty(state, inflow, loss))

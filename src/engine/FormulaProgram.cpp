@@ -66,7 +66,9 @@ std::optional<FormulaProgram> FormulaProgram::from(const mu::ParserBase& parser)
             op.value = token.Val.data2;
             break;
         case mu::cmFUNC:
-            if (token.Fun.argc < 1 || token.Fun.argc > 3)
+            // A function of any number of arguments (min, max, sum, ...) is told how many it
+            // has as a negative count.
+            if (token.Fun.argc == 0 || token.Fun.argc > 3)
                 return std::nullopt;
             op.arguments = token.Fun.argc;
             op.function = token.Fun.cb;
@@ -361,7 +363,13 @@ double FormulaProgram::evaluate() const {
             top = *op->variable * op->factor + op->value;
             break;
         default: // cmFUNC
-            if (op->arguments == 1) {
+            if (op->arguments < 0) {
+                // The arguments side by side in memory, the last one from the top.
+                const int count = -op->arguments;
+                stack[below + 1] = top;
+                below -= count - 1;
+                top = op->function.call_multfun(&stack[below + 1], count);
+            } else if (op->arguments == 1) {
                 top = op->function.call_fun<1>(top);
             } else if (op->arguments == 2) {
                 const double first = stack[below--];

@@ -12,9 +12,9 @@ namespace sorvane {
 // the same operations on the same numbers in the same order, so the same result to the bit,
 // without the library's per-call setup, which cost more than the arithmetic of a short formula.
 // It reads the variables at the addresses the parser bound. Only the operators, comparisons,
-// variables, numbers, the ternary and functions of one to three arguments are run here; a
-// formula with anything else (a function of any number of arguments, a string, an assignment)
-// is left to muparser.
+// variables, numbers, the ternary, functions of one to three arguments and functions of any
+// number of arguments (min, max, sum, ...) are run here; a formula with anything else (a string,
+// an assignment, a list) is left to muparser.
 //
 // The loop keeps the top of the stack in a register rather than in memory, and runs common
 // runs of codes as one step: an operand with the binary operator after it, two operands with
@@ -55,7 +55,7 @@ private:
     struct Op {
         int code = mu::cmEND;
         int jump = 0;      // the ternary's, in ops: from this op to the one before its target
-        int arguments = 0; // a function's
+        int arguments = 0; // a function's; a negative count for one of any number
         const double* variable = nullptr;
         const double* right = nullptr; // the right variable of two pushed operands
         double value = 0;              // a number, the right number of two, or cmVARMUL's addend

@@ -64,6 +64,11 @@ ModelInstance::ModelInstance(const ModelDefinition& model, EvaluatorContext& con
         evaluators_[k].readerCount = uint32_t(readers[k].size());
         readerFlags_.insert(readerFlags_.end(), readers[k].begin(), readers[k].end());
     }
+    for (Slot& slot : evaluators_) {
+        slot.inputSlots = inputSlots_.data() + slot.firstInput;
+        slot.outputSlots = outputSlots_.data() + slot.firstOutput;
+        slot.readerFlags = readerFlags_.data() + slot.firstReader;
+    }
     inputs_.resize(widest);
     outputs_.resize(widest);
 }
@@ -143,9 +148,6 @@ void ModelInstance::stepCell(CellBlockState& state, uint32_t local, const StepTi
     double* const outputs = outputs_.data();
     const Slot* const components = evaluators_.data();
     const std::size_t componentCount = evaluators_.size();
-    const uint32_t* const allInputSlots = inputSlots_.data();
-    const uint32_t* const allOutputSlots = outputSlots_.data();
-    const uint32_t* const allReaderFlags = readerFlags_.data();
     const double day = time.day;
     for (std::size_t k = 0; k < componentCount; ++k) {
         const Slot& slot = components[k];
@@ -155,8 +157,8 @@ void ModelInstance::stepCell(CellBlockState& state, uint32_t local, const StepTi
             if (memory[0] == notDue && (!slot.holdsForAWhile || day <= memory[1]))
                 continue;
         }
-        const uint32_t* const inputSlots = allInputSlots + slot.firstInput;
-        const uint32_t* const outputSlots = allOutputSlots + slot.firstOutput;
+        const uint32_t* const inputSlots = slot.inputSlots;
+        const uint32_t* const outputSlots = slot.outputSlots;
         const uint32_t outputCount = slot.outputCount;
         const std::span<double> own(cellState + slot.stateOffset, slot.stateSize);
         bool changed = false;
@@ -195,7 +197,7 @@ void ModelInstance::stepCell(CellBlockState& state, uint32_t local, const StepTi
                 memory[1] = slot.evaluator->heldThrough();
         }
         if (changed) {
-            const uint32_t* const flags = allReaderFlags + slot.firstReader;
+            const uint32_t* const flags = slot.readerFlags;
             for (uint32_t r = 0; r < slot.readerCount; ++r)
                 cellState[flags[r]] = due;
         }

@@ -66,6 +66,11 @@ private:
         uint32_t outputCount = 0;
         uint32_t firstReader = 0;
         uint32_t readerCount = 0;
+        // The same places as pointers into the lists, set once they are complete: a step then
+        // keeps no list's start at hand across an evaluator's call.
+        const uint32_t* inputSlots = nullptr;
+        const uint32_t* outputSlots = nullptr;
+        const uint32_t* readerFlags = nullptr;
     };
     // Inlined into `step`: a call for every cell and step cost more than a small model's step.
     [[gnu::always_inline]] inline void stepCell(CellBlockState& state, uint32_t local,

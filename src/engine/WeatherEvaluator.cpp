@@ -12,6 +12,29 @@
 
 namespace sorvane {
 
+namespace {
+
+// A step at `day` reads the record of the day `day + 1e-9` falls in, so that rounding in the
+// step's time never takes a step back to the day before.
+double shiftedDay(double day) {
+    return day + 1e-9;
+}
+
+// The last day whose shifted day is before `end`: those before it are too, as rounding keeps the
+// order of numbers.
+double lastDayBefore(double end) {
+    double day = end - 1e-9;
+    constexpr double below = -std::numeric_limits<double>::infinity();
+    constexpr double above = std::numeric_limits<double>::infinity();
+    while (day > below && !(shiftedDay(day) < end))
+        day = std::nextafter(day, below);
+    while (day < above && shiftedDay(std::nextafter(day, above)) < end)
+        day = std::nextafter(day, above);
+    return day;
+}
+
+} // namespace
+
 WeatherEvaluator::WeatherEvaluator(const ComponentDefinition& component, EvaluatorContext& context)
     : path_(component.path) {
     const QStringList names{QStringLiteral("tmin"), QStringLiteral("tmax"), QStringLiteral("tavg"),
@@ -68,31 +91,9 @@ WeatherEvaluator::WeatherEvaluator(const ComponentDefinition& component, Evaluat
                                   .arg(tmax));
         days_.push_back(
             {tmin, tmax, (tmin + tmax) / 2, DegreeDays::singleSine(tmin, tmax, lower, upper)});
+        lastDays_.push_back(lastDayBefore(line[0] + 1));
     }
 }
-
-namespace {
-
-// A step at `day` reads the record of the day `day + 1e-9` falls in, so that rounding in the
-// step's time never takes a step back to the day before.
-double shiftedDay(double day) {
-    return day + 1e-9;
-}
-
-// The last day whose shifted day is before `end`: those before it are too, as rounding keeps the
-// order of numbers.
-double lastDayBefore(double end) {
-    double day = end - 1e-9;
-    constexpr double below = -std::numeric_limits<double>::infinity();
-    constexpr double above = std::numeric_limits<double>::infinity();
-    while (day > below && !(shiftedDay(day) < end))
-        day = std::nextafter(day, below);
-    while (day < above && shiftedDay(std::nextafter(day, above)) < end)
-        day = std::nextafter(day, above);
-    return day;
-}
-
-} // namespace
 
 void WeatherEvaluator::holdDayOf(const StepTime& time) {
     // The steps of a day, in every cell, read the same record: look it up once a day.
@@ -111,7 +112,7 @@ void WeatherEvaluator::holdDayOf(const StepTime& time) {
                                                        .arg(firstDay_ + double(days_.size()) - 1)));
     heldDay_ = day;
     held_ = &days_[std::size_t(index)];
-    heldThrough_ = lastDayBefore(heldDay_ + 1);
+    heldThrough_ = lastDays_[std::size_t(index)];
 }
 
 void WeatherEvaluator::evaluate(std::span<const double>, std::span<double> outputs,

@@ -42,6 +42,7 @@ private:
     QString filePath_;
     double firstDay_ = 0;
     std::vector<std::array<double, ColumnCount>> days_;
+    std::vector<double> lastDays_;      // per record, the last step day that reads it
     std::vector<Column> outputColumns_; // per output
     // The day whose record the last step read (its floor), and that record.
     double heldDay_ = std::numeric_limits<double>::quiet_NaN();

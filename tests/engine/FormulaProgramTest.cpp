@@ -114,6 +114,11 @@ TEST(FormulaProgram, GivesMuparsersResultsToTheBit) {
         "day - (a + b > 1 ? a : -b)",
         "day * (a + b > a ? 2 : 3)",
         "b / (a + b > a * b ? 1 : 2)",
+        // Functions of any number of arguments, alone and with values waiting below them.
+        "250 / max(a, 0.5)",
+        "min(a, b, day)",
+        "day - sum(a, b) * avg(a, b, 3, day)",
+        "max(a) + min(a > b ? a : b, 2, b * day) / 2",
     };
     std::mt19937_64 random(20261219);
     std::uniform_real_distribution<double> wide(-200, 200);
@@ -141,8 +146,7 @@ TEST(FormulaProgram, GivesMuparsersResultsToTheBit) {
 }
 
 TEST(FormulaProgram, LeavesToMuparserWhatItDoesNotRun) {
-    for (const std::string formula :
-         {"max(a, 0.5)", "min(a, b, day)", "sum(a, b)", "a, b", "a = b + 1"}) {
+    for (const std::string formula : {"a, b", "a = b + 1", "b = 2, a + b"}) {
         SCOPED_TRACE(formula);
         Bound bound(formula);
         EXPECT_FALSE(FormulaProgram::from(bound.parser).has_value());
