@@ -85,6 +85,7 @@ std::optional<FormulaProgram> FormulaProgram::from(const mu::ParserBase& parser)
     program.fuseConditions();
     program.dropEndifs();
     program.placeJumps();
+    program.endWithLastOperand();
     // Room for every value below the top; index 0 stays unused, as in muparser.
     program.stack_.assign(code.GetMaxStackSize() + 2, 0.0);
     return program;
@@ -181,6 +182,23 @@ void FormulaProgram::placeJumps() {
         if (op.code == mu::cmELSE && landing->code == mu::cmEND)
             op.code = mu::cmEND;
     }
+}
+
+// A formula that ends by pushing a variable or a number ends with it, unless a jump goes to the
+// end itself (which then gives what the jump brought).
+void FormulaProgram::endWithLastOperand() {
+    const std::size_t end = ops_.size() - 1;
+    if (end == 0 || (ops_[end - 1].code != mu::cmVAR && ops_[end - 1].code != mu::cmVAL))
+        return;
+    for (std::size_t j = 0; j < end; ++j) {
+        const Op& op = ops_[j];
+        const bool jumps = op.code == mu::cmIF || op.code == mu::cmELSE || isBranching(op.code);
+        if (jumps && j + std::size_t(op.jump) + 1 == end)
+            return;
+    }
+    Op& last = ops_[end - 1];
+    last.code = last.code == mu::cmVAR ? returnsVariable : returnsNumber;
+    ops_.pop_back();
 }
 
 // Each binary operator seven times: on the stack's top two, with its right operand a variable or
@@ -332,6 +350,10 @@ double FormulaProgram::evaluate() const {
             break;
         case mu::cmEND:
             return top;
+        case returnsVariable:
+            return *op->variable;
+        case returnsNumber:
+            return op->value;
         case mu::cmVAR:
             stack[++below] = top;
             top = *op->variable;

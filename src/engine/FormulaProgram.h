@@ -30,9 +30,6 @@ public:
 
     double evaluate() const;
 
-    // How many steps `evaluate` takes through the program at most (for tests of the folding).
-    std::size_t size() const { return ops_.size(); }
-
 private:
     // Where a binary operator's operands are: on the stack (muparser's own codes), the left one
     // on the stack and the right one a variable or a number pushed just before the operator, or
@@ -50,7 +47,10 @@ private:
     // A binary operator whose result is a ternary's condition, taken at once: the same test of
     // the same number, without putting it on the stack to take it off again.
     static constexpr int branching(int code) { return code + 64 * 7; }
-    static constexpr bool isBranching(int code) { return code >= 64 * 7; }
+    static constexpr bool isBranching(int code) { return code >= 64 * 7 && code < 64 * 14; }
+    // A variable or a number that is the formula's last value, given at once.
+    static constexpr int returnsVariable = 64 * 14;
+    static constexpr int returnsNumber = 64 * 14 + 1;
 
     struct Op {
         int code = mu::cmEND;
@@ -71,6 +71,7 @@ private:
     void fuseConditions();
     void dropEndifs();
     void placeJumps();
+    void endWithLastOperand();
 
     std::vector<Op> ops_;
     mutable std::vector<double> stack_;

@@ -119,6 +119,11 @@ TEST(FormulaProgram, GivesMuparsersResultsToTheBit) {
         "min(a, b, day)",
         "day - sum(a, b) * avg(a, b, 3, day)",
         "max(a) + min(a > b ? a : b, 2, b * day) / 2",
+        // Formulas that end with a variable or a number.
+        "a ? b : day",
+        "a > b ? b : 3",
+        "a ? (b > 0 ? 1 : 2) : 3",
+        "b",
     };
     std::mt19937_64 random(20261219);
     std::uniform_real_distribution<double> wide(-200, 200);
