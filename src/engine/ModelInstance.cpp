@@ -147,14 +147,14 @@ void ModelInstance::stepCell(CellBlockState& state, uint32_t local, const StepTi
     double* const inputs = inputs_.data();
     double* const outputs = outputs_.data();
     const Slot* const components = evaluators_.data();
-    const std::size_t componentCount = evaluators_.size();
+    const Slot* const end = components + evaluators_.size();
     const double day = time.day;
-    for (std::size_t k = 0; k < componentCount; ++k) {
-        const Slot& slot = components[k];
+    for (const Slot* at = components; at != end; ++at) {
+        const Slot& slot = *at;
         double* memory = nullptr;
         if (slot.spared) {
             memory = cellState + slot.memoryOffset;
-            if (memory[0] == notDue && (!slot.holdsForAWhile || day <= memory[1]))
+            if (sameBits(memory[0], notDue) && (!slot.holdsForAWhile || day <= memory[1]))
                 continue;
         }
         const uint32_t* const inputSlots = slot.inputSlots;
@@ -173,7 +173,7 @@ void ModelInstance::stepCell(CellBlockState& state, uint32_t local, const StepTi
             for (uint32_t o = 0; o < outputCount; ++o) {
                 const double output = values[outputSlots[o]];
                 if (!std::isfinite(output)) [[unlikely]]
-                    notFinite(k, o, output, time);
+                    notFinite(std::size_t(at - components), o, output, time);
                 if (slot.readerCount != 0)
                     changed = changed || !sameBits(output, outputs[o]);
             }
@@ -185,7 +185,7 @@ void ModelInstance::stepCell(CellBlockState& state, uint32_t local, const StepTi
             for (uint32_t o = 0; o < outputCount; ++o) {
                 const double output = outputs[o];
                 if (!std::isfinite(output)) [[unlikely]]
-                    notFinite(k, o, output, time);
+                    notFinite(std::size_t(at - components), o, output, time);
                 double& kept = values[outputSlots[o]];
                 changed = changed || !sameBits(output, kept);
                 kept = output;
