@@ -11,7 +11,7 @@
 #include "render/GLHeaders.h"
 
 #include "render/OffscreenTarget.h"
-#include "render/PlotRenderer.h"
+#include "render/Plot3DRenderer.h"
 #include "render/ViewMath.h"
 #include "results/PlotSetup.h"
 #include "results/SimulationData.h"
@@ -120,7 +120,7 @@ PlotAnnotation annotation() {
 struct Scene {
     // First, so that the renderer lets go of its GL objects while the context still exists.
     OffscreenTarget target{QSize(kWidth, kHeight)};
-    PlotRenderer renderer;
+    Plot3DRenderer renderer;
     uint32_t verticesPerSurface = 0;
     uint32_t surfaceCount = kSurfaces;
     bool ready = false;
@@ -134,7 +134,6 @@ struct Scene {
         renderer.camera() = standardCamera();
         renderer.setYRotation(30.0f);
         renderer.setLightHeight(2.0f);
-        renderer.setDimensions(3);
         renderer.setLabels({QStringLiteral("day"), QStringLiteral("/Field/rate")});
         verticesPerSurface = static_cast<uint32_t>(data.size() / 6 / surfaceCount);
         std::vector<SurfaceRange> ranges;
@@ -173,7 +172,7 @@ struct Scene {
         glEnable(GL_POLYGON_OFFSET_FILL);
     }
 
-    void drawFull(PlotRenderer::SurfaceLighting lighting, bool numbers = true) {
+    void drawFull(Plot3DRenderer::SurfaceLighting lighting, bool numbers = true) {
         renderer.setSurfaceLighting(lighting);
         renderer.setDecorationsShown(numbers);
         renderer.drawRect(kWidth, kHeight);
@@ -192,13 +191,13 @@ void drawOnce(Drawing drawing) {
         scene->drawBare();
         break;
     case Drawing::Program:
-        scene->drawFull(PlotRenderer::SurfaceLighting::Program);
+        scene->drawFull(Plot3DRenderer::SurfaceLighting::Program);
         break;
     case Drawing::ProgramWithoutNumbers:
-        scene->drawFull(PlotRenderer::SurfaceLighting::Program, false);
+        scene->drawFull(Plot3DRenderer::SurfaceLighting::Program, false);
         break;
     case Drawing::FixedFunction:
-        scene->drawFull(PlotRenderer::SurfaceLighting::FixedFunction);
+        scene->drawFull(Plot3DRenderer::SurfaceLighting::FixedFunction);
         break;
     }
 }
@@ -293,7 +292,7 @@ int main(int argc, char** argv) {
         registerRounds("", true);
         benchmark::RunSpecifiedBenchmarks(&reporter, "^BM_");
         const double triangles = double(s.verticesPerSurface) * kSurfaces / 3;
-        s.renderer.setSurfaceLighting(PlotRenderer::SurfaceLighting::Program);
+        s.renderer.setSurfaceLighting(Plot3DRenderer::SurfaceLighting::Program);
         const std::vector<double>& bare = roundSeconds[drawingName(Drawing::Bare)];
         const std::vector<double>& full = roundSeconds[drawingName(Drawing::Program)];
         const std::vector<double>& fixed = roundSeconds[drawingName(Drawing::FixedFunction)];
@@ -301,7 +300,7 @@ int main(int argc, char** argv) {
         std::snprintf(what, sizeof what,
                       "3-D frame, %.0f triangles at %d x %d, %s lighting: full / bare", triangles,
                       kWidth, kHeight,
-                      s.renderer.surfaceLightingInUse() == PlotRenderer::SurfaceLighting::Program
+                      s.renderer.surfaceLightingInUse() == Plot3DRenderer::SurfaceLighting::Program
                           ? "program"
                           : "fixed-function (the program was refused)");
         char detail[96];

@@ -37,6 +37,9 @@ public:
 protected:
     BasicOpenGLView(std::unique_ptr<BasicRenderer> renderer, QWidget* parent);
     BasicRenderer& baseRenderer() { return *renderer_; }
+    // Puts another renderer in place; the old one goes at once (with this view's context
+    // current, when it holds GL objects).
+    void setRenderer(std::unique_ptr<BasicRenderer> renderer) { renderer_ = std::move(renderer); }
 
     void initializeGL() final;
     void resizeGL(int width, int height) final;

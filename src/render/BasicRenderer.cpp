@@ -21,7 +21,7 @@ void BasicRenderer::blendOverOpaque() {
 }
 
 void BasicRenderer::updateProjection() {
-    ++projectionUpdates_;
+    notify().projectionUpdated();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     const ProjectionPlanes planes = projectionPlanes(shapeSize_, camera_.viewPos.z);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/CameraRecord.h"
+#include "render/RenderObserver.h"
 
 #include <array>
 
@@ -44,15 +45,22 @@ public:
     virtual void updateModelView() {}
     virtual void drawObjects() {}
 
-    // How often the projection has been recomputed (for tests of when it happens).
-    int projectionUpdates() const { return projectionUpdates_; }
+    // Who is told of new projections, uploads and rebuilt decorations; none by default. The
+    // observer outlives the renderer or is taken away first.
+    void setObserver(RenderObserver* observer) { observer_ = observer; }
+    RenderObserver* observer() const { return observer_; }
+
+protected:
+    // The observer, or one that ignores everything.
+    RenderObserver& notify() const { return observer_ ? *observer_ : ignoring_; }
 
 private:
+    static inline RenderObserver ignoring_;
     CameraRecord camera_;
     std::array<float, 4> worldRotation_{};
     std::array<float, 4> objectRotation_{};
     float shapeSize_ = 0.0f;
-    int projectionUpdates_ = 0;
+    RenderObserver* observer_ = nullptr;
 };
 
 } // namespace sorvane

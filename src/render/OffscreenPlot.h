@@ -1,7 +1,8 @@
 #pragma once
 
 #include "render/CameraRecord.h"
-#include "render/PlotRenderer.h"
+#include "render/PlotFonts.h"
+#include "render/SurfaceDecorations3D.h"
 #include "render/ViewGestures.h"
 #include "render/ViewMath.h"
 #include "results/PlotAnnotation.h"

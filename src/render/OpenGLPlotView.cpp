@@ -1,6 +1,7 @@
 #include "render/OpenGLPlotView.h"
 
 #include "common/NumberText.h"
+#include "render/EmptyPlotRenderer.h"
 #include "render/ViewControls.h"
 #include "render/ViewGestures.h"
 #include "results/AxisTicks.h"
@@ -24,8 +25,8 @@ constexpr double kHoverReach = 12.0;
 } // namespace
 
 OpenGLPlotView::OpenGLPlotView(QWidget* parent)
-    : BasicOpenGLView(std::make_unique<PlotRenderer>(), parent) {
-    mutablePlot().setLightHeight(2.0f);
+    : BasicOpenGLView(std::make_unique<EmptyPlotRenderer>(), parent) {
+    plot_ = static_cast<PlotRenderer*>(&baseRenderer());
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     emptyMessage_ = new QLabel(this);
@@ -39,17 +40,67 @@ OpenGLPlotView::OpenGLPlotView(QWidget* parent)
 OpenGLPlotView::~OpenGLPlotView() {
     if (hasContext()) {
         makeCurrent();
-        mutablePlot().releaseResources();
+        plot_->releaseResources();
         doneCurrent();
     }
 }
 
-PlotRenderer& OpenGLPlotView::mutablePlot() {
-    return static_cast<PlotRenderer&>(baseRenderer());
+void OpenGLPlotView::setDimensions(uint32_t dimensions) {
+    const uint32_t kind = dimensions == 2 || dimensions == 3 ? dimensions : 0;
+    dimensions_ = dimensions;
+    if (kind != plot_->dimensions())
+        useRendererFor(kind);
 }
 
-const PlotRenderer& OpenGLPlotView::plot() const {
-    return static_cast<const PlotRenderer&>(renderer());
+void OpenGLPlotView::useRendererFor(uint32_t dimensions) {
+    std::unique_ptr<PlotRenderer> next;
+    curves_ = nullptr;
+    surfaces_ = nullptr;
+    if (dimensions == 2) {
+        auto made = std::make_unique<Plot2DRenderer>();
+        made->setGridShown(gridShown_);
+        made->setVisibleRange(visibleRange_);
+        curves_ = made.get();
+        next = std::move(made);
+    } else if (dimensions == 3) {
+        auto made = std::make_unique<Plot3DRenderer>();
+        made->setLightHeight(lightHeight_);
+        made->setSurfaceLighting(surfaceLighting_);
+        surfaces_ = made.get();
+        next = std::move(made);
+    } else {
+        next = std::make_unique<EmptyPlotRenderer>();
+    }
+    // The context keeps its state; the new renderer takes over the camera where it stands.
+    next->camera() = plot_->camera();
+    next->setYRotation(plot_->yRotation());
+    next->setShapeSize(plot_->shapeSize());
+    next->setObserver(observer_);
+    next->setColors(colors_);
+    next->setAnnotation(annotation_);
+    // The old plot's vertices are laid out for its dimensions: none are carried over.
+    pending_.data.reset();
+    pending_.ranges.reset();
+    plot_ = next.get();
+    if (hasContext()) {
+        makeCurrent();
+        plot_->setLabels(labelStrings_);
+        // The old renderer lets go of its GL objects in its destructor, with the context current.
+        setRenderer(std::move(next));
+    } else {
+        pending_.labels = true;
+        setRenderer(std::move(next));
+    }
+}
+
+const PlotFrame2D& OpenGLPlotView::frame2D() const {
+    static const PlotFrame2D none;
+    return curves_ ? curves_->frame() : none;
+}
+
+void OpenGLPlotView::setRenderObserver(RenderObserver* observer) {
+    observer_ = observer;
+    plot_->setObserver(observer);
 }
 
 void OpenGLPlotView::setSurfaces(const float* data, uint32_t size,
@@ -62,7 +113,7 @@ void OpenGLPlotView::setSurfaces(const float* data, uint32_t size,
         return;
     }
     makeCurrent();
-    mutablePlot().setSurfaces(data, size, std::move(ranges));
+    plot_->setSurfaces(data, size, std::move(ranges));
 }
 
 void OpenGLPlotView::setLabels(const QStringList& labels) {
@@ -72,7 +123,24 @@ void OpenGLPlotView::setLabels(const QStringList& labels) {
         return;
     }
     makeCurrent();
-    mutablePlot().setLabels(labels);
+    plot_->setLabels(labels);
+}
+
+void OpenGLPlotView::setColors(std::vector<PlotColor> colors) {
+    colors_ = std::move(colors);
+    plot_->setColors(colors_);
+}
+
+void OpenGLPlotView::setLightHeight(float height) {
+    lightHeight_ = height;
+    if (surfaces_)
+        surfaces_->setLightHeight(height);
+}
+
+void OpenGLPlotView::setSurfaceLighting(Plot3DRenderer::SurfaceLighting lighting) {
+    surfaceLighting_ = lighting;
+    if (surfaces_)
+        surfaces_->setSurfaceLighting(lighting);
 }
 
 void OpenGLPlotView::prepareOpenGL() {
@@ -84,22 +152,22 @@ void OpenGLPlotView::uploadPending() {
     if (pending_.ranges) {
         // The renderer copies the floats into its buffer; the pending copy goes right after.
         const std::vector<float> data = std::move(pending_.data).value_or(std::vector<float>{});
-        mutablePlot().setSurfaces(data.data(), static_cast<uint32_t>(data.size()),
-                                  std::move(pending_.ranges));
+        plot_->setSurfaces(data.data(), static_cast<uint32_t>(data.size()),
+                           std::move(pending_.ranges));
     }
     if (pending_.labels)
-        mutablePlot().setLabels(labelStrings_);
+        plot_->setLabels(labelStrings_);
     pending_ = {};
 }
 
 void OpenGLPlotView::contextAboutToBeDestroyed() {
     // Keep the plot for the next context: read the buffer back before it goes.
-    if (plot().ranges()) {
-        pending_.data = plot().readBackVertexData();
-        pending_.ranges = plot().ranges();
+    if (plot_->ranges()) {
+        pending_.data = plot_->readBackVertexData();
+        pending_.ranges = plot_->ranges();
     }
     pending_.labels = true;
-    mutablePlot().releaseResources();
+    plot_->releaseResources();
 }
 
 } // namespace sorvane
@@ -107,17 +175,24 @@ void OpenGLPlotView::contextAboutToBeDestroyed() {
 namespace sorvane {
 
 void OpenGLPlotView::setAnnotation(const PlotAnnotation& annotation) {
-    mutablePlot().setAnnotation(annotation);
-    mutablePlot().setVisibleRange({});
+    annotation_ = annotation;
+    visibleRange_ = {};
+    plot_->setAnnotation(annotation);
+    if (curves_)
+        curves_->setVisibleRange({});
 }
 
 void OpenGLPlotView::setGridShown(bool shown) {
-    mutablePlot().setGridShown(shown);
+    gridShown_ = shown;
+    if (curves_)
+        curves_->setGridShown(shown);
     setNeedsDisplay();
 }
 
 void OpenGLPlotView::setVisibleRange(const VisibleRange& range) {
-    mutablePlot().setVisibleRange(range);
+    visibleRange_ = range;
+    if (curves_)
+        curves_->setVisibleRange(range);
     setNeedsDisplay();
 }
 
@@ -142,21 +217,20 @@ void OpenGLPlotView::resizeEvent(QResizeEvent* event) {
 
 PlotInputs OpenGLPlotView::currentInputs() {
     PlotInputs inputs = defaultPlotInputs();
-    const PlotRenderer& p = plot();
-    inputs.dimensions = p.dimensions();
-    inputs.ranges = p.ranges();
+    inputs.dimensions = dimensions_;
+    inputs.ranges = plot_->ranges();
     if (inputs.ranges && hasContext()) {
         makeCurrent();
-        inputs.data = p.readBackVertexData();
+        inputs.data = plot_->readBackVertexData();
     }
-    inputs.colors = p.colors();
+    inputs.colors = colors_;
     inputs.labels = labelStrings_;
-    inputs.camera = p.camera();
-    inputs.yRotation = p.yRotation();
-    inputs.lightHeight = p.lightHeight();
-    inputs.annotation = p.annotation();
-    inputs.gridShown = p.gridShown();
-    inputs.visibleRange = p.visibleRange();
+    inputs.camera = plot_->camera();
+    inputs.yRotation = plot_->yRotation();
+    inputs.lightHeight = lightHeight_;
+    inputs.annotation = annotation_;
+    inputs.gridShown = gridShown_;
+    inputs.visibleRange = visibleRange_;
     return inputs;
 }
 
@@ -167,7 +241,7 @@ void OpenGLPlotView::rotateBy(float degrees) {
 
 void OpenGLPlotView::zoomBy(double notches, QPointF at) {
     if (dimensions() == 2) {
-        const PlotFrame2D& frame = plot().frame2D();
+        const PlotFrame2D& frame = frame2D();
         if (!frame.valid)
             return;
         const double ratio = devicePixelRatioF();
@@ -189,7 +263,7 @@ void OpenGLPlotView::zoomBy(double notches, QPointF at) {
 void OpenGLPlotView::panBy(QPointF delta) {
     const double ratio = devicePixelRatioF();
     if (dimensions() == 2) {
-        const PlotFrame2D& frame = plot().frame2D();
+        const PlotFrame2D& frame = frame2D();
         if (!frame.valid)
             return;
         setVisibleRange(pannedRange(visibleRange(),
@@ -304,11 +378,11 @@ void OpenGLPlotView::keyPressEvent(QKeyEvent* event) {
 
 void OpenGLPlotView::showHover(QPointF at) {
     QString text;
-    const PlotAnnotation& a = plot().annotation();
-    const PlotFrame2D& frame = plot().frame2D();
-    if (dimensions() == 2 && frame.valid && plot().ranges()) {
+    const PlotAnnotation& a = annotation_;
+    const PlotFrame2D& frame = frame2D();
+    if (curves_ && frame.valid && ranges()) {
         const NearestPoint nearest =
-            nearestCurvePoint(frame, plot().curves2D(), at * devicePixelRatioF(), kHoverReach);
+            nearestCurvePoint(frame, curves_->curves(), at * devicePixelRatioF(), kHoverReach);
         if (nearest.curve >= 0 && static_cast<size_t>(nearest.curve) < a.legend.size()) {
             const LegendEntry& entry = a.legend[static_cast<size_t>(nearest.curve)];
             const double scale = entry.scale != 0.0f ? entry.scale : 1.0;
@@ -343,7 +417,7 @@ bool OpenGLPlotView::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         // The axis titles carry their whole names, shortened where they do not fit.
         auto* help = static_cast<QHelpEvent*>(event);
-        const PlotFrame2D& frame = plot().frame2D();
+        const PlotFrame2D& frame = frame2D();
         const QPointF at = QPointF(help->pos()) * devicePixelRatioF();
         if (dimensions() == 2 && frame.valid) {
             if (frame.xTitleRect.contains(at) && frame.xTitle != frame.xFullTitle) {

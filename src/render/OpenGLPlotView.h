@@ -2,6 +2,8 @@
 
 #include "render/BasicOpenGLView.h"
 #include "render/OffscreenPlot.h"
+#include "render/Plot2DRenderer.h"
+#include "render/Plot3DRenderer.h"
 #include "render/PlotRenderer.h"
 #include "render/ViewTarget.h"
 
@@ -25,24 +27,29 @@ public:
     explicit OpenGLPlotView(QWidget* parent = nullptr);
     ~OpenGLPlotView() override;
 
+    // Which renderer draws the plot: curves for 2, surfaces for 3, nothing for any other. A
+    // change of dimensions starts without vertex data, which is laid out for its dimensions; the
+    // labels, colours, numbers and titles, camera and view settings stay.
+    void setDimensions(uint32_t dimensions);
+    uint32_t dimensions() const { return dimensions_; }
     // Copies size floats into a new static vertex buffer; no ranges clears the plot and leaves
     // data unread. Before the context exists the data wait for it.
     void setSurfaces(const float* data, uint32_t size,
                      std::optional<std::vector<SurfaceRange>> ranges);
+    const std::optional<std::vector<SurfaceRange>>& ranges() const { return plot_->ranges(); }
     void setLabels(const QStringList& labels);
-    const std::vector<std::unique_ptr<TextureString>>& labels() const { return plot().labels(); }
-    const std::optional<std::vector<SurfaceRange>>& ranges() const { return plot().ranges(); }
-    const std::vector<PlotColor>& colors() const { return plot().colors(); }
-    void setColors(std::vector<PlotColor> colors) { mutablePlot().setColors(std::move(colors)); }
-    uint32_t dimensions() const { return plot().dimensions(); }
-    void setDimensions(uint32_t dimensions) { mutablePlot().setDimensions(dimensions); }
+    const LabelTextures& labels() const { return plot_->labels(); }
+    const std::vector<PlotColor>& colors() const { return colors_; }
+    void setColors(std::vector<PlotColor> colors);
 
     // The numbers, titles and legend of the plot; a new one shows the whole 2-D range again.
     void setAnnotation(const PlotAnnotation& annotation);
     void setGridShown(bool shown);
-    bool gridShown() const { return plot().gridShown(); }
-    const VisibleRange& visibleRange() const { return plot().visibleRange(); }
+    bool gridShown() const { return gridShown_; }
+    const VisibleRange& visibleRange() const { return visibleRange_; }
     void setVisibleRange(const VisibleRange& range);
+    // The 2-D layout of the last frame (invalid without a 2-D frame drawn).
+    const PlotFrame2D& frame2D() const;
     // A sentence in the middle of the view saying why it is empty; an empty text hides it.
     void setEmptyMessage(const QString& message);
     QString emptyMessage() const;
@@ -56,13 +63,13 @@ public:
     PlotInputs currentInputs();
 
     // How the 3-D surfaces are lit (the program unless a test asks for the fixed-function path).
-    void setSurfaceLighting(PlotRenderer::SurfaceLighting lighting) {
-        mutablePlot().setSurfaceLighting(lighting);
-    }
+    void setSurfaceLighting(Plot3DRenderer::SurfaceLighting lighting);
 
-    // Vertex buffer uploads so far.
-    int uploadCount() const { return plot().uploadCount(); }
-    const PlotRenderer& plot() const;
+    // Who is told of uploads, rebuilt decorations and new projections, whichever renderer draws;
+    // none by default. The observer outlives the view or is taken away first.
+    void setRenderObserver(RenderObserver* observer);
+    // The renderer drawing now.
+    const PlotRenderer& plot() const { return *plot_; }
 
     // ViewTarget
     CameraRecord& camera() override { return BasicOpenGLView::camera(); }
@@ -70,8 +77,8 @@ public:
     void updateProjection() override { BasicOpenGLView::updateProjection(); }
     float yRotation() const override { return BasicOpenGLView::yRotation(); }
     void setYRotation(float degrees) override { BasicOpenGLView::setYRotation(degrees); }
-    float lightHeight() const override { return plot().lightHeight(); }
-    void setLightHeight(float height) override { mutablePlot().setLightHeight(height); }
+    float lightHeight() const override { return lightHeight_; }
+    void setLightHeight(float height) override;
     void setNeedsDisplay() override { BasicOpenGLView::setNeedsDisplay(); }
 
 signals:
@@ -92,7 +99,8 @@ protected:
     void contextAboutToBeDestroyed() override;
 
 private:
-    PlotRenderer& mutablePlot();
+    // Makes the renderer for these dimensions and hands it the plot's settings.
+    void useRendererFor(uint32_t dimensions);
     void uploadPending();
     void rotateBy(float degrees);
     void zoomBy(double notches, QPointF at);
@@ -109,6 +117,19 @@ private:
         bool labels = false;
     };
     Pending pending_;
+    // The renderer drawing now (owned by the base view), and the same as its own kind.
+    PlotRenderer* plot_ = nullptr;
+    Plot2DRenderer* curves_ = nullptr;
+    Plot3DRenderer* surfaces_ = nullptr;
+    uint32_t dimensions_ = 0;
+    RenderObserver* observer_ = nullptr;
+    // The plot's settings, kept for whichever renderer draws it.
+    std::vector<PlotColor> colors_;
+    PlotAnnotation annotation_;
+    bool gridShown_ = true;
+    VisibleRange visibleRange_;
+    float lightHeight_ = 2.0f;
+    Plot3DRenderer::SurfaceLighting surfaceLighting_ = Plot3DRenderer::SurfaceLighting::Program;
     // The strings of the labels shown, kept to make the labels again in a new context.
     QStringList labelStrings_;
     ViewControls* controls_ = nullptr;

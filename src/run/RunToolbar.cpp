@@ -199,8 +199,11 @@ void RunToolbar::refresh() {
     if (ostraAction_)
         ostraAction_->setEnabled(state_ == RunState::Idle && validateTag(ToOstraTag));
     if (startStopButton_) {
-        startStopButton_->setEnabled(state_ == RunState::Idle ? run : stop);
-        startStopButton_->setToolTip(runAction_ ? runAction_->toolTip() : refusal);
+        const bool idle = state_ == RunState::Idle;
+        startStopButton_->setEnabled(idle ? run : stop);
+        // The tooltip says what a press does now: during a run the button stops it.
+        const QAction* pressed = idle ? runAction_.data() : stopAction_.data();
+        startStopButton_->setToolTip(pressed ? pressed->toolTip() : refusal);
     }
     if (refusal != shownRefusal_) {
         shownRefusal_ = refusal;

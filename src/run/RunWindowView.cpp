@@ -138,12 +138,12 @@ void RunWindowView::showButtonState() {
 }
 
 void RunWindowView::buttonPressed(bool on) {
-    if (lastPress_.isValid() && lastPress_.elapsed() < QApplication::doubleClickInterval()) {
-        // The second half of a double-click: the button goes back to what the first press made.
-        if (startStopButton_)
-            startStopButton_->setChecked(!on);
-        return;
-    }
+    // A press asks for a run or its end; the button shows the run state, not the press. Until a
+    // run has started (the save question may come first, or the run may be refused) it reads as
+    // the toolbar's commands do.
+    showButtonState();
+    if (lastPress_.isValid() && lastPress_.elapsed() < QApplication::doubleClickInterval())
+        return; // the second half of a double-click
     lastPress_.start();
     emit startStopPressed(on);
 }

@@ -55,9 +55,10 @@ public:
     void requestUserAttention() override;
 
 signals:
-    // The start/stop button was pressed and is now on (start a run) or off (stop it). A second
-    // press within the double-click interval of the one before is ignored and puts the button
-    // back, so that a double-click never starts and at once stops a run.
+    // The start/stop button was pressed to start a run (on) or to stop it (off); the button
+    // itself keeps showing the run state until the state changes. A second press within the
+    // double-click interval of the one before is ignored, so that a double-click never starts
+    // and at once stops a run.
     void startStopPressed(bool on);
 
 private:

@@ -5,6 +5,7 @@
 #include "document/SettingsCheck.h"
 #include "document/SimulationSettings.h"
 #include "ui_MyDocument.h"
+#include "window/FieldUndoRedirect.h"
 #include "window/RecordEditor.h"
 #include "window/RefusedMark.h"
 #include "window/SetSettingCommand.h"
@@ -93,6 +94,12 @@ SettingsControls::SettingsControls(Ui::MyDocument& ui, SimulationSettings& setti
         });
     }
     ui_.startDayEdit->setTimeSpec(Qt::UTC);
+    // Undo in a field is the document's undo: the field then shows what the record holds.
+    auto* undoRedirect = new FieldUndoRedirect(undoStack_, this);
+    for (QWidget* field : std::initializer_list<QWidget*>{
+             ui_.startDayEdit, ui_.stepsPerDayField, ui_.runLengthField, ui_.reportStepField,
+             ui_.dimensionsFirstField, ui_.dimensionsSecondField})
+        undoRedirect->watch(field);
 
     bindField(ui_.stepsPerDayField, SettingKeys::stepsPerDay, tr("Change Steps Per Day"));
     bindField(ui_.runLengthField, SettingKeys::runLength, tr("Change Run Length"));

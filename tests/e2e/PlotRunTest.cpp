@@ -6,6 +6,7 @@
 #include "render/ViewControls.h"
 #include "render/ViewControlsBar.h"
 #include "results/DependentVariableList.h"
+#include "support/RenderCounter.h"
 #include "support/ScriptedAlertPresenter.h"
 #include "support/WindowParts.h"
 #include "support/WindowedDocument.h"
@@ -151,6 +152,7 @@ protected:
     QImage frame() { return view()->grabFramebuffer().convertToFormat(QImage::Format_RGB32); }
 
     QTemporaryDir dir;
+    test::RenderCounter renders; // outlives the window
     ScriptedAlertPresenter alerts;
     AlertService::ScopedPresenter scoped{&alerts};
     test::WindowedDocument document;
@@ -207,10 +209,11 @@ TEST_F(PlotRunTest, RunThenSurfaceThenCurvesThenExport) {
 
     // Another held value of the capacity gives other vertex data.
     const std::vector<float> before = selection().setup().geometry.vertices;
-    const int uploads = view()->uploadCount();
+    view()->setRenderObserver(&renders);
+    const int uploads = renders.uploads;
     panel().independentItem(Capacity)->valueSlider()->setValue(2);
     EXPECT_NE(selection().setup().geometry.vertices, before);
-    EXPECT_GT(view()->uploadCount(), uploads);
+    EXPECT_GT(renders.uploads, uploads);
 
     // Back to one axis: curves over the day, drawn with the camera back in its place.
     panel().controls()->setEyeXPos(3.0f);

@@ -7,6 +7,7 @@
 #include "render/PlotFrame2D.h"
 #include "render/ViewControls.h"
 #include "results/PlotAnnotation.h"
+#include "support/RenderCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,7 @@ TEST(AnnotatedPlot2D, AZoomedRangeNumbersWhatItShows) {
 class AnnotatedView : public ::testing::Test {
 protected:
     void SetUp() override {
+        view.setRenderObserver(&counter);
         view.resize(500, 400);
         view.setViewControls(&controls);
         view.show();
@@ -203,6 +205,7 @@ protected:
         view.setColors(inputs.colors);
         view.setAnnotation(inputs.annotation);
     }
+    test::RenderCounter counter; // outlives the view
     OpenGLPlotView view;
     ViewControls controls{view, [] { return 360.0f; }};
 };
@@ -210,25 +213,38 @@ protected:
 TEST_F(AnnotatedView, NumbersAreMadeForANewPlotOrSizeNeverForACameraChange) {
     show3D();
     view.grabFramebuffer();
-    const int built = view.plot().decorationBuilds();
+    const int built = counter.decorationBuilds;
     EXPECT_GE(built, 1);
     controls.setEyeZPos(6.0f);
     controls.setLightHeight(-3.0f);
     controls.setYRotation(90.0f);
     for (int i = 0; i < 3; ++i)
         view.grabFramebuffer();
-    EXPECT_EQ(view.plot().decorationBuilds(), built);
-    EXPECT_EQ(view.uploadCount(), 1);
+    EXPECT_EQ(counter.decorationBuilds, built);
+    EXPECT_EQ(counter.uploads, 1);
 
     show2D();
     view.grabFramebuffer();
-    const int built2D = view.plot().decorationBuilds();
+    const int built2D = counter.decorationBuilds;
     EXPECT_GT(built2D, built);
     view.grabFramebuffer();
-    EXPECT_EQ(view.plot().decorationBuilds(), built2D);
+    EXPECT_EQ(counter.decorationBuilds, built2D);
     view.resize(520, 380);
     view.grabFramebuffer();
-    EXPECT_EQ(view.plot().decorationBuilds(), built2D + 1);
+    EXPECT_EQ(counter.decorationBuilds, built2D + 1);
+}
+
+TEST_F(AnnotatedView, EachDimensionLooksTheSameAfterTheOther) {
+    // Both renderers draw in one context: neither may leave the other a different picture.
+    show2D();
+    const QImage curves = view.grabFramebuffer();
+    show3D();
+    const QImage surfaces = view.grabFramebuffer();
+    show2D();
+    EXPECT_EQ(view.grabFramebuffer(), curves);
+    show3D();
+    EXPECT_EQ(view.grabFramebuffer(), surfaces);
+    EXPECT_NE(curves, surfaces);
 }
 
 TEST_F(AnnotatedView, TheNumbersStayOnTopOfTheSurfacesFromAnyCamera) {
@@ -336,7 +352,7 @@ TEST_F(AnnotatedView, TheMouseTurnsZoomsPansAndResetsTheCamera) {
 TEST_F(AnnotatedView, In2DTheWheelAndDragShowPartOfTheRangeAndADoubleClickAllOfIt) {
     show2D();
     view.grabFramebuffer();
-    const PlotFrame2D frame = view.plot().frame2D();
+    const PlotFrame2D frame = view.frame2D();
     ASSERT_TRUE(frame.valid);
     const QPointF middle = frame.data.center() / view.devicePixelRatioF();
     QWheelEvent wheel(middle, view.mapToGlobal(middle), {}, QPoint(0, 120), Qt::NoButton, {},
@@ -362,7 +378,7 @@ TEST_F(AnnotatedView, In2DTheWheelAndDragShowPartOfTheRangeAndADoubleClickAllOfI
 TEST_F(AnnotatedView, HoveringACurveNamesTheNearestPointsValues) {
     show2D();
     view.grabFramebuffer();
-    const PlotFrame2D frame = view.plot().frame2D();
+    const PlotFrame2D frame = view.frame2D();
     // Point 15 of the rising curve: day 15, flow 6 (0 … 12 over −1 … 1).
     const QPointF at = frame.pixelOf(0.0, 0.0) / view.devicePixelRatioF() + QPointF(2, 1);
     QMouseEvent hover(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, {});

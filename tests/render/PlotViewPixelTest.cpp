@@ -5,6 +5,7 @@
 #include "render/ViewControls.h"
 #include "render/ViewMath.h"
 #include "support/LogCapture.h"
+#include "support/RenderCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ const PlotColor kYellow{1.0f, 1.0f, 0.0f, 0.9f};
 class ShownView {
 public:
     explicit ShownView(QSize size = {300, 300}) {
+        view.setRenderObserver(&counter);
         view.resize(size);
         view.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -33,6 +35,7 @@ public:
     }
     QImage frame() { return view.grabFramebuffer(); }
 
+    test::RenderCounter counter; // outlives the view
     OpenGLPlotView view;
     ViewControls controls{view, [] { return 360.0f; }};
 };
@@ -117,16 +120,16 @@ TEST(PlotView, TheProjectionIsRecomputedOnlyWhenTheSizeChanges) {
     // The 2-D frame sets its own matrices, so only the resize check can recompute the projection.
     show2D(shown.view, test::curve2D({{-1.0f, 0.5f}, {0.5f, 0.5f}}), {kRed});
     shown.frame();
-    const int settled = shown.view.plot().projectionUpdates();
+    const int settled = shown.counter.projectionUpdates;
     shown.frame();
     shown.controls.setEyeXPos(0.5f);
     shown.frame();
-    EXPECT_EQ(shown.view.plot().projectionUpdates(), settled);
+    EXPECT_EQ(shown.counter.projectionUpdates, settled);
 
     shown.view.resize(240, 180);
     QTest::qWait(50);
     const QImage resized = shown.frame();
-    EXPECT_EQ(shown.view.plot().projectionUpdates(), settled + 1);
+    EXPECT_EQ(shown.counter.projectionUpdates, settled + 1);
     EXPECT_EQ(shown.view.camera().viewWidth, resized.width());
     EXPECT_EQ(shown.view.camera().viewHeight, resized.height());
 }
@@ -218,7 +221,7 @@ TEST(PlotViewBuffers, CameraLightAndRotationNeverReupload) {
     ShownView shown;
     show3D(shown.view, test::flatSurface3D(4, 0.5f), kRed, {"x", "z"});
     shown.frame();
-    EXPECT_EQ(shown.view.uploadCount(), 1);
+    EXPECT_EQ(shown.counter.uploads, 1);
     shown.controls.setEyeZPos(6.0f);
     shown.controls.setEyeXDir(1.0f);
     shown.controls.setLightHeight(-3.0f);
@@ -230,7 +233,7 @@ TEST(PlotViewBuffers, CameraLightAndRotationNeverReupload) {
     }
     shown.controls.resetCamera();
     shown.frame();
-    EXPECT_EQ(shown.view.uploadCount(), 1);
+    EXPECT_EQ(shown.counter.uploads, 1);
 }
 
 TEST(PlotViewBuffers, ANewPlotReplacesTheOldBuffer) {
@@ -240,7 +243,7 @@ TEST(PlotViewBuffers, ANewPlotReplacesTheOldBuffer) {
     const GLuint first = shown.view.plot().bufferName();
     show3D(shown.view, data, kRed);
     const GLuint second = shown.view.plot().bufferName();
-    EXPECT_EQ(shown.view.uploadCount(), 2);
+    EXPECT_EQ(shown.counter.uploads, 2);
     shown.view.makeCurrent();
     EXPECT_TRUE(glIsBuffer(second));
     if (first != second) {
@@ -249,6 +252,24 @@ TEST(PlotViewBuffers, ANewPlotReplacesTheOldBuffer) {
     shown.view.setSurfaces(data.data(), 0, std::nullopt);
     EXPECT_FALSE(glIsBuffer(second));
     EXPECT_EQ(shown.view.plot().bufferName(), 0u);
+}
+
+TEST(PlotViewBuffers, AChangeOfDimensionsLetsGoOfTheOldVerticesAndKeepsTheRest) {
+    ShownView shown;
+    show3D(shown.view, test::flatSurface3D(2, 0.5f), kRed, {"day", "depth"});
+    shown.frame();
+    const GLuint surfaces = shown.view.plot().bufferName();
+    ASSERT_NE(surfaces, 0u);
+    shown.view.setDimensions(2);
+    EXPECT_EQ(shown.view.dimensions(), 2u);
+    EXPECT_FALSE(shown.view.ranges());
+    EXPECT_EQ(shown.view.labels().size(), 2u);
+    EXPECT_EQ(shown.view.colors().size(), 1u);
+    shown.view.makeCurrent();
+    EXPECT_FALSE(glIsBuffer(surfaces));
+    // The surfaces' vertices would read as curves: nothing is drawn until curves come.
+    EXPECT_TRUE(test::allBlack(shown.frame()));
+    EXPECT_EQ(shown.counter.uploads, 1);
 }
 
 TEST(PlotViewBuffers, TwoViewsKeepTheirOwnBuffers) {
@@ -275,21 +296,38 @@ TEST(PlotViewBuffers, TwoViewsKeepTheirOwnBuffers) {
 }
 
 TEST(PlotViewBuffers, DataHandedOverBeforeTheViewIsShownIsDrawn) {
+    test::RenderCounter counter;
     auto view = std::make_unique<OpenGLPlotView>();
+    view->setRenderObserver(&counter);
     const std::vector<float> data = test::curve2D({{-1.0f, 0.5f}, {0.5f, 0.5f}});
     view->setDimensions(2);
     view->setSurfaces(data.data(), static_cast<uint32_t>(data.size()),
                       std::vector<SurfaceRange>{{0, 2}});
     view->setColors({kRed});
     view->setLabels({"day"});
-    EXPECT_EQ(view->uploadCount(), 0);
+    EXPECT_EQ(counter.uploads, 0);
     view->resize(300, 300);
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     const QImage frame = view->grabFramebuffer();
-    EXPECT_EQ(view->uploadCount(), 1);
+    EXPECT_EQ(counter.uploads, 1);
     EXPECT_EQ(view->labels().size(), 1u);
     EXPECT_TRUE(isRed(brightestNear(frame, imagePosition2D(0.0f, 0.5f, frame.size()), 1)));
+}
+
+TEST(PlotViewBuffers, DataForOtherDimensionsHandedOverBeforeTheViewIsShownIsNotDrawn) {
+    test::RenderCounter counter;
+    OpenGLPlotView view;
+    view.setRenderObserver(&counter);
+    const std::vector<float> data = test::flatSurface3D(2, 0.5f);
+    show3D(view, data, kRed, {"day", "depth"});
+    view.setDimensions(2);
+    view.resize(300, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(test::allBlack(view.grabFramebuffer()));
+    EXPECT_EQ(counter.uploads, 0);
+    EXPECT_EQ(view.labels().size(), 2u);
 }
 
 TEST(PlotViewBuffers, APlotSurvivesMovingToAnotherWindow) {

@@ -6,11 +6,12 @@
 #include "render/GLHeaders.h"
 #include "render/OffscreenTarget.h"
 #include "render/OpenGLPlotView.h"
-#include "render/PlotRenderer.h"
+#include "render/Plot3DRenderer.h"
 #include "render/SurfaceLightingProgram.h"
 #include "render/ViewControls.h"
 #include "render/ViewMath.h"
 #include "support/LogCapture.h"
+#include "support/RenderCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@
 namespace sorvane {
 namespace {
 
-using Lighting = PlotRenderer::SurfaceLighting;
+using Lighting = Plot3DRenderer::SurfaceLighting;
 
 // A rippled surface over −1 … 1 in the plot geometry's layout: two triangles a quad, each with
 // its own normal from the cross product of its edges, counter-clockwise seen from above.
@@ -62,7 +63,7 @@ struct Scene {
 };
 
 // Two translucent surfaces: a flat one at height 0 on which the axes lie, and a rippled one.
-void setUpPlot(PlotRenderer& renderer, const Scene& scene) {
+void setUpPlot(Plot3DRenderer& renderer, const Scene& scene) {
     std::vector<float> data = test::flatSurface3D(8, 0.0f);
     const uint32_t flatVertices = static_cast<uint32_t>(data.size() / 6);
     const std::vector<float> rippled = rippledSurface(24, 0.45f, 0.3f);
@@ -75,7 +76,6 @@ void setUpPlot(PlotRenderer& renderer, const Scene& scene) {
     renderer.camera().viewHeight = 0;
     renderer.setYRotation(scene.yRotation);
     renderer.setLightHeight(scene.lightHeight);
-    renderer.setDimensions(3);
     renderer.setSurfaces(
         data.data(), static_cast<uint32_t>(data.size()),
         std::vector<SurfaceRange>{{0, flatVertices}, {flatVertices, rippledVertices}});
@@ -114,7 +114,7 @@ public:
 
     // One frame of a fresh renderer, lit the given way.
     QImage draw(const Scene& scene, Lighting lighting, Lighting* inUse = nullptr) {
-        PlotRenderer renderer;
+        Plot3DRenderer renderer;
         renderer.setSurfaceLighting(lighting);
         renderer.prepareOpenGL();
         setUpPlot(renderer, scene);
@@ -183,7 +183,7 @@ TEST(SurfaceLighting, AFrameLeavesNoProgramBoundAndTheOffsetAsBefore) {
 TEST(SurfaceLighting, TheProgramIsBuiltAgainAfterResourcesAreReleased) {
     Offscreen offscreen;
     ASSERT_TRUE(offscreen.ready());
-    PlotRenderer renderer;
+    Plot3DRenderer renderer;
     renderer.prepareOpenGL();
     EXPECT_EQ(renderer.surfaceLightingInUse(), Lighting::Program);
     renderer.releaseResources();
@@ -207,7 +207,9 @@ TEST(SurfaceLighting, ARefusedProgramIsOneLoggedLine) {
 
 TEST(SurfaceLighting, AShownViewDrawsTheSamePictureBothWays) {
     // The window's own framebuffer, with its 16-bit depth buffer.
+    test::RenderCounter counter;
     OpenGLPlotView view;
+    view.setRenderObserver(&counter);
     view.resize(300, 300);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -229,7 +231,7 @@ TEST(SurfaceLighting, AShownViewDrawsTheSamePictureBothWays) {
         EXPECT_GT(litPixels(fixed), fixed.width() * fixed.height() / 10) << height;
         EXPECT_EQ(differingPixels(program, fixed, 2), 0) << height;
     }
-    EXPECT_EQ(view.uploadCount(), 1);
+    EXPECT_EQ(counter.uploads, 1);
 }
 
 } // namespace

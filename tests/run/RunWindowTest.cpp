@@ -424,6 +424,8 @@ TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
         EXPECT_EQ(button->isChecked(), running);
         EXPECT_EQ(button->text(), running ? QStringLiteral("Stop") : QStringLiteral("Run"));
         EXPECT_TRUE(button->isEnabled());
+        // What a press does now.
+        EXPECT_EQ(button->toolTip(), running ? stop->toolTip() : run->toolTip());
         EXPECT_EQ(run->text(), QStringLiteral("Run"));
         EXPECT_TRUE(run->isEnabled());
         EXPECT_TRUE(commands().validateMenuItem(run));
@@ -444,6 +446,73 @@ TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
     EXPECT_TRUE(document->run().view().statusText().contains(QStringLiteral("\nAborted after ")));
     EXPECT_TRUE(alerts.requests().isEmpty());
     shows(false);
+}
+
+// While the save question is up nothing runs: the button reads as the toolbar's Run and Stop do
+// (Run, not pressed); after the answer every control shows what the answer led to.
+TEST_F(RunWindowTest, TheButtonAgreesWithTheCommandsWhileTheSaveQuestionIsUp) {
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    const QString slow = slowEngine(dir);
+    document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
+    QPushButton* button = windowPart<QPushButton>(document.window(), "startStopButton");
+    QAction* run = commands().runAction();
+    QAction* stop = commands().stopAction();
+    auto* runLength = document.window()->findChild<QLineEdit*>(QStringLiteral("runLengthField"));
+    const auto agree = [&](bool running) {
+        EXPECT_EQ(document->run().control().isRunning(), running);
+        EXPECT_EQ(button->isChecked(), running);
+        EXPECT_EQ(button->text(), running ? QStringLiteral("Stop") : QStringLiteral("Run"));
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_TRUE(run->isEnabled());
+        EXPECT_EQ(stop->isEnabled(), running);
+    };
+    struct Case {
+        const char* answer;
+        bool runs;
+    };
+    for (const Case& c : {Case{"Cancel", false}, Case{"Save", true}, Case{"Don't Save", true}}) {
+        SCOPED_TRACE(c.answer);
+        runLength->selectAll();
+        QTest::keyClicks(runLength, "31");
+        ASSERT_TRUE(document->isDocumentEdited());
+        alerts.clear();
+        alerts.answerWith(QString::fromUtf8(c.answer));
+        bool asked = false;
+        alerts.onPresent([&](const AlertRequest& request) {
+            asked = true;
+            EXPECT_EQ(request.messageText, RunControl::unsavedChangesMessage());
+            agree(false);
+        });
+        // Presses further apart than a double-click.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        button->click();
+        EXPECT_TRUE(asked);
+        agree(c.runs);
+        EXPECT_EQ(document->isDocumentEdited(), QString::fromUtf8(c.answer) != "Save");
+        if (c.runs) {
+            stop->trigger();
+            agree(false);
+        }
+        alerts.onPresent({});
+    }
+}
+
+// A run the window cannot start leaves the button as it was: not pressed, reading Run.
+TEST_F(RunWindowTest, ARefusedRunLeavesTheButtonIdle) {
+    openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
+    document->run().control().setEngineLocator([]() -> std::optional<QString> { return {}; });
+    QPushButton* button = windowPart<QPushButton>(document.window(), "startStopButton");
+    alerts.onPresent([&](const AlertRequest& request) {
+        EXPECT_EQ(request.informativeText, QStringLiteral("Couldn't find Tarnel."));
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_EQ(button->text(), QStringLiteral("Run"));
+    });
+    button->click();
+    ASSERT_EQ(alerts.requests().size(), 1);
+    EXPECT_FALSE(document->run().control().isRunning());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(button->text(), QStringLiteral("Run"));
+    EXPECT_FALSE(commands().stopAction()->isEnabled());
 }
 
 // The window may go before its document: the run it started goes on without it, and the run's
