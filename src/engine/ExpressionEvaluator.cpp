@@ -173,6 +173,14 @@ void ExpressionEvaluator::evaluateInPlace(const CellPorts& ports, std::span<doub
                                           const StepTime& time, const CellPlace&) {
     for (std::size_t i = 0; i < inputValues_.size(); ++i)
         inputValues_[i] = ports.input(i);
+    if (allPrograms_.size() == 1) {
+        // The usual component of one formula: nothing to keep across the formula but its port.
+        day_ = time.day;
+        t_ = time.t;
+        dt_ = time.dt;
+        ports.output(0) = allPrograms_.front()->evaluate();
+        return;
+    }
     if (allPrograms_.empty()) {
         runFormulas(time, [&](std::size_t i, double value) { ports.output(i) = value; });
         return;
