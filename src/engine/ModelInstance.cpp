@@ -204,7 +204,7 @@ void ModelInstance::stepCell(CellBlockState& state, uint32_t local, const StepTi
     }
 }
 
-void ModelInstance::step(CellBlockState& state, const StepTime& time) {
+void ModelInstance::stepCells(CellBlockState& state, const StepTime& time) {
     for (uint32_t c = 0; c < state.cells; ++c) {
         try {
             stepCell(state, c, time);
@@ -213,6 +213,32 @@ void ModelInstance::step(CellBlockState& state, const StepTime& time) {
             throw;
         }
     }
+}
+
+void ModelInstance::step(CellBlockState& state, const StepTime& time) {
+    stepCells(state, time);
+}
+
+StepStretch::End ModelInstance::stepThrough(CellBlockState& state, const StepStretch& stretch) {
+    // The steps' loop is here rather than around a call for each step: a small model's step
+    // costs little more than such a call.
+    const double stepsPerDay = stretch.stepsPerDay;
+    double t = double(state.nextStep) / stepsPerDay;
+    for (; state.nextStep <= stretch.last; ++state.nextStep) {
+        if (stretch.stop->load())
+            return StepStretch::End::Stopped;
+        if (stretch.abandon->load(std::memory_order_relaxed))
+            return StepStretch::End::Abandoned;
+        // The next step's time is divided out before this step is taken, so that the division
+        // goes on while the step does.
+        const double nextT = double(state.nextStep + 1) / stepsPerDay;
+        stepCells(state, StepTime{stretch.firstDay + t, t, stretch.dt});
+        t = nextT;
+        // A relaxed store by the one thread that steps this state: a plain move, no contention.
+        if (stretch.stepsDone)
+            stretch.stepsDone->store(state.nextStep + 1, std::memory_order_relaxed);
+    }
+    return StepStretch::End::Done;
 }
 
 } // namespace sorvane

@@ -5,10 +5,23 @@
 #include "engine/EvaluatorContext.h"
 #include "engine/ModelDefinition.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 namespace sorvane {
+
+// A stretch of steps of one run: the clock, and what may end it before a step.
+struct StepStretch {
+    uint64_t last = 0; // the last step to evaluate
+    double firstDay = 0;
+    double stepsPerDay = 1;
+    double dt = 1;
+    const std::atomic<bool>* stop = nullptr;    // the whole engine is to stop
+    const std::atomic<bool>* abandon = nullptr; // this run is not needed any more
+    std::atomic<uint64_t>* stepsDone = nullptr; // told the run's steps done, when given
+    enum class End { Done, Stopped, Abandoned };
+};
 
 // The evaluators of one worker: made once from the model and reused for every run and cell the
 // worker simulates.
@@ -40,6 +53,12 @@ public:
     // such a component marks its spared readers in the cell as due, and a step looks at nothing
     // else to spare them.
     void step(CellBlockState& state, const StepTime& time);
+
+    // Evaluates the steps from the state's `nextStep` through `stretch.last`, step by step as
+    // `step` does, each at the time `nextStep / stepsPerDay` days from the first day. Before
+    // every step it looks at `stop` and then `abandon`, and ends there when one is set. Raises
+    // as `step` does, with `nextStep` the step that failed.
+    StepStretch::End stepThrough(CellBlockState& state, const StepStretch& stretch);
     uint32_t failedCell() const { return failedCell_; }
 
     // Bytes a cell of this model holds while it runs.
@@ -73,6 +92,8 @@ private:
         const uint32_t* readerFlags = nullptr;
     };
     // Inlined into `step`: a call for every cell and step cost more than a small model's step.
+    // `step`, inlined into `stepThrough`.
+    [[gnu::always_inline]] inline void stepCells(CellBlockState& state, const StepTime& time);
     [[gnu::always_inline]] inline void stepCell(CellBlockState& state, uint32_t local,
                                                 const StepTime& time);
     [[noreturn]] void notFinite(std::size_t component, std::size_t output, double value,
