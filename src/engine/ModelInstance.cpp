@@ -18,7 +18,8 @@ ModelInstance::ModelInstance(const ModelDefinition& model, EvaluatorContext& con
     for (std::size_t k = 0; k < model.components.size(); ++k) {
         const ComponentDefinition& component = model.components[k];
         Slot slot;
-        slot.evaluator = EvaluatorFactory::make(component, context);
+        owned_.push_back(EvaluatorFactory::make(component, context));
+        slot.evaluator = owned_.back().get();
         slot.stateOffset = stateSize_;
         slot.stateSize = slot.evaluator->stateSize();
         slot.firstInput = uint32_t(inputSlots_.size());
@@ -64,10 +65,21 @@ ModelInstance::ModelInstance(const ModelDefinition& model, EvaluatorContext& con
         evaluators_[k].readerCount = uint32_t(readers[k].size());
         readerFlags_.insert(readerFlags_.end(), readers[k].begin(), readers[k].end());
     }
-    for (Slot& slot : evaluators_) {
+    // Settled after the first step: spared, held for no while, and reading only what settles.
+    std::vector<bool> settles(evaluators_.size(), false);
+    for (std::size_t k = 0; k < evaluators_.size(); ++k) {
+        Slot& slot = evaluators_[k];
         slot.inputSlots = inputSlots_.data() + slot.firstInput;
         slot.outputSlots = outputSlots_.data() + slot.firstOutput;
         slot.readerFlags = readerFlags_.data() + slot.firstReader;
+        slot.index = uint32_t(k);
+        settles[k] = slot.spared && !slot.holdsForAWhile;
+        for (uint32_t i = 0; settles[k] && i < slot.inputCount; ++i) {
+            const int from = computedBy[slot.inputSlots[i]];
+            settles[k] = from < 0 || settles[std::size_t(from)];
+        }
+        if (!settles[k])
+            unsettled_.push_back(slot);
     }
     inputs_.resize(widest);
     outputs_.resize(widest);
@@ -139,17 +151,17 @@ void ModelInstance::notFinite(std::size_t component, std::size_t output, double 
                           .arg(value));
 }
 
-void ModelInstance::stepCell(CellBlockState& state, uint32_t local, const StepTime& time) {
+void ModelInstance::stepCell(CellBlockState& state, uint32_t local, const StepTime& time,
+                             const std::vector<Slot>& components) {
     double* const values = state.values.data() + std::size_t(local) * state.slotCount;
     double* const cellState = state.state.data() + std::size_t(local) * stateSize_;
     const CellPlace place{state.run, state.firstCell + local, local};
     // Read once into locals: the compiler must assume an evaluator's call may change members.
     double* const inputs = inputs_.data();
     double* const outputs = outputs_.data();
-    const Slot* const components = evaluators_.data();
-    const Slot* const end = components + evaluators_.size();
+    const Slot* const end = components.data() + components.size();
     const double day = time.day;
-    for (const Slot* at = components; at != end; ++at) {
+    for (const Slot* at = components.data(); at != end; ++at) {
         const Slot& slot = *at;
         double* memory = nullptr;
         if (slot.spared) {
@@ -173,7 +185,7 @@ void ModelInstance::stepCell(CellBlockState& state, uint32_t local, const StepTi
             for (uint32_t o = 0; o < outputCount; ++o) {
                 const double output = values[outputSlots[o]];
                 if (!std::isfinite(output)) [[unlikely]]
-                    notFinite(std::size_t(at - components), o, output, time);
+                    notFinite(slot.index, o, output, time);
                 if (slot.readerCount != 0)
                     changed = changed || !sameBits(output, outputs[o]);
             }
@@ -185,7 +197,7 @@ void ModelInstance::stepCell(CellBlockState& state, uint32_t local, const StepTi
             for (uint32_t o = 0; o < outputCount; ++o) {
                 const double output = outputs[o];
                 if (!std::isfinite(output)) [[unlikely]]
-                    notFinite(std::size_t(at - components), o, output, time);
+                    notFinite(slot.index, o, output, time);
                 double& kept = values[outputSlots[o]];
                 changed = changed || !sameBits(output, kept);
                 kept = output;
@@ -205,9 +217,10 @@ void ModelInstance::stepCell(CellBlockState& state, uint32_t local, const StepTi
 }
 
 void ModelInstance::stepCells(CellBlockState& state, const StepTime& time) {
+    const std::vector<Slot>& components = state.nextStep == 0 ? evaluators_ : unsettled_;
     for (uint32_t c = 0; c < state.cells; ++c) {
         try {
-            stepCell(state, c, time);
+            stepCell(state, c, time, components);
         } catch (const EngineError&) {
             failedCell_ = c;
             throw;

@@ -51,7 +51,9 @@ public:
     //
     // Inputs change only when the component that computes them gives another value, to the bit:
     // such a component marks its spared readers in the cell as due, and a step looks at nothing
-    // else to spare them.
+    // else to spare them. A spared component that reads only settings, or only components like
+    // it, is due in the first step of a run (the state's `nextStep` 0) and never again: the
+    // steps after it do not look at it at all.
     void step(CellBlockState& state, const StepTime& time);
 
     // Evaluates the steps from the state's `nextStep` through `stretch.last`, step by step as
@@ -72,7 +74,7 @@ private:
     // and, when its outputs hold for a while, the last day they hold through. A component with
     // spared readers lists where their flags lie, from `firstReader` in `readerFlags_`.
     struct Slot {
-        std::unique_ptr<ComponentEvaluator> evaluator;
+        ComponentEvaluator* evaluator = nullptr; // owned by `owned_`
         std::size_t stateOffset = 0;
         std::size_t stateSize = 0;
         bool inPlace = false;
@@ -90,17 +92,22 @@ private:
         const uint32_t* inputSlots = nullptr;
         const uint32_t* outputSlots = nullptr;
         const uint32_t* readerFlags = nullptr;
+        uint32_t index = 0; // in evaluation order
     };
     // Inlined into `step`: a call for every cell and step cost more than a small model's step.
     // `step`, inlined into `stepThrough`.
     [[gnu::always_inline]] inline void stepCells(CellBlockState& state, const StepTime& time);
     [[gnu::always_inline]] inline void stepCell(CellBlockState& state, uint32_t local,
-                                                const StepTime& time);
+                                                const StepTime& time,
+                                                const std::vector<Slot>& components);
     [[noreturn]] void notFinite(std::size_t component, std::size_t output, double value,
                                 const StepTime& time) const;
 
     const ModelDefinition& model_;
+    std::vector<std::unique_ptr<ComponentEvaluator>> owned_;
     std::vector<Slot> evaluators_; // one per component, in evaluation order
+    // The same without those that settle in a run's first step, for the steps after it.
+    std::vector<Slot> unsettled_;
     std::vector<uint32_t> inputSlots_;
     std::vector<uint32_t> outputSlots_;
     std::vector<uint32_t> readerFlags_; // offsets in a cell's state

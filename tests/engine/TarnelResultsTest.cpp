@@ -58,7 +58,9 @@ TEST(TarnelResults, TwoStepperSweepHasItsHeaderAndRowsInTheApplicationsOrder) {
 
 // A formula of its inputs alone is computed again whenever what it reads changes, through a
 // chain of such formulas, and afresh in every run: a value that holds still for some steps and
-// then moves, fed from a formula of the clock, and a swept setting that changes between runs.
+// then moves, fed from a formula of the clock, and a swept setting that changes between runs
+// (read by formulas of nothing else, which are worked out once a run), with one worker for every
+// run.
 TEST(TarnelResults, FormulasOfTheirInputsFollowEveryChangeDownAChain) {
     EngineScratch scratch;
     ModelText model;
@@ -71,13 +73,21 @@ TEST(TarnelResults, FormulasOfTheirInputsFollowEveryChangeDownAChain) {
         .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("c"), QStringLiteral("C"),
                    {{QStringLiteral("w"), QString()}},
                    {recorded(QStringLiteral("square"), QStringLiteral("w * w"))})
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("d"), QStringLiteral("D"),
+                   {{QStringLiteral("s"), QString()}},
+                   {recorded(QStringLiteral("thrice"), QStringLiteral("3 * s"))})
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("e"), QStringLiteral("E"),
+                   {{QStringLiteral("u"), QString()}},
+                   {recorded(QStringLiteral("more"), QStringLiteral("u + 1"))})
         .wire(QStringLiteral("b.p"), QStringLiteral("clock.phase"))
-        .wire(QStringLiteral("c.w"), QStringLiteral("b.twice"));
+        .wire(QStringLiteral("c.w"), QStringLiteral("b.twice"))
+        .wire(QStringLiteral("d.s"), QStringLiteral("b.k"))
+        .wire(QStringLiteral("e.u"), QStringLiteral("d.thrice"));
     SimulationText sim;
     sim.runLength = QStringLiteral("6");
     sim.stepper(QStringLiteral("/World/B/k"), QStringLiteral("0"), QStringLiteral("1"),
                 QStringLiteral("1"));
-    const TarnelRun run = scratch.run(model, sim);
+    const TarnelRun run = scratch.run(model, sim, {QStringLiteral("TARNEL_THREADS=1")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     const auto lines = readResults();
@@ -86,6 +96,8 @@ TEST(TarnelResults, FormulasOfTheirInputsFollowEveryChangeDownAChain) {
     ASSERT_GE(column("phase"), 0);
     ASSERT_GE(column("twice"), 0);
     ASSERT_GE(column("square"), 0);
+    ASSERT_GE(column("thrice"), 0);
+    ASSERT_GE(column("more"), 0);
     const float phases[] = {0, 0, 1, 2, 2, 2}; // rint rounds halves to even
     for (int r = 0; r < 12; ++r) {
         SCOPED_TRACE(r);
@@ -95,6 +107,9 @@ TEST(TarnelResults, FormulasOfTheirInputsFollowEveryChangeDownAChain) {
         EXPECT_EQ(field(line, column("phase")), phases[r % 6]);
         EXPECT_EQ(field(line, column("twice")), twice);
         EXPECT_EQ(field(line, column("square")), twice * twice);
+        // Formulas of the swept setting alone: worked out in each run's first step, kept after.
+        EXPECT_EQ(field(line, column("thrice")), 3 * k);
+        EXPECT_EQ(field(line, column("more")), 3 * k + 1);
     }
 }
 
