@@ -34,6 +34,27 @@ bool staysEmpty(std::span<const double> stages, double inflow, double loss) {
            std::all_of(stages.begin(), stages.end(), isPositiveZero);
 }
 
+// The errors of a step, out of its way: building their text in line made every step set up
+// room for it.
+[[noreturn, gnu::cold, gnu::noinline]] void notAboveZero(const QString& path, double del,
+                                                         const StepTime& time) {
+    throw EngineError(QStringLiteral("the delay of %1 is %2 on day %3; it must be above 0")
+                          .arg(path)
+                          .arg(del)
+                          .arg(time.day));
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void tooShort(const QString& path, double del,
+                                                     std::size_t stages, const StepTime& time) {
+    throw EngineError(QStringLiteral("the delay of %1 is %2 days on day %3, too short for "
+                                     "%4 stages and steps of %5 days")
+                          .arg(path)
+                          .arg(del)
+                          .arg(time.day)
+                          .arg(stages)
+                          .arg(time.dt));
+}
+
 } // namespace
 
 DelayEvaluator::DelayEvaluator(const ComponentDefinition& component)
@@ -48,34 +69,43 @@ DelayEvaluator::DelayEvaluator(const ComponentDefinition& component)
     checkOutputNames(component, {QStringLiteral("outflow"), QStringLiteral("content")});
 }
 
-void DelayEvaluator::evaluate(std::span<const double> inputs, std::span<double> outputs,
-                              std::span<double> state, const StepTime& time, const CellPlace&) {
-    const double del = inputs[delay_];
-    if (!(del > 0))
-        throw EngineError(QStringLiteral("the delay of %1 is %2 on day %3; it must be above 0")
-                              .arg(path_)
-                              .arg(del)
-                              .arg(time.day));
+template <class Input, class Output>
+void DelayEvaluator::stepStages(Input input, Output output, std::span<double> state,
+                                const StepTime& time) {
+    const double del = input(delay_);
+    if (!(del > 0)) [[unlikely]]
+        notAboveZero(path_, del, time);
     const double turnover = DistributedDelay::turnover(stages_, del);
     if (outflowOut_)
-        outputs[*outflowOut_] = turnover * state.back();
-    if (contentOut_)
-        outputs[*contentOut_] = std::accumulate(state.begin(), state.end(), 0.0);
+        output(*outflowOut_) = turnover * state.back();
+    // Stages that do not sum to +0 cannot all hold +0: the sum spares looking at each.
+    bool mayBeEmpty = true;
+    if (contentOut_) {
+        const double content = std::accumulate(state.begin(), state.end(), 0.0);
+        output(*contentOut_) = content;
+        mayBeEmpty = isPositiveZero(content);
+    }
 
     const uint64_t n = DistributedDelay::substeps(stages_, time.dt, del);
-    if (n > maxSubsteps)
-        throw EngineError(QStringLiteral("the delay of %1 is %2 days on day %3, too short for "
-                                         "%4 stages and steps of %5 days")
-                              .arg(path_)
-                              .arg(del)
-                              .arg(time.day)
-                              .arg(stages_)
-                              .arg(time.dt));
-    const double inflow = inputs[inflow_];
-    const double loss = loss_ ? inputs[*loss_] : 0.0;
-    if (staysEmpty(state, inflow, loss))
+    if (n > maxSubsteps) [[unlikely]]
+        tooShort(path_, del, stages_, time);
+    const double inflow = input(inflow_);
+    const double loss = loss_ ? input(*loss_) : 0.0;
+    if (mayBeEmpty && staysEmpty(state, inflow, loss))
         return;
     DistributedDelay::advanceOnly(state, inflow, turnover, loss, time.dt, n);
+}
+
+void DelayEvaluator::evaluate(std::span<const double> inputs, std::span<double> outputs,
+                              std::span<double> state, const StepTime& time, const CellPlace&) {
+    stepStages([&](std::size_t i) { return inputs[i]; },
+               [&](std::size_t o) -> double& { return outputs[o]; }, state, time);
+}
+
+void DelayEvaluator::evaluateInPlace(const CellPorts& ports, std::span<double> state,
+                                     const StepTime& time, const CellPlace&) {
+    stepStages([&](std::size_t i) { return ports.input(i); },
+               [&](std::size_t o) -> double& { return ports.output(o); }, state, time);
 }
 
 } // namespace sorvane

@@ -21,11 +21,19 @@ public:
     std::size_t stateSize() const override { return stages_; }
     void evaluate(std::span<const double> inputs, std::span<double> outputs,
                   std::span<double> state, const StepTime& time, const CellPlace& place) override;
+    bool evaluatesInPlace() const override { return true; }
+    void evaluateInPlace(const CellPorts& ports, std::span<double> state, const StepTime& time,
+                         const CellPlace& place) override;
 
     // More substeps than this in one step is a delay too short for the model's time step.
     static constexpr uint64_t maxSubsteps = 1000000;
 
 private:
+    // The step on `stages`, reading input `i` as `input(i)` and writing output `o` as
+    // `output(o)`: every output is written before any input is read past the delay.
+    template <class Input, class Output>
+    void stepStages(Input input, Output output, std::span<double> stages, const StepTime& time);
+
     QString path_;
     std::size_t stages_ = 1;
     std::size_t inflow_ = 0;

@@ -135,23 +135,25 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
         formulas_.push_back(std::move(parser));
         outputPaths_.push_back(output.path);
     }
+    if (std::all_of(programs_.begin(), programs_.end(), [](const auto& p) { return bool(p); })) {
+        for (const std::optional<FormulaProgram>& program : programs_)
+            allPrograms_.push_back(&*program);
+    }
 }
 
 ExpressionEvaluator::~ExpressionEvaluator() = default;
 
-void ExpressionEvaluator::evaluate(std::span<const double> inputs, std::span<double> outputs,
-                                   std::span<double>, const StepTime& time, const CellPlace&) {
-    std::copy(inputs.begin(), inputs.end(), inputValues_.begin());
+template <class Put> void ExpressionEvaluator::runFormulas(const StepTime& time, Put put) {
     day_ = time.day;
     t_ = time.t;
     dt_ = time.dt;
     for (std::size_t i = 0; i < formulas_.size(); ++i) {
         if (programs_[i]) {
-            outputs[i] = programs_[i]->evaluate();
+            put(i, programs_[i]->evaluate());
             continue;
         }
         try {
-            outputs[i] = formulas_[i]->Eval();
+            put(i, formulas_[i]->Eval());
         } catch (const mu::Parser::exception_type& e) {
             throw EngineError(QStringLiteral("the expression of %1 failed on day %2: %3")
                                   .arg(outputPaths_[i])
@@ -159,6 +161,35 @@ void ExpressionEvaluator::evaluate(std::span<const double> inputs, std::span<dou
                                   .arg(parserMessage(e)));
         }
     }
+}
+
+void ExpressionEvaluator::evaluate(std::span<const double> inputs, std::span<double> outputs,
+                                   std::span<double>, const StepTime& time, const CellPlace&) {
+    std::copy(inputs.begin(), inputs.end(), inputValues_.begin());
+    runFormulas(time, [&](std::size_t i, double value) { outputs[i] = value; });
+}
+
+void ExpressionEvaluator::evaluateInPlace(const CellPorts& ports, std::span<double>,
+                                          const StepTime& time, const CellPlace&) {
+    for (std::size_t i = 0; i < inputValues_.size(); ++i)
+        inputValues_[i] = ports.input(i);
+    if (allPrograms_.size() == 1) {
+        // The usual component of one formula: nothing to keep across the formula but its port.
+        day_ = time.day;
+        t_ = time.t;
+        dt_ = time.dt;
+        ports.output(0) = allPrograms_.front()->evaluate();
+        return;
+    }
+    if (allPrograms_.empty()) {
+        runFormulas(time, [&](std::size_t i, double value) { ports.output(i) = value; });
+        return;
+    }
+    day_ = time.day;
+    t_ = time.t;
+    dt_ = time.dt;
+    for (std::size_t i = 0; i < allPrograms_.size(); ++i)
+        ports.output(i) = allPrograms_[i]->evaluate();
 }
 
 } // namespace sorvane

@@ -30,8 +30,14 @@ public:
     bool outputsFollowInputs() const override { return !readsTheClock_; }
     void evaluate(std::span<const double> inputs, std::span<double> outputs,
                   std::span<double> state, const StepTime& time, const CellPlace& place) override;
+    bool evaluatesInPlace() const override { return true; }
+    void evaluateInPlace(const CellPorts& ports, std::span<double> state, const StepTime& time,
+                         const CellPlace& place) override;
 
 private:
+    // Runs every formula on the bound numbers, handing each result to `put(i, value)`.
+    template <class Put> void runFormulas(const StepTime& time, Put put);
+
     // Bound by address into every parser: never resized after construction.
     std::vector<double> inputValues_;
     double day_ = 0;
@@ -40,6 +46,8 @@ private:
     std::vector<std::unique_ptr<mu::Parser>> formulas_;
     // Each formula's own program where it has one; muparser evaluates the others.
     std::vector<std::optional<FormulaProgram>> programs_;
+    // Every formula's program, when each has one: the usual case, run without asking.
+    std::vector<const FormulaProgram*> allPrograms_;
     std::vector<QString> outputPaths_;
     bool readsTheClock_ = false;
 };

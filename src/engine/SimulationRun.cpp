@@ -44,19 +44,21 @@ uint64_t SimulationRun::stepsPerRun() const {
 void SimulationRun::advanceTo(uint32_t rowInRun, CellBlockState& state, ModelInstance& instance,
                               const std::atomic<bool>& abandon,
                               std::atomic<uint64_t>* stepsDone) const {
-    const double firstDay = setup_.day().start();
-    const double dt = 1.0 / setup_.stepsPerDay;
-    const uint64_t last = uint64_t(rowInRun) * setup_.reportStep;
-    for (; state.nextStep <= last; ++state.nextStep) {
-        if (stopRequested)
-            throw EngineError(QStringLiteral("stopped on request"));
-        if (abandon.load(std::memory_order_relaxed))
-            throw RunAbandoned();
-        const double t = double(state.nextStep) / setup_.stepsPerDay;
-        instance.step(state, StepTime{firstDay + t, t, dt});
-        // A relaxed store by the one thread that steps this state: a plain move, no contention.
-        if (stepsDone)
-            stepsDone->store(state.nextStep + 1, std::memory_order_relaxed);
+    StepStretch stretch;
+    stretch.last = uint64_t(rowInRun) * setup_.reportStep;
+    stretch.firstDay = setup_.day().start();
+    stretch.stepsPerDay = setup_.stepsPerDay;
+    stretch.dt = 1.0 / setup_.stepsPerDay;
+    stretch.stop = &stopRequested;
+    stretch.abandon = &abandon;
+    stretch.stepsDone = stepsDone;
+    switch (instance.stepThrough(state, stretch)) {
+    case StepStretch::End::Stopped:
+        throw EngineError(QStringLiteral("stopped on request"));
+    case StepStretch::End::Abandoned:
+        throw RunAbandoned();
+    case StepStretch::End::Done:
+        break;
     }
 }
 

@@ -12,6 +12,29 @@
 
 namespace sorvane {
 
+namespace {
+
+// A step at `day` reads the record of the day `day + 1e-9` falls in, so that rounding in the
+// step's time never takes a step back to the day before.
+double shiftedDay(double day) {
+    return day + 1e-9;
+}
+
+// The last day whose shifted day is before `end`: those before it are too, as rounding keeps the
+// order of numbers.
+double lastDayBefore(double end) {
+    double day = end - 1e-9;
+    constexpr double below = -std::numeric_limits<double>::infinity();
+    constexpr double above = std::numeric_limits<double>::infinity();
+    while (day > below && !(shiftedDay(day) < end))
+        day = std::nextafter(day, below);
+    while (day < above && shiftedDay(std::nextafter(day, above)) < end)
+        day = std::nextafter(day, above);
+    return day;
+}
+
+} // namespace
+
 WeatherEvaluator::WeatherEvaluator(const ComponentDefinition& component, EvaluatorContext& context)
     : path_(component.path) {
     const QStringList names{QStringLiteral("tmin"), QStringLiteral("tmax"), QStringLiteral("tavg"),
@@ -68,30 +91,42 @@ WeatherEvaluator::WeatherEvaluator(const ComponentDefinition& component, Evaluat
                                   .arg(tmax));
         days_.push_back(
             {tmin, tmax, (tmin + tmax) / 2, DegreeDays::singleSine(tmin, tmax, lower, upper)});
+        lastDays_.push_back(lastDayBefore(line[0] + 1));
     }
+}
+
+void WeatherEvaluator::holdDayOf(const StepTime& time) {
+    // The steps of a day, in every cell, read the same record: look it up once a day.
+    const double shifted = shiftedDay(time.day);
+    if (shifted >= heldDay_ && shifted < heldDay_ + 1)
+        return;
+    const double day = std::floor(shifted);
+    const double index = day - firstDay_;
+    if (index < 0 || index >= double(days_.size()))
+        throw EngineError(QStringLiteral("the weather file %1 of %2 has no line for day %3%4")
+                              .arg(filePath_, path_)
+                              .arg(day)
+                              .arg(days_.empty() ? QStringLiteral(" (it is empty)")
+                                                 : QStringLiteral(" (it holds days %1 to %2)")
+                                                       .arg(firstDay_)
+                                                       .arg(firstDay_ + double(days_.size()) - 1)));
+    heldDay_ = day;
+    held_ = &days_[std::size_t(index)];
+    heldThrough_ = lastDays_[std::size_t(index)];
 }
 
 void WeatherEvaluator::evaluate(std::span<const double>, std::span<double> outputs,
                                 std::span<double>, const StepTime& time, const CellPlace&) {
-    // The steps of a day, in every cell, read the same record: look it up once a day.
-    const double shifted = time.day + 1e-9;
-    if (!(shifted >= heldDay_ && shifted < heldDay_ + 1)) {
-        const double day = std::floor(shifted);
-        const double index = day - firstDay_;
-        if (index < 0 || index >= double(days_.size()))
-            throw EngineError(QStringLiteral("the weather file %1 of %2 has no line for day %3%4")
-                                  .arg(filePath_, path_)
-                                  .arg(day)
-                                  .arg(days_.empty()
-                                           ? QStringLiteral(" (it is empty)")
-                                           : QStringLiteral(" (it holds days %1 to %2)")
-                                                 .arg(firstDay_)
-                                                 .arg(firstDay_ + double(days_.size()) - 1)));
-        heldDay_ = day;
-        held_ = &days_[std::size_t(index)];
-    }
+    holdDayOf(time);
     for (std::size_t o = 0; o < outputColumns_.size(); ++o)
         outputs[o] = (*held_)[outputColumns_[o]];
+}
+
+void WeatherEvaluator::evaluateInPlace(const CellPorts& ports, std::span<double>,
+                                       const StepTime& time, const CellPlace&) {
+    holdDayOf(time);
+    for (std::size_t o = 0; o < outputColumns_.size(); ++o)
+        ports.output(o) = (*held_)[outputColumns_[o]];
 }
 
 } // namespace sorvane

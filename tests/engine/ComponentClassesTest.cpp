@@ -228,6 +228,47 @@ TEST(WeatherClass, GivesTheDaysTemperaturesAndDegreeDaysFromTheLineOfItsDay) {
     }
 }
 
+// A day's record is held through the day's last step and no further, however the steps fall on
+// the days: every step reads the record of the day it is in (the day a hair past its time, so
+// that rounding never takes a step back to the day before).
+TEST(WeatherClass, EveryStepReadsTheRecordOfItsOwnDay) {
+    // Runs start at the first hour of their start day, whatever its time.
+    struct Case {
+        const char* stepsPerDay;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"1", "2001-04-01 00:00:00 +0000"},  {"3", "2001-04-01 00:00:00 +0000"},
+        {"7", "2001-04-01 12:00:00 +0000"},  {"10", "2001-04-01 00:00:00 +0000"},
+        {"24", "2001-04-01 06:00:00 +0000"}, {"48", "2001-04-01 00:00:00 +0000"},
+    };
+    const double firstDay = 91;
+    const double tmin[] = {1, 2, 3, 4, 5, 6};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stepsPerDay);
+        EngineScratch scratch;
+        QString text;
+        for (int d = 0; d < 6; ++d)
+            text += QStringLiteral("%1 %2 20\n").arg(90 + d).arg(tmin[d]);
+        scratch.write(QStringLiteral("weather.txt"), text);
+        SimulationText sim;
+        sim.startDay = QString::fromLatin1(c.start);
+        sim.stepsPerDay = QString::fromLatin1(c.stepsPerDay);
+        sim.runLength = QStringLiteral("3");
+        const TarnelRun run = scratch.run(weatherModel(QStringLiteral("weather.txt")), sim);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const auto lines = readResults();
+        const int steps = 3 * QString::fromLatin1(c.stepsPerDay).toInt();
+        ASSERT_EQ(lines.size(), std::size_t(steps) + 1);
+        for (int step = 0; step < steps; ++step) {
+            const double day = firstDay + double(step) / sim.stepsPerDay.toDouble();
+            const auto record = std::size_t(std::floor(day + 1e-9) - 90);
+            EXPECT_EQ(field(lines[std::size_t(step) + 1], 2), float(tmin[record]))
+                << "step " << step << ", day " << day;
+        }
+    }
+}
+
 TEST(WeatherClass, ADayTheFileDoesNotHoldAndDaysOutOfStepAreNamed) {
     struct Case {
         const char* name;

@@ -85,6 +85,45 @@ TEST(FormulaProgram, GivesMuparsersResultsToTheBit) {
         "a > 1 ? b + 2 : b - a",
         "a ? b : 3 * b + 1",
         "a && b || day > 100 ? day - 100 : (a < b ? a : b / 2)",
+        // A ternary inside operators, before and after them, and ternaries in a chain: the
+        // jumps must land past the folded steps, on both paths.
+        "a + (b > 0 ? 1 : 2)",
+        "(a > 0 ? b : 0) * 2 + day",
+        "day - (a > b ? a : b) / (a < 0 ? 2 : 3)",
+        "a > 0 ? b : a < 0 ? -b : 0",
+        "1 + 2 * (day > 3) - (a <= b)",
+        "(a > 1 ? a : b) ^ 2 + (b > 1 ? b : a) ^ a",
+        "sin(a > 0 ? a : b) + atan2(a, b > 0 ? b : 1)",
+        // Both operands pushed before their operator, in every combination.
+        "a * b - day / a + (b - day)",
+        "day >= a && day < b",
+        "2 - a + (3 < b) * (a == b)",
+        // A ternary's condition in every form, and ternaries that end the formula or not.
+        "a > b ? 1 : 2",
+        "a >= 1 ? a : b",
+        "1 < a ? a : b",
+        "a + b > 1 ? a : -b",
+        "a + b > a ? day : 2",
+        "a + b > a * b ? 1 : 0",
+        "a - b ? a : b",
+        "a ? (b > 0 ? 1 : 2) : 3",
+        "(a > 0 ? (b > 0 ? a : b) : day) + 1",
+        // The same with a value waiting below the ternary, which its test must leave in place.
+        "day - (a > b ? 1 : 2)",
+        "day - (1 < a ? a : b)",
+        "day - (a + b > 1 ? a : -b)",
+        "day * (a + b > a ? 2 : 3)",
+        "b / (a + b > a * b ? 1 : 2)",
+        // Functions of any number of arguments, alone and with values waiting below them.
+        "250 / max(a, 0.5)",
+        "min(a, b, day)",
+        "day - sum(a, b) * avg(a, b, 3, day)",
+        "max(a) + min(a > b ? a : b, 2, b * day) / 2",
+        // Formulas that end with a variable or a number.
+        "a ? b : day",
+        "a > b ? b : 3",
+        "a ? (b > 0 ? 1 : 2) : 3",
+        "b",
     };
     std::mt19937_64 random(20261219);
     std::uniform_real_distribution<double> wide(-200, 200);
@@ -112,8 +151,7 @@ TEST(FormulaProgram, GivesMuparsersResultsToTheBit) {
 }
 
 TEST(FormulaProgram, LeavesToMuparserWhatItDoesNotRun) {
-    for (const std::string formula :
-         {"max(a, 0.5)", "min(a, b, day)", "sum(a, b)", "a, b", "a = b + 1"}) {
+    for (const std::string formula : {"a, b", "a = b + 1", "b = 2, a + b"}) {
         SCOPED_TRACE(formula);
         Bound bound(formula);
         EXPECT_FALSE(FormulaProgram::from(bound.parser).has_value());

@@ -56,6 +56,63 @@ TEST(TarnelResults, TwoStepperSweepHasItsHeaderAndRowsInTheApplicationsOrder) {
     EXPECT_TRUE(out.back().contains(resultsPath()));
 }
 
+// A formula of its inputs alone is computed again whenever what it reads changes, through a
+// chain of such formulas, and afresh in every run: a value that holds still for some steps and
+// then moves, fed from a formula of the clock, and a swept setting that changes between runs
+// (read by formulas of nothing else, which are worked out once a run), with one worker for every
+// run.
+TEST(TarnelResults, FormulasOfTheirInputsFollowEveryChangeDownAChain) {
+    EngineScratch scratch;
+    ModelText model;
+    model
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("clock"), QStringLiteral("Clock"),
+                   {}, {recorded(QStringLiteral("phase"), QStringLiteral("rint(t / 2)"))})
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("b"), QStringLiteral("B"),
+                   {{QStringLiteral("p"), QString()}, {QStringLiteral("k"), QStringLiteral("0")}},
+                   {recorded(QStringLiteral("twice"), QStringLiteral("2 * p + k"))})
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("c"), QStringLiteral("C"),
+                   {{QStringLiteral("w"), QString()}},
+                   {recorded(QStringLiteral("square"), QStringLiteral("w * w"))})
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("d"), QStringLiteral("D"),
+                   {{QStringLiteral("s"), QString()}},
+                   {recorded(QStringLiteral("thrice"), QStringLiteral("3 * s"))})
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("e"), QStringLiteral("E"),
+                   {{QStringLiteral("u"), QString()}},
+                   {recorded(QStringLiteral("more"), QStringLiteral("u + 1"))})
+        .wire(QStringLiteral("b.p"), QStringLiteral("clock.phase"))
+        .wire(QStringLiteral("c.w"), QStringLiteral("b.twice"))
+        .wire(QStringLiteral("d.s"), QStringLiteral("b.k"))
+        .wire(QStringLiteral("e.u"), QStringLiteral("d.thrice"));
+    SimulationText sim;
+    sim.runLength = QStringLiteral("6");
+    sim.stepper(QStringLiteral("/World/B/k"), QStringLiteral("0"), QStringLiteral("1"),
+                QStringLiteral("1"));
+    const TarnelRun run = scratch.run(model, sim, {QStringLiteral("TARNEL_THREADS=1")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    const auto lines = readResults();
+    ASSERT_EQ(lines.size(), 1u + 2 * 6);
+    const auto column = [&](const char* label) { return int(lines[0].indexOf(label)); };
+    ASSERT_GE(column("phase"), 0);
+    ASSERT_GE(column("twice"), 0);
+    ASSERT_GE(column("square"), 0);
+    ASSERT_GE(column("thrice"), 0);
+    ASSERT_GE(column("more"), 0);
+    const float phases[] = {0, 0, 1, 2, 2, 2}; // rint rounds halves to even
+    for (int r = 0; r < 12; ++r) {
+        SCOPED_TRACE(r);
+        const QStringList& line = lines[std::size_t(r) + 1];
+        const float k = float(r / 6);
+        const float twice = 2 * phases[r % 6] + k;
+        EXPECT_EQ(field(line, column("phase")), phases[r % 6]);
+        EXPECT_EQ(field(line, column("twice")), twice);
+        EXPECT_EQ(field(line, column("square")), twice * twice);
+        // Formulas of the swept setting alone: worked out in each run's first step, kept after.
+        EXPECT_EQ(field(line, column("thrice")), 3 * k);
+        EXPECT_EQ(field(line, column("more")), 3 * k + 1);
+    }
+}
+
 // Formulas see π and e to double precision, and rint rounds halves to even as C's rint does.
 TEST(TarnelResults, FormulaConstantsAreDoublePrecisionAndRintRoundsHalvesToEven) {
     EngineScratch scratch;
