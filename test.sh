@@ -14,7 +14,10 @@ if [ "${1:-}" = "--release" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORVANE_SANITIZE=OFF -DSORVANE_TESTS=ON -DSORVANE_WERROR=ON >/dev/null
 else
     build=build-asan
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON -DSORVANE_TESTS=ON -DSORVANE_WERROR=ON >/dev/null
+    # Line tables (-g1) are all the sanitizers' reports need for their files and lines; full debug
+    # information would only lengthen the build.
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORVANE_SANITIZE=ON -DSORVANE_TESTS=ON -DSORVANE_WERROR=ON \
+        -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 fi
 cmake --build "$build"
 

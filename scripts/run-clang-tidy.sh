@@ -25,10 +25,17 @@ if [ ${#files[@]} -eq 0 ]; then
     exit 0
 fi
 echo "tidy: checking ${#files[@]} changed source files"
+# The build's precompiled headers are GCC's, which clang cannot read: clang-tidy gets the compile
+# commands without them, and so parses every header a file includes, as a build without them would.
+database="$build/tidy-database"
+mkdir -p "$database"
+sed -E -e 's/ -Winvalid-pch//g' -e 's/ -include [^ "]*cmake_pch\.hxx//g' \
+    "$build/compile_commands.json" >"$database/compile_commands.json"
 printf '%s\n' "${files[@]}" |
-    xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$build" 2>/dev/null | grep -v -E '^[0-9]+ warnings? (generated|treated)' |
+    xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$database" 2>/dev/null | grep -v -E '^[0-9]+ warnings? (generated|treated)' |
     tee "$build/tidy.log" || true
-if grep -q -E ': (error|warning):' "$build/tidy.log"; then
+# A file clang-tidy could not read at all reports a bare "error:" line.
+if grep -q -E '(^|: )(error|warning):' "$build/tidy.log"; then
     echo "tidy: findings above" >&2
     exit 1
 fi

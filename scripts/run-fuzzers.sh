@@ -14,8 +14,11 @@ if ! command -v clang++ >/dev/null ||
 fi
 
 build=build-fuzz
+# Line tables are all a finding's stack trace needs; full debug information only slows the build.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_FUZZ=ON -DSORVANE_TESTS=OFF >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_FUZZ=ON -DSORVANE_TESTS=OFF \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" >/dev/null
 cmake --build "$build" --target sorvane_fuzzers >"$build/fuzz-build.log" 2>&1 ||
     { cat "$build/fuzz-build.log"; exit 1; }
 
