@@ -113,12 +113,11 @@ void JobLink::readFailure(const QByteArray& bytes, uint32_t& run, QString& messa
 }
 
 void IdleWait::idle() {
-    // A few quick looks first: an answer is often on its way.
-    if (++idle_ <= 16) {
-        std::this_thread::yield();
-        return;
-    }
-    const uint32_t micros = std::min<uint32_t>(20u << std::min<uint32_t>(idle_ - 16, 5), 500);
+    // Sleeps from the first look on, and longer while nothing comes: every wake-up is a
+    // switch of threads that the workers pay for, and nothing a process waits for needs an
+    // answer within a millisecond (those who wait for a grant still hold runs to step).
+    const uint32_t micros = std::min<uint32_t>(50u << std::min<uint32_t>(idle_, 5), 1000);
+    ++idle_;
     std::this_thread::sleep_for(std::chrono::microseconds(micros));
 }
 

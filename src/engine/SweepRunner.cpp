@@ -177,9 +177,11 @@ void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
         if (run + 1 < runs)
             announce(run + 1);
     };
-    // Wide enough that one slow run at the head seldom leaves the other workers waiting.
-    RunHandOver handOver(8 * (workers_ + (partners ? partners->workers() : 0)), runs,
-                         {writeChunk, runWritten});
+    // Wide enough that one slow run at the head seldom leaves the other workers waiting, and
+    // wider by the runs other processes hold waiting for their workers.
+    const uint32_t window = 8 * (workers_ + (partners ? partners->workers() : 0)) +
+                            (partners ? partners->runsHeld() : 0);
+    RunHandOver handOver(window, runs, {writeChunk, runWritten});
     handOver.startAt(firstRun_);
 
     // Every worker but the first makes its own instance on its own thread, as its first task:
@@ -218,6 +220,10 @@ void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
             return true;
         };
         for (;;) {
+            // Between runs, this worker takes in what the other processes sent and grants
+            // them more, if no other thread does so already.
+            if (partners)
+                partners->tend();
             const uint32_t run = handOver.claim();
             if (run >= runs) {
                 // Every run is taken: do again one that another worker is slow with.
