@@ -7,6 +7,7 @@
 #include "app/ReleaseNotesWindow.h"
 #include "app/StartWindow.h"
 #include "window/DocumentWindow.h"
+#include "window/DocumentWindowController.h"
 #include "window/MyDocument.h"
 #include "window/ScreenPlacement.h"
 
@@ -48,8 +49,8 @@ void AppController::showStartWindow() {
     startWindow_->show();
 }
 
-void AppController::documentWindowMade(MyDocument* document) {
-    DocumentMenus::install(*document->window(), *this, document);
+void AppController::documentWindowMade(DocumentWindowController* shown) {
+    DocumentMenus::install(*shown->window(), *this, shown);
     // The start window has done its job once a document is on screen.
     if (startWindow_)
         startWindow_->hide();

@@ -44,7 +44,7 @@ public:
     PreferencesPanel* preferencesPanel() const { return preferences_.get(); }
 
 private:
-    void documentWindowMade(MyDocument* document);
+    void documentWindowMade(DocumentWindowController* shown);
     void showStartWindow();
 
     DocumentController documents_;

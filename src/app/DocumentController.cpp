@@ -5,6 +5,7 @@
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
+#include "window/DocumentWindowController.h"
 #include "window/MyDocument.h"
 
 #include <QCoreApplication>
@@ -19,22 +20,30 @@ DocumentController::DocumentController(QObject* parent) : QObject(parent) {
 }
 
 DocumentController::~DocumentController() {
-    for (auto& document : documents_)
-        document->close();
+    for (auto& open : documents_)
+        open.window->close();
 }
 
 std::vector<MyDocument*> DocumentController::documents() const {
     std::vector<MyDocument*> list;
-    for (const auto& document : documents_)
-        list.push_back(document.get());
+    for (const auto& open : documents_)
+        list.push_back(open.document.get());
     return list;
 }
 
 MyDocument* DocumentController::documentForFile(const QString& path) const {
     const QString wanted = QFileInfo(path).absoluteFilePath();
-    for (const auto& document : documents_) {
-        if (!document->fileName().isEmpty() && document->fileName() == wanted)
-            return document.get();
+    for (const auto& open : documents_) {
+        if (!open.document->fileName().isEmpty() && open.document->fileName() == wanted)
+            return open.document.get();
+    }
+    return nullptr;
+}
+
+DocumentWindowController* DocumentController::windowOf(const MyDocument& document) const {
+    for (const auto& open : documents_) {
+        if (open.document.get() == &document)
+            return open.window.get();
     }
     return nullptr;
 }
@@ -57,7 +66,7 @@ MyDocument* DocumentController::newDocument() {
 
 MyDocument* DocumentController::openDocument(const QString& path) {
     if (MyDocument* open = documentForFile(path)) {
-        open->showWindows();
+        windowOf(*open)->showWindows();
         return open;
     }
     auto document = std::make_unique<MyDocument>();
@@ -87,30 +96,33 @@ void DocumentController::openDocumentDialog(QWidget* parent) {
 
 MyDocument* DocumentController::adopt(std::unique_ptr<MyDocument> owned) {
     MyDocument* document = owned.get();
-    documents_.push_back(std::move(owned));
-    document->makeWindow();
-    DocumentWindow* window = document->window();
+    auto shown = std::make_unique<DocumentWindowController>(*document);
+    DocumentWindowController* controller = shown.get();
+    documents_.push_back({std::move(owned), std::move(shown)});
+    DocumentWindow* window = controller->window();
     window->setCloseHandler([this, document] { return canCloseDocument(*document); });
     // A run saves first, the way Save does (asking where for an untitled document).
     document->setSaveHandler([this](MyDocument& saving) { return saveDocument(saving); });
     connect(window, &DocumentWindow::closed, this, [this, document] { forget(document); });
-    emit documentWindowMade(document);
-    document->showWindows();
+    emit documentWindowMade(controller);
+    controller->showWindows();
     emit documentsChanged();
     return document;
 }
 
 void DocumentController::forget(MyDocument* document) {
-    auto it = std::find_if(documents_.begin(), documents_.end(),
-                           [document](const auto& owned) { return owned.get() == document; });
+    auto it = std::find_if(documents_.begin(), documents_.end(), [document](const auto& open) {
+        return open.document.get() == document;
+    });
     if (it == documents_.end())
         return;
-    std::unique_ptr<MyDocument> leaving = std::move(*it);
+    OpenDocument leaving = std::move(*it);
     documents_.erase(it);
-    leaving->close();
+    leaving.window->close();
     // The call may come from the document's own window (its menu, its close event): the
-    // document goes once that is over.
-    leaving.release()->deleteLater();
+    // document goes once that is over, after its window (deletions run in the order asked).
+    leaving.window.release()->deleteLater();
+    leaving.document.release()->deleteLater();
     emit documentsChanged();
 }
 
@@ -128,7 +140,8 @@ bool DocumentController::saveDocumentAs(MyDocument& document) {
 }
 
 QString DocumentController::defaultSavePath(MyDocument& document) {
-    QFileDialog dialog(document.window(), tr("Save As"));
+    DocumentWindowController* shown = windowOf(document);
+    QFileDialog dialog(shown ? shown->window() : nullptr, tr("Save As"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(fileFilter());
     dialog.setDefaultSuffix(fileExtension());
@@ -237,7 +250,8 @@ bool DocumentController::canCloseDocument(MyDocument& document) {
 }
 
 bool DocumentController::closeDocument(MyDocument& document) {
-    DocumentWindow* window = document.window();
+    DocumentWindowController* shown = windowOf(document);
+    DocumentWindow* window = shown ? shown->window() : nullptr;
     if (!window) {
         answeredBeforeClosing_.erase(&document);
         forget(&document);

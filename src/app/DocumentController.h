@@ -12,6 +12,7 @@ class QWidget;
 
 namespace sorvane {
 
+class DocumentWindowController;
 class MyDocument;
 
 // Makes, opens, saves, reverts and closes the simulation documents, one window each, and asks
@@ -28,6 +29,8 @@ public:
     // The open documents, in the order they were made or opened.
     std::vector<MyDocument*> documents() const;
     MyDocument* documentForFile(const QString& path) const;
+    // The window that shows an open document; none for a document this controller does not hold.
+    DocumentWindowController* windowOf(const MyDocument& document) const;
 
     // A new untitled document in its own window.
     MyDocument* newDocument();
@@ -66,7 +69,7 @@ public:
 
 signals:
     // A document's window exists (its menus can be installed).
-    void documentWindowMade(sorvane::MyDocument* document);
+    void documentWindowMade(sorvane::DocumentWindowController* shown);
     void documentsChanged();
     void recentDocumentsChanged();
 
@@ -80,7 +83,12 @@ private:
     QString defaultSavePath(MyDocument& document);
     QString nextUntitledName();
 
-    std::vector<std::unique_ptr<MyDocument>> documents_;
+    // A document and the window that shows it; the window goes first.
+    struct OpenDocument {
+        std::unique_ptr<MyDocument> document;
+        std::unique_ptr<DocumentWindowController> window;
+    };
+    std::vector<OpenDocument> documents_;
     SavePathChooser savePathChooser_;
     std::function<void()> quit_;
     // Answers Quit has gathered, used when it then closes each window.

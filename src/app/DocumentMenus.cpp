@@ -3,6 +3,7 @@
 #include "app/AppController.h"
 #include "app/DocumentController.h"
 #include "app/RecentDocuments.h"
+#include "window/DocumentWindowController.h"
 #include "window/MyDocument.h"
 
 #include <QAction>
@@ -78,9 +79,10 @@ void addFileMenu(QMainWindow& window, AppController& app, MyDocument* document) 
               [&documents] { documents.quit(); });
 }
 
-void addEditMenu(QMainWindow& window, AppController& app, MyDocument* document) {
+void addEditMenu(QMainWindow& window, AppController& app, DocumentWindowController* shown) {
     QMenu* edit = window.menuBar()->addMenu(QObject::tr("&Edit"));
-    if (document) {
+    if (shown) {
+        MyDocument* document = &shown->document();
         QAction* undo = document->undoStack().createUndoAction(edit, QObject::tr("&Undo"));
         undo->setShortcuts(QKeySequence::Undo);
         QAction* redo = document->undoStack().createRedoAction(edit, QObject::tr("&Redo"));
@@ -88,10 +90,11 @@ void addEditMenu(QMainWindow& window, AppController& app, MyDocument* document) 
         edit->addAction(undo);
         edit->addAction(redo);
         edit->addSeparator();
-        addAction(edit, QObject::tr("Choose &Model…"), {}, [doc = QPointer<MyDocument>(document)] {
-            if (doc)
-                doc->selectModel();
-        });
+        addAction(edit, QObject::tr("Choose &Model…"), {},
+                  [controller = QPointer<DocumentWindowController>(shown)] {
+                      if (controller)
+                          controller->selectModel();
+                  });
         edit->addSeparator();
     }
     QAction* preferences =
@@ -115,9 +118,9 @@ void addHelpMenu(QMainWindow& window, AppController& app) {
 
 } // namespace
 
-void install(QMainWindow& window, AppController& app, MyDocument* document) {
-    addFileMenu(window, app, document);
-    addEditMenu(window, app, document);
+void install(QMainWindow& window, AppController& app, DocumentWindowController* shown) {
+    addFileMenu(window, app, shown ? &shown->document() : nullptr);
+    addEditMenu(window, app, shown);
     addHelpMenu(window, app);
 }
 

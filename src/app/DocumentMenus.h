@@ -6,14 +6,15 @@ class QMenu;
 namespace sorvane {
 
 class AppController;
-class MyDocument;
+class DocumentWindowController;
 
 // The menus of a window: File (New, Open…, Open Recent, Close, Save, Save As…, Revert to Saved,
 // Quit), Edit (Undo, Redo, Preferences…) and Help (Sorvane Help, Keyboard and Mouse, Release
-// Notes, About Sorvane). Without a document only the commands that need none are offered.
+// Notes, About Sorvane). Without a document's window only the commands that need no document are
+// offered.
 namespace DocumentMenus {
 
-void install(QMainWindow& window, AppController& app, MyDocument* document);
+void install(QMainWindow& window, AppController& app, DocumentWindowController* shown);
 // Refills an Open Recent menu from the remembered documents.
 void fillRecentMenu(QMenu& menu, AppController& app);
 

@@ -7,6 +7,7 @@
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "document/OutputFileCheck.h"
+#include "document/SettingKeys.h"
 #include "document/SimulationFile.h"
 
 #include <QFileInfo>
@@ -60,7 +61,7 @@ std::optional<BatchDocument> openBatchDocument(const QString& path, QString* err
         failWith(error, QStringLiteral("%1: not a simulation document (%2)").arg(path, why));
         return std::nullopt;
     }
-    const QString modelPath = document.record->text(QStringLiteral("modelPath"));
+    const QString modelPath = document.record->text(SettingKeys::modelPath);
     if (modelPath.isEmpty()) {
         failWith(error, QStringLiteral("%1: the document names no model").arg(path));
         return std::nullopt;

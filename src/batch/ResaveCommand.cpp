@@ -4,6 +4,7 @@
 #include "batch/BatchOutput.h"
 #include "batch/CommandLine.h"
 #include "common/XmlDocument.h"
+#include "document/SettingKeys.h"
 #include "document/SimulationFile.h"
 
 #include <QFileInfo>
@@ -13,7 +14,7 @@ namespace {
 
 // The document's own start day text when there is one and the record holds no date for it.
 std::optional<QString> unreadableStartDay(const QByteArray& bytes, const SettingsRecord& record) {
-    if (record.value(QStringLiteral("startDay")).toDateTime().isValid())
+    if (record.value(SettingKeys::startDay).toDateTime().isValid())
         return std::nullopt;
     const XmlDocument document = XmlDocument::parse(bytes);
     const auto days = XmlDocument::childElements(document.root(), QStringLiteral("StartDay"));

@@ -2,6 +2,7 @@
 
 #include "common/ReadableFile.h"
 #include "document/ModelPaths.h"
+#include "document/SettingKeys.h"
 
 #include <QCoreApplication>
 
@@ -33,7 +34,7 @@ std::optional<QString> modelPathProblem(const QString& resolvedPath, const Model
 }
 
 bool ModelPorts::holds(const QString& path, const QString& listKey) const {
-    return listKey == QLatin1String("outputs") ? all.contains(path) : inputs.contains(path);
+    return listKey == SettingKeys::outputs ? all.contains(path) : inputs.contains(path);
 }
 
 ModelPorts modelPortsOf(const ModelTree& tree) {

@@ -2,6 +2,7 @@
 
 #include "document/ModelPaths.h"
 #include "document/ModelTree.h"
+#include "document/SettingKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,8 +39,8 @@ FileIdentity identityOf(const QString& path) {
     return {0, 0, absolute, false};
 }
 
-QString rowText(const QVariant& row, const char* key) {
-    return row.toMap().value(QLatin1String(key)).toString().trimmed();
+QString rowText(const QVariant& row, QLatin1StringView key) {
+    return row.toMap().value(key).toString().trimmed();
 }
 
 // A run's file with what to call it in a message.
@@ -101,8 +102,8 @@ RunFiles runFilesOf(const QVariantMap& settings, const QString& documentPath, co
                     const QString& resultsPath) {
     RunFiles files;
     files.documentPath = documentPath;
-    files.modelPath = resolveModelPath(
-        settings.value(QStringLiteral("modelPath")).toString().trimmed(), documentPath);
+    files.modelPath =
+        resolveModelPath(settings.value(SettingKeys::modelPath).toString().trimmed(), documentPath);
     files.resultsPath = resultsPath;
     if (tree)
         files.readFiles = filesTheModelReads(*tree, files.modelPath);
@@ -111,9 +112,9 @@ RunFiles runFilesOf(const QVariantMap& settings, const QString& documentPath, co
 
 std::vector<SettingProblem> checkOutputFiles(const QVariantMap& settings, const RunFiles& files) {
     std::vector<OutputFileRow> outputs;
-    const QVariantList rows = settings.value(QStringLiteral("outputs")).toList();
+    const QVariantList rows = settings.value(SettingKeys::outputs).toList();
     for (qsizetype row = 0; row < rows.size(); ++row) {
-        const QString file = rowText(rows[row], "outputPath");
+        const QString file = rowText(rows[row], SettingKeys::outputPath);
         if (!file.isEmpty())
             outputs.push_back({static_cast<int>(row), file});
     }
@@ -122,8 +123,8 @@ std::vector<SettingProblem> checkOutputFiles(const QVariantMap& settings, const 
 
 std::vector<SettingProblem> checkOutputFiles(const std::vector<OutputFileRow>& outputs,
                                              const RunFiles& files) {
-    const QString key = QStringLiteral("outputs");
-    const QString column = QStringLiteral("outputPath");
+    const QString key = SettingKeys::outputs;
+    const QString column = SettingKeys::outputPath;
     const std::vector<NamedFile> named = namedFiles(files);
     std::vector<FileIdentity> identities;
     std::vector<SettingProblem> problems;

@@ -1,6 +1,7 @@
 #include "document/SettingsCheck.h"
 
 #include "common/NumberText.h"
+#include "document/SettingKeys.h"
 #include "document/SettingsRecord.h"
 
 #include <QCoreApplication>
@@ -17,10 +18,6 @@ namespace {
 
 QString tr(const char* text) {
     return QCoreApplication::translate("SettingsCheck", text);
-}
-
-QString s(const char* text) {
-    return QString::fromLatin1(text);
 }
 
 QString stepCount(double steps) {
@@ -63,18 +60,18 @@ public:
         checkModel();
         checkStartDay();
         const auto stepsPerDay =
-            number({s("stepsPerDay"), -1, {}, tr("Steps per day")}, settings_.stepsPerDay);
+            number({SettingKeys::stepsPerDay, -1, {}, tr("Steps per day")}, settings_.stepsPerDay);
         const auto runLength =
-            number({s("runLength"), -1, {}, tr("Run length")}, settings_.runLength);
+            number({SettingKeys::runLength, -1, {}, tr("Run length")}, settings_.runLength);
         const auto reportStep =
-            number({s("reportStep"), -1, {}, tr("Report step")}, settings_.reportStep);
+            number({SettingKeys::reportStep, -1, {}, tr("Report step")}, settings_.reportStep);
         if (stepsPerDay)
-            above0(s("stepsPerDay"), tr("Steps per day"), *stepsPerDay);
+            above0(SettingKeys::stepsPerDay, tr("Steps per day"), *stepsPerDay);
         if (runLength && *runLength < 0.0f)
-            add(s("runLength"), -1, {},
+            add(SettingKeys::runLength, -1, {},
                 tr("Run length must be a number of 0 or above; it is “%1”.")
                     .arg(settings_.runLength.text));
-        if (reportStep && above0(s("reportStep"), tr("Report step"), *reportStep))
+        if (reportStep && above0(SettingKeys::reportStep, tr("Report step"), *reportStep))
             checkReportStep(*reportStep);
         checkGrid();
         checkOutputs();
@@ -90,13 +87,13 @@ private:
 
     void checkModel() {
         if (isBlank(settings_.modelPath))
-            add(s("modelPath"), -1, {}, tr("No model is chosen."));
+            add(SettingKeys::modelPath, -1, {}, tr("No model is chosen."));
         else if (const auto problem = fileNameProblem(settings_.modelPath, tr("The model's name")))
-            add(s("modelPath"), -1, {}, *problem);
+            add(SettingKeys::modelPath, -1, {}, *problem);
     }
 
     void checkStartDay() {
-        const QString key = s("startDay");
+        const QString key = SettingKeys::startDay;
         const QVariant& value = settings_.startDayValue;
         if (value.metaType().id() == QMetaType::QDateTime) {
             if (!isWritableDate(value.toDateTime()))
@@ -143,21 +140,21 @@ private:
         if (value > 0.0f)
             return true;
         const SettingNumber& number =
-            key == QLatin1String("stepsPerDay") ? settings_.stepsPerDay : settings_.reportStep;
+            key == SettingKeys::stepsPerDay ? settings_.stepsPerDay : settings_.reportStep;
         add(key, -1, {}, tr("%1 must be a number above 0; it is “%2”.").arg(label, number.text));
         return false;
     }
 
     void checkReportStep(float reportStep) {
         if (reportStep != std::floor(reportStep) || reportStep > maxReportStep)
-            add(s("reportStep"), -1, {},
+            add(SettingKeys::reportStep, -1, {},
                 tr("Report step must be a whole number of steps; it is “%1”.")
                     .arg(settings_.reportStep.text));
     }
 
     // Keeps the grid's width and height when both are sound.
     void checkGrid() {
-        const QString key = s("dimensions");
+        const QString key = SettingKeys::dimensions;
         const SettingPair& grid = settings_.grid;
         if (!grid.braced) {
             add(key, -1, {},
@@ -195,18 +192,18 @@ private:
 
     void requirePort(const QString& list, const QString& rowName, int row, const QString& port) {
         if (isBlank(port))
-            add(list, row, s("portPath"),
+            add(list, row, SettingKeys::portPath,
                 tr("The Port of %1 %2 is empty.").arg(rowName).arg(row + 1));
     }
 
-    std::optional<float> cellNumber(const QString& list, int row, const char* column,
+    std::optional<float> cellNumber(const QString& list, int row, const QString& column,
                                     const QString& title, const QString& rowWhere,
                                     const SettingNumber& value) {
-        return number({list, row, s(column), tr("The %1 of %2").arg(title, rowWhere)}, value);
+        return number({list, row, column, tr("The %1 of %2").arg(title, rowWhere)}, value);
     }
 
     void checkOutputs() {
-        const QString list = s("outputs");
+        const QString list = SettingKeys::outputs;
         for (int r = 0; r < int(settings_.outputs.size()); ++r) {
             const SettingsReading::Output& output = settings_.outputs[std::size_t(r)];
             // A row without a file only asks for nothing, and is passed over by the run.
@@ -216,13 +213,13 @@ private:
             const QString what =
                 tr("The Output file of %1").arg(where(tr("output"), r, output.portPath));
             if (const auto problem = fileNameProblem(output.outputPath, what))
-                add(list, r, s("outputPath"), *problem);
+                add(list, r, SettingKeys::outputPath, *problem);
         }
     }
 
     void checkCoordinates(int r, const QString& rowWhere, const SettingPair& pair) {
-        const QString list = s("initializations");
-        const QString column = s("coordinates");
+        const QString list = SettingKeys::initializations;
+        const QString column = SettingKeys::coordinates;
         // No coordinates at all is the first cell.
         if (isBlank(pair.text))
             return;
@@ -256,30 +253,34 @@ private:
     }
 
     void checkInitializations() {
-        const QString list = s("initializations");
+        const QString list = SettingKeys::initializations;
         for (int r = 0; r < int(settings_.initializations.size()); ++r) {
             const SettingsReading::Initialization& row = settings_.initializations[std::size_t(r)];
             const QString rowWhere = where(tr("initialization"), r, row.portPath);
             requirePort(list, tr("initialization"), r, row.portPath);
             checkCoordinates(r, rowWhere, row.coordinates);
-            cellNumber(list, r, "value", tr("Value"), rowWhere, row.value);
+            cellNumber(list, r, SettingKeys::value, tr("Value"), rowWhere, row.value);
         }
     }
 
     void checkSteppers() {
-        const QString list = s("steppers");
+        const QString list = SettingKeys::steppers;
         for (int r = 0; r < int(settings_.steppers.size()); ++r) {
             const SettingsReading::Stepper& row = settings_.steppers[std::size_t(r)];
             const QString rowWhere = where(tr("stepper"), r, row.portPath);
             requirePort(list, tr("stepper"), r, row.portPath);
-            const auto start = cellNumber(list, r, "start", tr("Start"), rowWhere, row.start);
-            const auto step = cellNumber(list, r, "step", tr("Step"), rowWhere, row.step);
-            const auto stop = cellNumber(list, r, "stop", tr("Stop"), rowWhere, row.stop);
+            const auto start =
+                cellNumber(list, r, SettingKeys::start, tr("Start"), rowWhere, row.start);
+            const auto step =
+                cellNumber(list, r, SettingKeys::step, tr("Step"), rowWhere, row.step);
+            const auto stop =
+                cellNumber(list, r, SettingKeys::stop, tr("Stop"), rowWhere, row.stop);
             if (step && !(*step > 0.0f))
-                add(list, r, s("step"),
+                add(list, r, SettingKeys::step,
                     tr("The Step of %1 must be above 0; it is “%2”.").arg(rowWhere, row.step.text));
             if (start && stop && *stop < *start)
-                add(list, r, s("stop"), tr("The Stop of %1 lies below its Start.").arg(rowWhere));
+                add(list, r, SettingKeys::stop,
+                    tr("The Stop of %1 lies below its Start.").arg(rowWhere));
         }
     }
 
@@ -293,30 +294,30 @@ public:
     explicit Hinter(const SettingsReading& settings) : settings_(settings) {}
 
     std::vector<SettingProblem> run() {
-        readAs({s("stepsPerDay"), -1, {}, tr("Steps per day")}, settings_.stepsPerDay);
-        readAs({s("runLength"), -1, {}, tr("Run length")}, settings_.runLength);
-        readAs({s("reportStep"), -1, {}, tr("Report step")}, settings_.reportStep);
+        readAs({SettingKeys::stepsPerDay, -1, {}, tr("Steps per day")}, settings_.stepsPerDay);
+        readAs({SettingKeys::runLength, -1, {}, tr("Run length")}, settings_.runLength);
+        readAs({SettingKeys::reportStep, -1, {}, tr("Report step")}, settings_.reportStep);
         const SettingPair& grid = settings_.grid;
-        readAs({s("dimensions"), -1, {}, tr("The grid's width")}, grid.first);
-        readAs({s("dimensions"), -1, {}, tr("The grid's height")}, grid.second);
+        readAs({SettingKeys::dimensions, -1, {}, tr("The grid's width")}, grid.first);
+        readAs({SettingKeys::dimensions, -1, {}, tr("The grid's height")}, grid.second);
         runHints();
         for (int r = 0; r < int(settings_.initializations.size()); ++r) {
             const auto& row = settings_.initializations[std::size_t(r)];
             const QString at = rowName(tr("initialization"), r, row.portPath);
-            const QString list = s("initializations");
-            readAs({list, r, s("coordinates"), tr("The x coordinate of %1").arg(at)},
+            const QString list = SettingKeys::initializations;
+            readAs({list, r, SettingKeys::coordinates, tr("The x coordinate of %1").arg(at)},
                    row.coordinates.first);
-            readAs({list, r, s("coordinates"), tr("The y coordinate of %1").arg(at)},
+            readAs({list, r, SettingKeys::coordinates, tr("The y coordinate of %1").arg(at)},
                    row.coordinates.second);
-            readAs({list, r, s("value"), tr("The Value of %1").arg(at)}, row.value);
+            readAs({list, r, SettingKeys::value, tr("The Value of %1").arg(at)}, row.value);
         }
         for (int r = 0; r < int(settings_.steppers.size()); ++r) {
             const auto& row = settings_.steppers[std::size_t(r)];
             const QString at = rowName(tr("stepper"), r, row.portPath);
-            const QString list = s("steppers");
-            readAs({list, r, s("start"), tr("The Start of %1").arg(at)}, row.start);
-            readAs({list, r, s("step"), tr("The Step of %1").arg(at)}, row.step);
-            readAs({list, r, s("stop"), tr("The Stop of %1").arg(at)}, row.stop);
+            const QString list = SettingKeys::steppers;
+            readAs({list, r, SettingKeys::start, tr("The Start of %1").arg(at)}, row.start);
+            readAs({list, r, SettingKeys::step, tr("The Step of %1").arg(at)}, row.step);
+            readAs({list, r, SettingKeys::stop, tr("The Stop of %1").arg(at)}, row.stop);
         }
         return std::move(hints_);
     }
@@ -343,7 +344,7 @@ private:
         if (!runLength.hasNumber() || !(runLength.value >= 0.0f) || !std::isfinite(runLength.value))
             return;
         if (runLength.value == 0.0f)
-            hints_.push_back({s("runLength"), -1, {}, tr("A run length of 0 runs 1 day.")});
+            hints_.push_back({SettingKeys::runLength, -1, {}, tr("A run length of 0 runs 1 day.")});
         if (!stepsPerDay.hasNumber() || !reportStep.hasNumber() || !(stepsPerDay.value > 0.0f) ||
             !(reportStep.value > 0.0f) || !std::isfinite(stepsPerDay.value) ||
             !std::isfinite(reportStep.value))
@@ -351,7 +352,7 @@ private:
         const double runSteps = daysRun(runLength.value) * double(stepsPerDay.value);
         if (double(reportStep.value) > runSteps)
             hints_.push_back(
-                {s("reportStep"),
+                {SettingKeys::reportStep,
                  -1,
                  {},
                  tr("Report step (%1) is longer than the run (%2): the run reports no rows.")
@@ -398,13 +399,14 @@ std::vector<SettingProblem>
 checkPortPaths(const QVariantMap& settings,
                const std::function<bool(const QString& path, const QString& listKey)>& isPort) {
     std::vector<SettingProblem> problems;
-    for (const char* list : {"outputs", "initializations", "steppers"}) {
-        const QString key = s(list);
+    for (QLatin1StringView list :
+         {SettingKeys::outputs, SettingKeys::initializations, SettingKeys::steppers}) {
+        const QString key = list;
         const QVariantList rows = settings.value(key).toList();
         for (int r = 0; r < rows.size(); ++r) {
-            const QString path = recordText(rows[r].toMap().value(s("portPath")));
+            const QString path = recordText(rows[r].toMap().value(SettingKeys::portPath));
             if (!path.trimmed().isEmpty() && !isPort(path, key))
-                problems.push_back({key, r, s("portPath"),
+                problems.push_back({key, r, SettingKeys::portPath,
                                     tr("The Port “%1” names no port of the model.").arg(path)});
         }
     }

@@ -1,16 +1,13 @@
 #include "document/SettingsReading.h"
 
+#include "document/SettingKeys.h"
 #include "document/SettingsRecord.h"
 
 namespace sorvane {
 namespace {
 
-QString s(const char* text) {
-    return QString::fromLatin1(text);
-}
-
-QString textOf(const Row& row, const char* key) {
-    return recordText(row.value(s(key)));
+QString textOf(const Row& row, QLatin1StringView key) {
+    return recordText(row.value(key));
 }
 
 } // namespace
@@ -36,31 +33,34 @@ SettingPair readSettingPair(const QString& text) {
 
 SettingsReading SettingsReading::of(const QVariantMap& settings) {
     SettingsReading reading;
-    reading.modelPath = recordText(settings.value(s("modelPath"))).trimmed();
-    reading.startDayValue = settings.value(s("startDay"));
+    reading.modelPath = recordText(settings.value(SettingKeys::modelPath)).trimmed();
+    reading.startDayValue = settings.value(SettingKeys::startDay);
     reading.startDay = reading.startDayValue.metaType().id() == QMetaType::QDateTime
                            ? reading.startDayValue.toDateTime()
                            : dateFromText(reading.startDayValue.toString());
-    reading.stepsPerDay = readSettingNumber(settings.value(s("stepsPerDay")));
-    reading.runLength = readSettingNumber(settings.value(s("runLength")));
-    reading.reportStep = readSettingNumber(settings.value(s("reportStep")));
-    reading.grid = readSettingPair(recordText(settings.value(s("dimensions"))));
+    reading.stepsPerDay = readSettingNumber(settings.value(SettingKeys::stepsPerDay));
+    reading.runLength = readSettingNumber(settings.value(SettingKeys::runLength));
+    reading.reportStep = readSettingNumber(settings.value(SettingKeys::reportStep));
+    reading.grid = readSettingPair(recordText(settings.value(SettingKeys::dimensions)));
 
-    for (const QVariant& item : settings.value(s("outputs")).toList()) {
+    for (const QVariant& item : settings.value(SettingKeys::outputs).toList()) {
         const Row row = item.toMap();
-        reading.outputs.push_back({textOf(row, "portPath"), textOf(row, "outputPath")});
+        reading.outputs.push_back(
+            {textOf(row, SettingKeys::portPath), textOf(row, SettingKeys::outputPath)});
     }
-    for (const QVariant& item : settings.value(s("initializations")).toList()) {
+    for (const QVariant& item : settings.value(SettingKeys::initializations).toList()) {
         const Row row = item.toMap();
-        reading.initializations.push_back({textOf(row, "portPath"),
-                                           readSettingPair(recordText(row.value(s("coordinates")))),
-                                           readSettingNumber(row.value(s("value")))});
+        reading.initializations.push_back(
+            {textOf(row, SettingKeys::portPath),
+             readSettingPair(recordText(row.value(SettingKeys::coordinates))),
+             readSettingNumber(row.value(SettingKeys::value))});
     }
-    for (const QVariant& item : settings.value(s("steppers")).toList()) {
+    for (const QVariant& item : settings.value(SettingKeys::steppers).toList()) {
         const Row row = item.toMap();
-        reading.steppers.push_back(
-            {textOf(row, "portPath"), readSettingNumber(row.value(s("start"))),
-             readSettingNumber(row.value(s("step"))), readSettingNumber(row.value(s("stop")))});
+        reading.steppers.push_back({textOf(row, SettingKeys::portPath),
+                                    readSettingNumber(row.value(SettingKeys::start)),
+                                    readSettingNumber(row.value(SettingKeys::step)),
+                                    readSettingNumber(row.value(SettingKeys::stop))});
     }
     return reading;
 }

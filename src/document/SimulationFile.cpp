@@ -6,6 +6,7 @@
 #include "common/ReadableFile.h"
 #include "common/SafeFile.h"
 #include "common/SafeSettingsFormat.h"
+#include "document/SettingKeys.h"
 
 #include <QFile>
 #include <QSettings>
@@ -22,13 +23,13 @@ struct Field {
 };
 
 constexpr Field kSingleElements[] = {
-    {"ModelPath", "modelPath"},
-    {"StepsPerDay", "stepsPerDay"},
-    {"StartDay", "startDay"},
-    {"RunLength", "runLength"},
-    {"ReportStep", "reportStep"},
-    {"Dimensions", "dimensions"},
-    {"GCD", "GCD"},
+    {"ModelPath", SettingKeys::modelPath.data()},
+    {"StepsPerDay", SettingKeys::stepsPerDay.data()},
+    {"StartDay", SettingKeys::startDay.data()},
+    {"RunLength", SettingKeys::runLength.data()},
+    {"ReportStep", SettingKeys::reportStep.data()},
+    {"Dimensions", SettingKeys::dimensions.data()},
+    {"GCD", SettingKeys::gcd.data()},
 };
 
 struct RowKind {
@@ -38,13 +39,21 @@ struct RowKind {
 };
 
 const RowKind kRowKinds[] = {
-    {"Output", "outputs", {{"PortPath", "portPath"}, {"OutputPathName", "outputPath"}}},
+    {"Output",
+     SettingKeys::outputs.data(),
+     {{"PortPath", SettingKeys::portPath.data()},
+      {"OutputPathName", SettingKeys::outputPath.data()}}},
     {"Initialization",
-     "initializations",
-     {{"PortPath", "portPath"}, {"Coordinates", "coordinates"}, {"Value", "value"}}},
+     SettingKeys::initializations.data(),
+     {{"PortPath", SettingKeys::portPath.data()},
+      {"Coordinates", SettingKeys::coordinates.data()},
+      {"Value", SettingKeys::value.data()}}},
     {"Steppers",
-     "steppers",
-     {{"PortPath", "portPath"}, {"Start", "start"}, {"Step", "step"}, {"Stop", "stop"}}},
+     SettingKeys::steppers.data(),
+     {{"PortPath", SettingKeys::portPath.data()},
+      {"Start", SettingKeys::start.data()},
+      {"Step", SettingKeys::step.data()},
+      {"Stop", SettingKeys::stop.data()}}},
 };
 
 QString s(const char* latin1) {
@@ -63,11 +72,12 @@ void readPortPath(Node element, Row& row, bool olderFormAllowed) {
         if (Node part = XmlDocument::lastChildElement(element, s("PartName"))) {
             const QString port =
                 XmlDocument::text(XmlDocument::lastChildElement(element, s("PortName")));
-            row.insert(s("portPath"), QStringLiteral("%1/%2").arg(XmlDocument::text(part), port));
+            row.insert(SettingKeys::portPath,
+                       QStringLiteral("%1/%2").arg(XmlDocument::text(part), port));
             return;
         }
     }
-    copyLastChild(element, "PortPath", "portPath", row);
+    copyLastChild(element, "PortPath", SettingKeys::portPath.data(), row);
 }
 
 RowList readRows(Node root, const RowKind& kind) {
@@ -77,7 +87,7 @@ RowList readRows(Node root, const RowKind& kind) {
         const bool olderFormAllowed = qstrcmp(kind.element, "Steppers") != 0;
         readPortPath(element, row, olderFormAllowed);
         for (const Field& field : kind.children) {
-            if (qstrcmp(field.key, "portPath") != 0)
+            if (qstrcmp(field.key, SettingKeys::portPath.data()) != 0)
                 copyLastChild(element, field.element, field.key, row);
         }
         rows.push_back(row);
@@ -200,23 +210,24 @@ SettingsRecordPtr convertFromXML(const XmlDocument& document, QString* error) {
     }
 
     const auto gcd = XmlDocument::childElements(root, s("GCD"));
-    record->setValue(s("GCD"), gcd.size() == 1 ? XmlDocument::text(gcd.front()) : s("0"));
+    record->setValue(SettingKeys::gcd, gcd.size() == 1 ? XmlDocument::text(gcd.front()) : s("0"));
 
     const auto startDays = XmlDocument::childElements(root, s("StartDay"));
     if (startDays.size() == 1) {
         const QDateTime date = dateFromText(XmlDocument::text(startDays.front()));
         if (date.isValid())
-            record->setValue(s("startDay"), date);
+            record->setValue(SettingKeys::startDay, date);
     } else {
-        record->setValue(s("startDay"), referenceDate());
+        record->setValue(SettingKeys::startDay, referenceDate());
     }
 
     const auto stepsPerDay = XmlDocument::childElements(root, s("StepsPerDay"));
     const auto dt = XmlDocument::childElements(root, s("Dt"));
     if (stepsPerDay.size() == 1)
-        record->setValue(s("stepsPerDay"), XmlDocument::text(stepsPerDay.front()));
+        record->setValue(SettingKeys::stepsPerDay, XmlDocument::text(stepsPerDay.front()));
     else if (dt.size() == 1)
-        record->setValue(s("stepsPerDay"), stepsPerDayFromDt(XmlDocument::text(dt.front())));
+        record->setValue(SettingKeys::stepsPerDay,
+                         stepsPerDayFromDt(XmlDocument::text(dt.front())));
 
     for (const RowKind& kind : kRowKinds)
         record->setValue(s(kind.list), readRows(root, kind));

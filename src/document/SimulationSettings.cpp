@@ -1,5 +1,6 @@
 #include "document/SimulationSettings.h"
 
+#include "document/SettingKeys.h"
 #include "document/SimulationFile.h"
 
 namespace sorvane {
@@ -19,11 +20,11 @@ void SimulationSettings::setTheDictionary(SettingsRecordPtr record) {
 void SimulationSettings::setUpNewDocument() {
     if (!theDictionary_) {
         auto record = std::make_shared<SettingsRecord>();
-        record->setValue(QStringLiteral("startDay"), referenceDate());
-        record->setValue(QStringLiteral("stepsPerDay"), QStringLiteral("10"));
-        record->setValue(QStringLiteral("dimensions"), QStringLiteral("{ 1, 1 }"));
-        record->setValue(QStringLiteral("runLength"), QStringLiteral("100"));
-        record->setValue(QStringLiteral("reportStep"), QStringLiteral("10"));
+        record->setValue(SettingKeys::startDay, referenceDate());
+        record->setValue(SettingKeys::stepsPerDay, QStringLiteral("10"));
+        record->setValue(SettingKeys::dimensions, QStringLiteral("{ 1, 1 }"));
+        record->setValue(SettingKeys::runLength, QStringLiteral("100"));
+        record->setValue(SettingKeys::reportStep, QStringLiteral("10"));
         setTheDictionary(std::move(record));
     }
     observe(newDocumentObservedKeys());
@@ -49,16 +50,16 @@ void SimulationSettings::noteChangeDone() {
 }
 
 const QStringList& SimulationSettings::newDocumentObservedKeys() {
-    static const QStringList keys{QStringLiteral("stepsPerDay"), QStringLiteral("modelPath"),
-                                  QStringLiteral("dimensions"), QStringLiteral("runLength"),
-                                  QStringLiteral("reportStep")};
+    static const QStringList keys{SettingKeys::stepsPerDay, SettingKeys::modelPath,
+                                  SettingKeys::dimensions, SettingKeys::runLength,
+                                  SettingKeys::reportStep};
     return keys;
 }
 
 const QStringList& SimulationSettings::openedDocumentObservedKeys() {
-    static const QStringList keys{QStringLiteral("startDay"),  QStringLiteral("stepsPerDay"),
-                                  QStringLiteral("modelPath"), QStringLiteral("dimensions"),
-                                  QStringLiteral("runLength"), QStringLiteral("reportStep")};
+    static const QStringList keys{SettingKeys::startDay,  SettingKeys::stepsPerDay,
+                                  SettingKeys::modelPath, SettingKeys::dimensions,
+                                  SettingKeys::runLength, SettingKeys::reportStep};
     return keys;
 }
 

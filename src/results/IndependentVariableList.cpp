@@ -1,5 +1,6 @@
 #include "results/IndependentVariableList.h"
 
+#include "document/SettingKeys.h"
 #include "document/SettingsCheck.h"
 #include "document/SettingsRecord.h"
 
@@ -38,8 +39,9 @@ public:
         // The window marks the same problems where they are typed, in the same words.
         // Only the settings the list is made of count here; the model, the grid and the other
         // rows are the run's to check.
-        static const QStringList keys{s("startDay"), s("stepsPerDay"), s("runLength"),
-                                      s("reportStep"), s("steppers")};
+        static const QStringList keys{SettingKeys::startDay, SettingKeys::stepsPerDay,
+                                      SettingKeys::runLength, SettingKeys::reportStep,
+                                      SettingKeys::steppers};
         for (const SettingProblem& problem : checkSettings(settings_)) {
             if (!keys.contains(problem.key))
                 continue;
@@ -62,7 +64,7 @@ private:
 
         uint64_t product = 1;
         uint32_t previousCount = day->stridesPerCycle();
-        const QVariantList steppers = settings_.value(s("steppers")).toList();
+        const QVariantList steppers = settings_.value(SettingKeys::steppers).toList();
         for (qsizetype row = steppers.size() - 1; row >= 0; --row) {
             const Row stepper = steppers[row].toMap();
             std::optional<IndependentVariable> variable = makeStepper(stepper, row);
@@ -90,10 +92,10 @@ private:
         const auto refusal = limits_.refuseRows(product);
         if (!refusal)
             return true;
-        const QString where =
-            stepper.isEmpty()
-                ? QStringLiteral("Run length and Report step")
-                : QStringLiteral("the stepper %1").arg(stepper.value(s("portPath")).toString());
+        const QString where = stepper.isEmpty()
+                                  ? QStringLiteral("Run length and Report step")
+                                  : QStringLiteral("the stepper %1")
+                                        .arg(stepper.value(SettingKeys::portPath).toString());
         error_ = *refusal;
         error_.chop(1);
         error_ += QStringLiteral(" (at %1).").arg(where);
@@ -104,13 +106,13 @@ private:
     float positive(const QString& key) const { return recordNumber(settings_.value(key)); }
 
     std::optional<IndependentVariable> makeDay() {
-        const float reportStep = positive(s("reportStep"));
-        const float stepsPerDay = positive(s("stepsPerDay"));
+        const float reportStep = positive(SettingKeys::reportStep);
+        const float stepsPerDay = positive(SettingKeys::stepsPerDay);
         const float reportStepInDays = reportStep / stepsPerDay;
         // A run of length 0 is a run of one day.
-        const float asked = recordNumber(settings_.value(s("runLength")));
+        const float asked = recordNumber(settings_.value(SettingKeys::runLength));
         const float runLength = asked == 0.0f ? 1.0f : asked;
-        const QDateTime date = startDate(settings_.value(s("startDay")));
+        const QDateTime date = startDate(settings_.value(SettingKeys::startDay));
         const float firstDay = static_cast<float>(date.toUTC().date().dayOfYear());
 
         const auto count = truncatedCount(runLength / reportStepInDays, 0.0);
@@ -133,13 +135,13 @@ private:
     }
 
     std::optional<IndependentVariable> makeStepper(const Row& row, qsizetype index) {
-        const QString portPath = row.value(s("portPath")).toString();
+        const QString portPath = row.value(SettingKeys::portPath).toString();
         const QString where = QStringLiteral("stepper %1 (%2)").arg(index + 1).arg(portPath);
         // The checks have found all three finite, the step above 0 and the stop not below the
         // start.
-        const float a = recordNumber(row.value(s("start")));
-        const float b = recordNumber(row.value(s("stop")));
-        const float c = recordNumber(row.value(s("step")));
+        const float a = recordNumber(row.value(SettingKeys::start));
+        const float b = recordNumber(row.value(SettingKeys::stop));
+        const float c = recordNumber(row.value(SettingKeys::step));
         const auto count = stepperValueCount(a, c, b);
         if (!count) {
             error_ = QStringLiteral("The range of %1 holds too many steps.").arg(where);

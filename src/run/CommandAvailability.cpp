@@ -1,5 +1,6 @@
 #include "run/CommandAvailability.h"
 
+#include "document/SettingKeys.h"
 #include "run/OstraClient.h"
 
 #include <QFileInfo>
@@ -35,7 +36,7 @@ bool CommandAvailability::validateMenuItem(int32_t tag) const {
 
 bool CommandAvailability::runAvailable() const {
     // Any value counts, an empty text included.
-    return record_.contains(QStringLiteral("modelPath"));
+    return record_.contains(SettingKeys::modelPath);
 }
 
 bool CommandAvailability::sendToOstraAvailable() const {

@@ -4,6 +4,7 @@
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "document/OutputFileCheck.h"
+#include "document/SettingKeys.h"
 #include "document/SimulationFile.h"
 
 #include <QFileInfo>
@@ -24,7 +25,7 @@ LaunchedRun LaunchedRun::ofSavedDocument(const QString& path, QString* problem) 
         return run;
     }
     const QString modelPath =
-        resolveModelPath(run.record->text(QStringLiteral("modelPath")).trimmed(), run.documentPath);
+        resolveModelPath(run.record->text(SettingKeys::modelPath).trimmed(), run.documentPath);
     ModelTreeBuild build = buildModelTree(modelPath);
     if (build.built())
         run.tree = std::make_shared<const ModelTree>(std::move(build.tree));

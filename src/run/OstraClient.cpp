@@ -4,6 +4,7 @@
 #include "common/OstraSocketPath.h"
 #include "common/PrivateDirectory.h"
 #include "document/ModelPaths.h"
+#include "document/SettingKeys.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -54,12 +55,12 @@ std::optional<QString> OstraClient::serverPath(QString* error) {
 
 QStringList OstraClient::importWavesPaths(const SettingsRecord& record, const QString& resultsPath,
                                           const QString& documentPath) {
-    const auto dimensions = pairFromText(record.text(QStringLiteral("dimensions")));
+    const auto dimensions = pairFromText(record.text(SettingKeys::dimensions));
     if (dimensions.first == 1.0f && dimensions.second == 1.0f)
         return {resultsPath};
     QStringList paths;
-    for (const QVariant& output : record.rows(QStringLiteral("outputs")))
-        paths.append(resolveModelPath(output.toMap().value(QStringLiteral("outputPath")).toString(),
+    for (const QVariant& output : record.rows(SettingKeys::outputs))
+        paths.append(resolveModelPath(output.toMap().value(SettingKeys::outputPath).toString(),
                                       documentPath));
     return paths;
 }

@@ -1,5 +1,6 @@
 #include "run/RunNetcdfExport.h"
 
+#include "document/SettingKeys.h"
 #include "document/SettingsRecord.h"
 #include "results/ManifestEntries.h"
 #include "run/RunProvenance.h"
@@ -12,7 +13,7 @@ namespace sorvane {
 namespace {
 
 QDateTime startDateOf(const SettingsRecord& record) {
-    const QVariant value = record.value(QStringLiteral("startDay"));
+    const QVariant value = record.value(SettingKeys::startDay);
     if (value.metaType().id() == QMetaType::QDateTime)
         return value.toDateTime();
     return dateFromText(value.toString());
@@ -40,7 +41,7 @@ std::optional<RunNetcdfExport> RunNetcdfExport::of(const RunResults& results,
     made.data_ = results.simulationData();
     ResultsNetcdfSource& source = made.source_;
     source.resultsPath = results.resultsPath();
-    const auto [x, y] = pairFromText(run->record->text(QStringLiteral("dimensions")));
+    const auto [x, y] = pairFromText(run->record->text(SettingKeys::dimensions));
     source.gridRows = side(x);
     source.gridColumns = side(y);
     source.startDate = startDateOf(*run->record);

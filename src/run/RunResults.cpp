@@ -1,6 +1,7 @@
 #include "run/RunResults.h"
 
 #include "common/FailWith.h"
+#include "document/SettingKeys.h"
 #include "results/DependentVariableList.h"
 #include "results/ResultsFileReader.h"
 
@@ -25,7 +26,7 @@ bool RunResults::readRun(std::shared_ptr<const LaunchedRun> run, QString* error)
     if (!run->tree)
         return failWith(error, tr("the model of %1 could not be read").arg(run->documentPath));
 
-    GridCells cells = GridCells::ofDimensions(run->record->text(QStringLiteral("dimensions")));
+    GridCells cells = GridCells::ofDimensions(run->record->text(SettingKeys::dimensions));
     if (chosenCell_ && cells.contains(*chosenCell_))
         cells.chosen = chosenCell_;
     // Nothing may escape into the caller.

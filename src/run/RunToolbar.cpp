@@ -50,11 +50,18 @@ RunToolbar::RunToolbar(RecordSource record, QObject* parent)
 }
 
 RunToolbar::~RunToolbar() {
+    uninstall();
+    delete menu_;
+}
+
+void RunToolbar::uninstall() {
     if (menuBar_)
         menuBar_->removeEventFilter(this);
     if (window_)
         window_->removeEventFilter(this);
-    delete menu_;
+    menuBar_ = nullptr;
+    window_ = nullptr;
+    startStopButton_ = nullptr;
 }
 
 QStringList RunToolbar::toolbarAllowedItemIdentifiers() {

@@ -56,6 +56,8 @@ public:
     // Fills `toolbar` with the default items (icon and label shown) and adds the Simulation menu
     // to `menuBar`, before Help; `window` becoming active revalidates.
     void install(QToolBar& toolbar, QMenuBar* menuBar, QWidget* window);
+    // Lets go of the window, its menu bar and its button before they go; the commands stay.
+    void uninstall();
     void setStartStopButton(QPushButton* button);
     void setResultsSource(ResultsSource source) { results_ = std::move(source); }
     // The document's file, against whose folder relative "outputPath" rows are taken.

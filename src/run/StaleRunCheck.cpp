@@ -1,6 +1,7 @@
 #include "run/StaleRunCheck.h"
 
 #include "common/FileDigest.h"
+#include "document/SettingKeys.h"
 #include "document/SettingsRecord.h"
 #include "document/SimulationFile.h"
 #include "run/RunProvenance.h"
@@ -40,7 +41,7 @@ std::optional<QString> changed(const QString& what, const QVariant& earlier, con
 QString portList(const RowList& rows) {
     QStringList ports;
     for (const QVariant& row : rows)
-        ports << recordText(row.toMap().value(QStringLiteral("portPath")));
+        ports << recordText(row.toMap().value(SettingKeys::portPath));
     return ports.isEmpty() ? QStringLiteral("none") : ports.join(QStringLiteral(", "));
 }
 
@@ -53,15 +54,15 @@ std::optional<QString> rowsChange(const SettingsRecord& earlier, const SettingsR
     const RowList now = current.rows(key);
     bool samePorts = before.size() == now.size();
     for (qsizetype r = 0; samePorts && r < now.size(); ++r)
-        samePorts = recordText(before[r].toMap().value(QStringLiteral("portPath"))) ==
-                    recordText(now[r].toMap().value(QStringLiteral("portPath")));
+        samePorts = recordText(before[r].toMap().value(SettingKeys::portPath)) ==
+                    recordText(now[r].toMap().value(SettingKeys::portPath));
     if (!samePorts)
         return QStringLiteral("the %1 are %2 now, the last run had %3")
             .arg(plural, portList(now), portList(before));
     for (qsizetype r = 0; r < now.size(); ++r) {
         const Row a = before[r].toMap();
         const Row b = now[r].toMap();
-        const QString port = recordText(b.value(QStringLiteral("portPath")));
+        const QString port = recordText(b.value(SettingKeys::portPath));
         for (const auto& [field, name] : fields) {
             if (auto change =
                     changed(QStringLiteral("the %1 of the %2 %3").arg(name, singular, port),
@@ -88,26 +89,29 @@ std::optional<QString> digestChange(const QString& what, const QString& path,
 
 std::optional<QString> settingsChange(const SettingsRecord& earlier,
                                       const SettingsRecord& current) {
-    const std::pair<const char*, const char*> settings[] = {
-        {"modelPath", "the model document"}, {"reportStep", "the report step"},
-        {"runLength", "the run length"},     {"stepsPerDay", "the steps per day"},
-        {"startDay", "the start day"},       {"dimensions", "the grid"},
+    const std::pair<QLatin1StringView, const char*> settings[] = {
+        {SettingKeys::modelPath, "the model document"},
+        {SettingKeys::reportStep, "the report step"},
+        {SettingKeys::runLength, "the run length"},
+        {SettingKeys::stepsPerDay, "the steps per day"},
+        {SettingKeys::startDay, "the start day"},
+        {SettingKeys::dimensions, "the grid"},
     };
     for (const auto& [key, name] : settings) {
-        const QString k = QString::fromLatin1(key);
+        const QString k = key;
         if (auto change = changed(QString::fromLatin1(name), earlier.value(k), current.value(k)))
             return change;
     }
-    if (auto change = rowsChange(earlier, current, QStringLiteral("steppers"),
+    if (auto change = rowsChange(earlier, current, SettingKeys::steppers,
                                  QStringLiteral("steppers"), QStringLiteral("stepper"),
-                                 {{QStringLiteral("start"), QStringLiteral("start")},
-                                  {QStringLiteral("step"), QStringLiteral("step")},
-                                  {QStringLiteral("stop"), QStringLiteral("stop")}}))
+                                 {{SettingKeys::start, QStringLiteral("start")},
+                                  {SettingKeys::step, QStringLiteral("step")},
+                                  {SettingKeys::stop, QStringLiteral("stop")}}))
         return change;
-    return rowsChange(earlier, current, QStringLiteral("initializations"),
+    return rowsChange(earlier, current, SettingKeys::initializations,
                       QStringLiteral("initializations"), QStringLiteral("initialization of"),
-                      {{QStringLiteral("coordinates"), QStringLiteral("cell")},
-                       {QStringLiteral("value"), QStringLiteral("value")}});
+                      {{SettingKeys::coordinates, QStringLiteral("cell")},
+                       {SettingKeys::value, QStringLiteral("value")}});
 }
 
 std::optional<QString> reason(const QString& runFolder, const QString& documentPath,

@@ -1,5 +1,7 @@
 #include "window/DocumentChecks.h"
 
+#include "document/SettingKeys.h"
+
 #include <QCoreApplication>
 
 namespace sorvane {
@@ -10,7 +12,7 @@ std::vector<SettingProblem> DocumentChecks::problems() const {
         return {};
     std::vector<SettingProblem> problems = checkSettings(record->values());
     if (!modelProblem_.isEmpty())
-        problems.insert(problems.begin(), {QStringLiteral("modelPath"), -1, {}, modelProblem_});
+        problems.insert(problems.begin(), {SettingKeys::modelPath, -1, {}, modelProblem_});
     if (modelPorts_) {
         const auto holds = [this](const QString& path, const QString& list) {
             return modelPorts_->holds(path, list);

@@ -92,6 +92,11 @@ void DocumentRun::attachWindow(DocumentWindow& window, QToolBar& toolbar) {
             &RunControl::simulationStartOrAbort);
 }
 
+void DocumentRun::detachWindow() {
+    commands_.uninstall();
+    window_ = nullptr;
+}
+
 void DocumentRun::refreshRunRecordCommands() {
     if (!resumeAction_ || !runInfoAction_)
         return;

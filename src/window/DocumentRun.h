@@ -36,6 +36,8 @@ public:
 
     // Once the window exists: fills the toolbar, adds the menu and takes the run's controls.
     void attachWindow(DocumentWindow& window, QToolBar& toolbar);
+    // Before the window goes: the runs go on without it.
+    void detachWindow();
 
     RunControl& control() { return control_; }
     RunResults& results() { return results_; }
@@ -65,8 +67,9 @@ private:
     RunDocument& document_;
     RunToolbar::RecordSource record_;
     QPointer<DocumentWindow> window_;
-    QAction* resumeAction_ = nullptr;
-    QAction* runInfoAction_ = nullptr;
+    // The window's menu holds them; the window may go before the runs do.
+    QPointer<QAction> resumeAction_;
+    QPointer<QAction> runInfoAction_;
     AlertService::CurrentPresenter alerts_;
     RunWindowView view_;
     RunResults results_;

@@ -7,17 +7,11 @@
 #include "window/DocumentChecks.h"
 #include "window/RecordEditor.h"
 #include "window/SetupTable.h"
-#include "window/SetupTablesController.h"
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
-#include <QTimer>
-#include <QToolBar>
 #include <QUndoStack>
 #include <QUuid>
-
-class QTableView;
 
 #include <cstdint>
 #include <functional>
@@ -27,15 +21,13 @@ class QTableView;
 namespace sorvane {
 
 class DocumentRun;
-class DocumentWindow;
-class OutlineFilter;
 class OutlineModel;
-class PlotTabController;
-class SettingsControls;
 class SetupTableModel;
+class SetupTableModels;
 
-// One simulation document: its settings record, its model tree and its window. It is the face
-// of the simulation; each subsystem's logic lives in its own classes, which it calls.
+// One simulation document: its settings record and undo stack, its file, the tree of the model it
+// names and its runs. It holds no widget; its window (DocumentWindowController) follows it through
+// its signals.
 class MyDocument : public QObject, public RunDocument {
     Q_OBJECT
 public:
@@ -68,55 +60,31 @@ public:
         settings_.setTheDictionary(std::move(record));
     }
     QUndoStack& undoStack() { return undoStack_; }
+    RecordEditor& editor() { return editor_; }
     // Edited while the undo stack is away from its clean state.
     bool isDocumentEdited() const override { return !undoStack_.isClean(); }
 
-    // ---- The window ----
-    // Builds the window from its layout and runs its set-up; once per document.
-    void makeWindow();
-    DocumentWindow* window() const { return window_.get(); }
-    void showWindows();
-    // Stops the timer and lets the window go; the document is finished with.
-    void close();
-
-    QToolBar* toolbar() const { return toolbar_; }
-    // The window's status bar line: the outcome of the latest run, export or send.
+    // The outcome of the latest run, export or send, as the window's status bar shows it.
     StatusLine& statusLine() { return statusLine_; }
-    QTimer& timer() { return timer_; }
 
     // ---- Model tree ----
     OutlineModel& outlineModel() { return *outlineModel_; }
-    // Shows in the outline only the objects whose name or port path contains `text` (all of
-    // them when it is empty), as the outline's filter field does.
-    void filterOutline(const QString& text);
     // The record's "modelPath", a relative one taken against the document's folder.
     QString resolvedModelPath() const;
-    // Builds and shows the tree of the model document at `path`; false when the build failed on an
-    // inconsistent model, which keeps the previous outline.
+    // Builds the tree of the model document at `path`; false when the build failed on an
+    // inconsistent model, which keeps the previous tree.
     bool makeModelTree(const QString& path);
+    // Builds the tree of the model the record names. From then on a revert builds it again.
+    void setUpModelTree();
+    // Builds the tree again when the model's file changed since it was built.
     void updateModelTree();
-    // Lets the user choose the model document (a sheet on the window).
-    void selectModel();
-    // What choosing `path` in that dialog does.
+    // What choosing `path` as the model does: one undoable change of "modelPath".
     void modelWasChosen(const QString& path);
     std::optional<QDateTime> modelModification() const { return modelModification_; }
-    // How many times the tree was built (tests and diagnostics).
-    int modelTreeBuildCount() const { return modelTreeBuilds_; }
 
     // ---- Set-up tables ----
-    // The tables and their views are wired by SetupTablesController; these forward to it.
-    SetupTableModel& tableModel(SetupTableKind kind) { return tables_->model(kind); }
-    // None before the window exists.
-    QTableView* tableView(SetupTableKind kind) const { return tables_->view(kind); }
-    void addOrRemoveOutput(TableSegment segment) {
-        tables_->addOrRemove(SetupTableKind::Outputs, segment);
-    }
-    void addOrRemoveInitialization(TableSegment segment) {
-        tables_->addOrRemove(SetupTableKind::Initializations, segment);
-    }
-    void addOrRemoveStepper(TableSegment segment) {
-        tables_->addOrRemove(SetupTableKind::Steppers, segment);
-    }
+    SetupTableModels& tableModels() { return *tableModels_; }
+    SetupTableModel& tableModel(SetupTableKind kind);
 
     // ---- Running the simulation (the logic lives in DocumentRun) ----
     void runSimulation();
@@ -133,28 +101,18 @@ public:
     void saveDocument(std::function<void(bool saved)> didSave) override;
     QString documentPath() const override { return fileName_; }
 
-    // ---- The plot tab (the logic lives in PlotTabController) ----
-    void didSelectTabViewItem(int index);
-    // None before the window exists.
-    PlotTabController* plot() const { return plot_.get(); }
-
-    // ---- Animation (the view controls act on each tick) ----
-    void animationTimer();
-
 signals:
     void editedChanged(bool edited);
     void fileNameChanged(const QString& fileName);
+    // The file's name or the untitled name changed: what displayName() gives.
+    void displayNameChanged();
+    // The outline's content was replaced by a newly built tree.
+    void modelTreeRebuilt();
+    // Each time the model is read: why it gives no model, empty when it gives one.
+    void modelProblemChanged(const QString& problem);
 
 private:
-    void setUpWindow();
-    void setUpModelTree();
-    void installToolbar();
-    void registerDragTypes();
-    void startTimer();
-    void setUpViewControls();
     void refreshEdited();
-    void updateWindowTitle();
-    void expandOutline();
 
     QUuid documentId_ = QUuid::createUuid();
     // Before everything that posts to it.
@@ -168,18 +126,11 @@ private:
     QString untitledName_;
 
     std::unique_ptr<OutlineModel> outlineModel_;
-    std::unique_ptr<OutlineFilter> outlineFilter_;
-    QTimer outlineFilterPause_;
-    std::unique_ptr<SetupTablesController> tables_;
+    std::unique_ptr<SetupTableModels> tableModels_;
     std::optional<QDateTime> modelModification_;
-    int modelTreeBuilds_ = 0;
+    bool modelTreeSetUp_ = false;
 
-    std::unique_ptr<DocumentWindow> window_;
-    std::unique_ptr<SettingsControls> settingsControls_;
     AlertService::CurrentPresenter alerts_;
-    std::unique_ptr<PlotTabController> plot_;
-    QPointer<QToolBar> toolbar_;
-    QTimer timer_;
     SaveHandler saveHandler_;
     // Last, so a running engine is stopped before anything else of the document goes.
     std::unique_ptr<DocumentRun> run_;

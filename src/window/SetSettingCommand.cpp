@@ -1,5 +1,7 @@
 #include "window/SetSettingCommand.h"
 
+#include "document/SettingKeys.h"
+
 #include <QStringList>
 
 #include <utility>
@@ -27,9 +29,9 @@ void SetSettingCommand::apply(const QVariant& value) {
 
 int SetSettingCommand::mergeIdOf(const QString& key) {
     // The fields a user types into; their order gives each its id.
-    static const QStringList typed{QStringLiteral("startDay"),   QStringLiteral("stepsPerDay"),
-                                   QStringLiteral("runLength"),  QStringLiteral("reportStep"),
-                                   QStringLiteral("dimensions"), QStringLiteral("modelPath")};
+    static const QStringList typed{SettingKeys::startDay,   SettingKeys::stepsPerDay,
+                                   SettingKeys::runLength,  SettingKeys::reportStep,
+                                   SettingKeys::dimensions, SettingKeys::modelPath};
     const qsizetype index = typed.indexOf(key);
     return index < 0 ? -1 : 0x5e70 + int(index);
 }

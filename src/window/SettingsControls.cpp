@@ -1,6 +1,7 @@
 #include "window/SettingsControls.h"
 
 #include "common/NumberText.h"
+#include "document/SettingKeys.h"
 #include "document/SettingsCheck.h"
 #include "document/SimulationSettings.h"
 #include "ui_MyDocument.h"
@@ -18,16 +19,11 @@
 namespace sorvane {
 namespace {
 
-const QString startDay = QStringLiteral("startDay");
-const QString stepsPerDay = QStringLiteral("stepsPerDay");
-const QString runLength = QStringLiteral("runLength");
-const QString reportStep = QStringLiteral("reportStep");
-const QString dimensions = QStringLiteral("dimensions");
-const QString modelPath = QStringLiteral("modelPath");
 // Every key the tab shows.
 const QStringList& shownKeys() {
-    static const QStringList keys{startDay,   stepsPerDay, runLength,
-                                  reportStep, dimensions,  modelPath};
+    static const QStringList keys{SettingKeys::startDay,   SettingKeys::stepsPerDay,
+                                  SettingKeys::runLength,  SettingKeys::reportStep,
+                                  SettingKeys::dimensions, SettingKeys::modelPath};
     return keys;
 }
 
@@ -98,9 +94,9 @@ SettingsControls::SettingsControls(Ui::MyDocument& ui, SimulationSettings& setti
     }
     ui_.startDayEdit->setTimeSpec(Qt::UTC);
 
-    bindField(ui_.stepsPerDayField, stepsPerDay, tr("Change Steps Per Day"));
-    bindField(ui_.runLengthField, runLength, tr("Change Run Length"));
-    bindField(ui_.reportStepField, reportStep, tr("Change Report Step"));
+    bindField(ui_.stepsPerDayField, SettingKeys::stepsPerDay, tr("Change Steps Per Day"));
+    bindField(ui_.runLengthField, SettingKeys::runLength, tr("Change Run Length"));
+    bindField(ui_.reportStepField, SettingKeys::reportStep, tr("Change Report Step"));
     bindDate();
     bindDimensions();
 
@@ -121,7 +117,7 @@ void SettingsControls::bindField(QLineEdit* field, const QString& key, const QSt
 
 void SettingsControls::bindDate() {
     connect(ui_.startDayEdit, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& date) {
-        push(startDay, date.toUTC(), tr("Change Start Day"));
+        push(SettingKeys::startDay, date.toUTC(), tr("Change Start Day"));
     });
 }
 
@@ -129,7 +125,7 @@ void SettingsControls::bindDimensions() {
     auto edited = [this] {
         const QString pair = pairText(floatValue(ui_.dimensionsFirstField->text()),
                                       floatValue(ui_.dimensionsSecondField->text()));
-        push(dimensions, pair, tr("Change Dimensions"));
+        push(SettingKeys::dimensions, pair, tr("Change Dimensions"));
     };
     connect(ui_.dimensionsFirstField, &QLineEdit::textEdited, this, edited);
     connect(ui_.dimensionsSecondField, &QLineEdit::textEdited, this, edited);
@@ -167,7 +163,7 @@ void SettingsControls::setModelProblem(const QString& problem) {
     if (modelProblem_ == problem)
         return;
     modelProblem_ = problem;
-    show(modelPath);
+    show(SettingKeys::modelPath);
 }
 
 void SettingsControls::showMarks() {
@@ -179,39 +175,39 @@ void SettingsControls::showMarks() {
     const auto markKey = [&](QWidget* widget, const QString& key) {
         mark(widget, messagesFor(problems, key), messagesFor(hints, key));
     };
-    markKey(ui_.startDayEdit, startDay);
-    markKey(ui_.stepsPerDayField, stepsPerDay);
-    markKey(ui_.runLengthField, runLength);
-    markKey(ui_.reportStepField, reportStep);
-    markKey(ui_.dimensionsFirstField, dimensions);
-    markKey(ui_.dimensionsSecondField, dimensions);
+    markKey(ui_.startDayEdit, SettingKeys::startDay);
+    markKey(ui_.stepsPerDayField, SettingKeys::stepsPerDay);
+    markKey(ui_.runLengthField, SettingKeys::runLength);
+    markKey(ui_.reportStepField, SettingKeys::reportStep);
+    markKey(ui_.dimensionsFirstField, SettingKeys::dimensions);
+    markKey(ui_.dimensionsSecondField, SettingKeys::dimensions);
     // The model's own problem (a file that is no model) is shown under its path.
-    const QString modelRule = messagesFor(problems, modelPath);
+    const QString modelRule = messagesFor(problems, SettingKeys::modelPath);
     mark(ui_.modelPathLabel, modelProblem_.isEmpty() ? modelRule : modelProblem_);
 }
 
 void SettingsControls::show(const QString& key) {
     const QVariant value = editor_.read(key);
-    if (key == startDay) {
+    if (key == SettingKeys::startDay) {
         const QSignalBlocker blocker(ui_.startDayEdit);
         const QDateTime date = value.toDateTime();
         ui_.startDayEdit->setDateTime(date.isValid() ? date.toUTC() : referenceDate());
-    } else if (key == dimensions) {
+    } else if (key == SettingKeys::dimensions) {
         // A field that reads as the number held keeps its text ("2." while typing "2.5").
         const auto [first, second] = pairFromText(value.toString());
         setNumberIfDifferent(ui_.dimensionsFirstField, first);
         setNumberIfDifferent(ui_.dimensionsSecondField, second);
-    } else if (key == modelPath) {
+    } else if (key == SettingKeys::modelPath) {
         const QString path = recordText(value);
         const QString shown = path.isEmpty() ? tr("No model chosen") : path;
         ui_.modelPathLabel->setText(
             modelProblem_.isEmpty() ? shown : shown + QLatin1Char('\n') + modelProblem_);
         showMarks();
-    } else if (key == stepsPerDay) {
+    } else if (key == SettingKeys::stepsPerDay) {
         setTextIfDifferent(ui_.stepsPerDayField, recordText(value));
-    } else if (key == runLength) {
+    } else if (key == SettingKeys::runLength) {
         setTextIfDifferent(ui_.runLengthField, recordText(value));
-    } else if (key == reportStep) {
+    } else if (key == SettingKeys::reportStep) {
         setTextIfDifferent(ui_.reportStepField, recordText(value));
     }
 }

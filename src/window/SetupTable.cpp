@@ -1,5 +1,6 @@
 #include "window/SetupTable.h"
 
+#include "document/SettingKeys.h"
 #include "window/PasteboardTypes.h"
 
 #include <QCoreApplication>
@@ -12,33 +13,33 @@ QString tr(const char* text) {
 }
 
 SetupTable makeTable(SetupTableKind kind) {
-    const SetupTableColumn portPath{QStringLiteral("portPath"), tr("Port"), false};
+    const SetupTableColumn portPath{SettingKeys::portPath, tr("Port"), false};
     switch (kind) {
     case SetupTableKind::Initializations:
         return {kind,
-                QStringLiteral("initializations"),
+                SettingKeys::initializations,
                 PasteboardTypes::initialization,
                 PasteboardTypes::inputPath,
                 {portPath,
-                 {QStringLiteral("coordinates"), tr("Coordinates"), false},
-                 {QStringLiteral("value"), tr("Value"), true}}};
+                 {SettingKeys::coordinates, tr("Coordinates"), false},
+                 {SettingKeys::value, tr("Value"), true}}};
     case SetupTableKind::Outputs:
         return {kind,
-                QStringLiteral("outputs"),
+                SettingKeys::outputs,
                 PasteboardTypes::output,
                 PasteboardTypes::outputPath,
-                {portPath, {QStringLiteral("outputPath"), tr("Output File"), false}}};
+                {portPath, {SettingKeys::outputPath, tr("Output File"), false}}};
     case SetupTableKind::Steppers:
         break;
     }
     return {SetupTableKind::Steppers,
-            QStringLiteral("steppers"),
+            SettingKeys::steppers,
             PasteboardTypes::stepper,
             PasteboardTypes::inputPath,
             {portPath,
-             {QStringLiteral("start"), tr("Start"), true},
-             {QStringLiteral("step"), tr("Step"), true},
-             {QStringLiteral("stop"), tr("Stop"), true}}};
+             {SettingKeys::start, tr("Start"), true},
+             {SettingKeys::step, tr("Step"), true},
+             {SettingKeys::stop, tr("Stop"), true}}};
 }
 
 } // namespace
@@ -52,13 +53,12 @@ const SetupTable& SetupTable::forKind(SetupTableKind kind) {
 
 Row SetupTable::addedRow() const {
     if (kind == SetupTableKind::Initializations)
-        return Row{{QStringLiteral("coordinates"), newRowCoordinates()}};
+        return Row{{SettingKeys::coordinates, newRowCoordinates()}};
     return Row{};
 }
 
 Row SetupTable::droppedRow(const QString& portPath) {
-    return Row{{QStringLiteral("coordinates"), newRowCoordinates()},
-               {QStringLiteral("portPath"), portPath}};
+    return Row{{SettingKeys::coordinates, newRowCoordinates()}, {SettingKeys::portPath, portPath}};
 }
 
 QString newRowCoordinates() {

@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "document/RowMove.h"
 #include "document/SequenceFormatter.h"
+#include "document/SettingKeys.h"
 #include "document/SettingsCheck.h"
 #include "document/SimulationSettings.h"
 #include "results/IndependentVariableList.h"
@@ -88,12 +89,10 @@ int SetupTableModel::valuesColumn() const {
 }
 
 QString SetupTableModel::valuesText(const Row& row) {
-    const auto number = [&row](const char* key) {
-        return recordNumber(row.value(QString::fromLatin1(key)));
-    };
-    const float start = number("start");
-    const float step = number("step");
-    const float stop = number("stop");
+    const auto number = [&row](QLatin1StringView key) { return recordNumber(row.value(key)); };
+    const float start = number(SettingKeys::start);
+    const float step = number(SettingKeys::step);
+    const float stop = number(SettingKeys::stop);
     if (!std::isfinite(start) || !std::isfinite(step) || !std::isfinite(stop) || step <= 0.0f ||
         stop < start)
         return {};
@@ -266,7 +265,7 @@ bool SetupTableModel::acceptPortDrop(const QString& portPath, int row, DropOpera
         return false;
     if (operation == DropOperation::On && row < rows.size()) {
         Row changed = rows[row].toMap();
-        changed.insert(QStringLiteral("portPath"), portPath);
+        changed.insert(SettingKeys::portPath, portPath);
         rows[row] = changed;
         pushListChange(rows, tr("Drop Port"), std::make_pair(QList<int>{row}, QList<int>{row}));
         return true;
@@ -366,7 +365,7 @@ QString SetupTableModel::editProblem(const QModelIndex& index, const QString& te
     if (const auto problem = controlCharacterProblem(text))
         return *problem;
     // A file name is checked where it is typed, against the system's limits.
-    if (table_.columns[index.column()].key == QLatin1String("outputPath"))
+    if (table_.columns[index.column()].key == SettingKeys::outputPath)
         return fileNameProblem(text, tr("The file name")).value_or(QString());
     return {};
 }

@@ -3,6 +3,7 @@
 #include "ui_MyDocument.h"
 #include "window/SetupCellDelegate.h"
 #include "window/SetupTableModel.h"
+#include "window/SetupTableModels.h"
 
 #include <QHeaderView>
 #include <QItemSelection>
@@ -19,19 +20,13 @@ int slot(SetupTableKind kind) {
 
 } // namespace
 
-SetupTablesController::SetupTablesController(SimulationSettings& settings, RecordEditor& editor,
-                                             QUndoStack& undoStack, QUuid documentId,
-                                             QObject* parent)
-    : QObject(parent) {
-    for (auto kind : kSetupTableKinds)
-        models_[slot(kind)] =
-            std::make_unique<SetupTableModel>(kind, settings, editor, undoStack, documentId);
-}
+SetupTablesController::SetupTablesController(SetupTableModels& models, QObject* parent)
+    : QObject(parent), models_(models) {}
 
 SetupTablesController::~SetupTablesController() = default;
 
 SetupTableModel& SetupTablesController::model(SetupTableKind kind) const {
-    return *models_[slot(kind)];
+    return models_.model(kind);
 }
 
 QTableView* SetupTablesController::view(SetupTableKind kind) const {
@@ -77,16 +72,6 @@ void SetupTablesController::connectTable(SetupTableKind kind, QTableView* view) 
                 }
                 view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
             });
-}
-
-void SetupTablesController::setModelPorts(const std::optional<ModelPorts>& ports) {
-    for (const auto& tableModel : models_)
-        tableModel->setModelPorts(ports);
-}
-
-void SetupTablesController::setProblemSource(const SetupTableModel::ProblemSource& source) {
-    for (const auto& tableModel : models_)
-        tableModel->setProblemSource(source);
 }
 
 bool SetupTablesController::eventFilter(QObject* watched, QEvent* event) {

@@ -1,19 +1,13 @@
 #pragma once
 
-#include "document/ModelPathCheck.h"
 #include "window/SetupTable.h"
-#include "window/SetupTableModel.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QUuid>
 
 #include <iterator>
-#include <memory>
-#include <optional>
 
 class QTableView;
-class QUndoStack;
 
 namespace Ui {
 class MyDocument;
@@ -21,18 +15,15 @@ class MyDocument;
 
 namespace sorvane {
 
-class RecordEditor;
 class SetupTableModel;
-class SimulationSettings;
+class SetupTableModels;
 
-// The document's three set-up tables: their models from the document's start, and once the
-// window exists their views (columns, numeric cell formatters, selections, drag and drop) and
-// their add and remove buttons.
+// The window's views of the document's three set-up tables: their columns, numeric cell
+// formatters, selections, drag and drop, and their add and remove buttons.
 class SetupTablesController : public QObject {
     Q_OBJECT
 public:
-    SetupTablesController(SimulationSettings& settings, RecordEditor& editor, QUndoStack& undoStack,
-                          QUuid documentId, QObject* parent = nullptr);
+    explicit SetupTablesController(SetupTableModels& models, QObject* parent = nullptr);
     ~SetupTablesController() override;
 
     SetupTableModel& model(SetupTableKind kind) const;
@@ -45,10 +36,6 @@ public:
     void registerDragTypes();
     // A table's add or remove segment, acting on the rows selected in its view.
     void addOrRemove(SetupTableKind kind, TableSegment segment);
-    // The current model's ports, against which every table checks its rows' port paths.
-    void setModelPorts(const std::optional<ModelPorts>& ports);
-    // Where every table finds the problems it marks.
-    void setProblemSource(const SetupTableModel::ProblemSource& source);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,7 +43,7 @@ protected:
 private:
     void connectTable(SetupTableKind kind, QTableView* view);
 
-    std::unique_ptr<SetupTableModel> models_[std::size(kSetupTableKinds)];
+    SetupTableModels& models_;
     QPointer<QTableView> views_[std::size(kSetupTableKinds)];
 };
 

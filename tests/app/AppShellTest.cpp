@@ -10,6 +10,7 @@
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
+#include "window/DocumentWindowController.h"
 #include "window/MyDocument.h"
 #include "window/OutlineModel.h"
 #include "window/SetupTableModel.h"
@@ -27,6 +28,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace sorvane::test {
@@ -73,6 +75,9 @@ protected:
     }
 
     DocumentController& documents() { return app.documentController(); }
+    DocumentWindowController& shown(MyDocument* document) {
+        return *documents().windowOf(*document);
+    }
     QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
 
     QTemporaryDir folder;
@@ -100,8 +105,8 @@ TEST_F(AppShellTest, DocumentsNamedOnTheCommandLineAreOpened) {
     EXPECT_EQ(app.startWindow(), nullptr);
     MyDocument* pump = documents().documents()[0];
     EXPECT_EQ(pump->fileName(), path("pump.sorvane"));
-    EXPECT_TRUE(pump->window()->isVisible());
-    EXPECT_EQ(pump->window()->windowTitle(), "pump.sorvane[*]");
+    EXPECT_TRUE(shown(pump).window()->isVisible());
+    EXPECT_EQ(shown(pump).window()->windowTitle(), "pump.sorvane[*]");
     EXPECT_EQ(pump->outlineModel().rowCount(), 1);
     // Opening it again brings the same document forward.
     EXPECT_EQ(documents().openDocument(path("pump.sorvane")), pump);
@@ -135,20 +140,20 @@ TEST_F(AppShellTest, BecomingActiveRebuildsExactlyTheDocumentsWhoseModelChanged)
     app.start(
         {path("pump.sorvane"), path("plant.sorvane"), QDir(other.path()).filePath("pump.sorvane")});
     ASSERT_EQ(documents().documents().size(), 3u);
-    std::vector<int> builds;
+    std::vector<std::unique_ptr<QSignalSpy>> builds;
     for (MyDocument* document : documents().documents())
-        builds.push_back(document->modelTreeBuildCount());
+        builds.push_back(std::make_unique<QSignalSpy>(document, &MyDocument::modelTreeRebuilt));
 
     app.applicationDidBecomeActive();
-    for (size_t i = 0; i < builds.size(); ++i)
-        EXPECT_EQ(documents().documents()[i]->modelTreeBuildCount(), builds[i]);
+    for (const auto& spy : builds)
+        EXPECT_EQ(spy->count(), 0);
 
     touch(path("pump-model.xml"));
     app.applicationDidBecomeActive();
     const auto open = documents().documents();
-    EXPECT_EQ(open[0]->modelTreeBuildCount(), builds[0] + 1);
-    EXPECT_EQ(open[1]->modelTreeBuildCount(), builds[1]);
-    EXPECT_EQ(open[2]->modelTreeBuildCount(), builds[2]);
+    EXPECT_EQ(builds[0]->count(), 1);
+    EXPECT_EQ(builds[1]->count(), 0);
+    EXPECT_EQ(builds[2]->count(), 0);
     EXPECT_EQ(open[0]->outlineModel().rowCount(), 1);
 }
 
@@ -156,7 +161,7 @@ TEST_F(AppShellTest, ClosingAnEditedDocumentAsksAndFollowsTheAnswer) {
     MyDocument* document = documents().openDocument(path("pump.sorvane"));
     ASSERT_NE(document, nullptr);
     document->theDictionary()->setValue("runLength", QStringLiteral("7"));
-    ASSERT_TRUE(document->window()->isWindowModified());
+    ASSERT_TRUE(shown(document).window()->isWindowModified());
 
     alerts.answerWith(Cancel);
     EXPECT_FALSE(documents().closeDocument(*document));
@@ -166,7 +171,7 @@ TEST_F(AppShellTest, ClosingAnEditedDocumentAsksAndFollowsTheAnswer) {
     EXPECT_EQ(question.modality, AlertModality::Application);
     EXPECT_TRUE(question.messageText.contains("pump.sorvane"));
     EXPECT_EQ(documents().documents().size(), 1u);
-    EXPECT_TRUE(document->window()->isVisible());
+    EXPECT_TRUE(shown(document).window()->isVisible());
 
     // Save writes the change and closes; reopening shows it.
     alerts.answerWith(Save);
@@ -205,7 +210,7 @@ TEST_F(AppShellTest, QuitAsksForEveryEditedDocumentAndStopsAtCancel) {
     processDeletions();
     ASSERT_EQ(documents().documents().size(), 2u);
     for (MyDocument* document : documents().documents())
-        EXPECT_TRUE(document->window()->isVisible());
+        EXPECT_TRUE(shown(document).window()->isVisible());
 
     alerts.clear();
     alerts.answerWith(DontSave);
@@ -269,24 +274,24 @@ TEST_F(AppShellTest, SavingAnUntitledDocumentAsksWhereAndRevertRestoresTheFile) 
     const QString target = path("new.sorvane");
     documents().setSavePathChooser([&](MyDocument&) { return target; });
     MyDocument* document = documents().newDocument();
-    EXPECT_EQ(document->window()->windowTitle(), "Untitled[*]");
+    EXPECT_EQ(shown(document).window()->windowTitle(), "Untitled[*]");
     EXPECT_EQ(documents().newDocument()->displayName(), "Untitled 2");
-    document->addOrRemoveInitialization(TableSegment::Add);
+    shown(document).addOrRemoveInitialization(TableSegment::Add);
     // A run saves the way Save does.
     ASSERT_TRUE(document->saveHandler());
     ASSERT_TRUE(document->saveHandler()(*document));
     EXPECT_EQ(document->fileName(), target);
-    EXPECT_EQ(document->window()->windowTitle(), "new.sorvane[*]");
-    EXPECT_FALSE(document->window()->isWindowModified());
+    EXPECT_EQ(shown(document).window()->windowTitle(), "new.sorvane[*]");
+    EXPECT_FALSE(shown(document).window()->isWindowModified());
 
-    document->addOrRemoveInitialization(TableSegment::Add);
+    shown(document).addOrRemoveInitialization(TableSegment::Add);
     alerts.answerWith(0); // Revert
     ASSERT_TRUE(documents().revertDocument(*document));
     EXPECT_EQ(document->tableModel(SetupTableKind::Initializations).rowCount(), 1);
     EXPECT_FALSE(document->isDocumentEdited());
 
     // A save that cannot be written is reported and leaves the document edited.
-    document->addOrRemoveInitialization(TableSegment::Add);
+    shown(document).addOrRemoveInitialization(TableSegment::Add);
     alerts.clear();
     EXPECT_FALSE(documents().saveDocumentTo(*document, path("no/such/folder/x.sorvane")));
     ASSERT_EQ(alerts.requests().size(), 1);
@@ -303,13 +308,13 @@ QAction* actionWithShortcut(QWidget& window, const QKeySequence& sequence) {
 
 TEST_F(AppShellTest, TheEditMenuUndoesAndRedoesWithTheUsualShortcuts) {
     MyDocument* document = documents().newDocument();
-    DocumentWindow& window = *document->window();
+    DocumentWindow& window = *shown(document).window();
     QStringList menus;
     for (QAction* menu : window.menuBar()->actions())
         menus << menu->text();
     EXPECT_TRUE(menus.contains("&File") && menus.contains("&Edit") && menus.contains("&Help"));
 
-    document->addOrRemoveStepper(TableSegment::Add);
+    shown(document).addOrRemoveStepper(TableSegment::Add);
     QAction* undo = actionWithShortcut(window, QKeySequence(QKeySequence::Undo));
     QAction* redo = actionWithShortcut(window, QKeySequence(QKeySequence::Redo));
     ASSERT_TRUE(undo && redo);

@@ -11,6 +11,7 @@
 #include "support/ScriptedAlertPresenter.h"
 #include "support/TestFiles.h"
 #include "window/AlertService.h"
+#include "window/DocumentWindowController.h"
 #include "window/MyDocument.h"
 
 #include <QCoreApplication>
@@ -257,7 +258,7 @@ TEST(DiskFullWindowTest, SaveNamesTheReasonAndKeepsTheFile) {
     AppController app;
     MyDocument* document = app.documentController().openDocument(path);
     ASSERT_TRUE(document);
-    document->addOrRemoveInitialization(TableSegment::Add);
+    app.documentController().windowOf(*document)->addOrRemoveInitialization(TableSegment::Add);
     ASSERT_TRUE(disk.leaveFree(0));
     alerts.clear();
     EXPECT_FALSE(app.documentController().saveDocumentTo(*document, path));

@@ -8,10 +8,10 @@
 #include "results/DependentVariableList.h"
 #include "support/ScriptedAlertPresenter.h"
 #include "support/WindowParts.h"
+#include "support/WindowedDocument.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
-#include "window/MyDocument.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -84,27 +84,27 @@ protected:
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
         copy.write(adjusted(example.readAll()));
         copy.close();
-        document = std::make_unique<MyDocument>();
+        document = test::WindowedDocument();
         QString error;
         ASSERT_TRUE(document->readFromFile(dir.filePath("crop-sweep.sorvane"), &error))
             << error.toStdString();
-        document->makeWindow();
-        document->window()->resize(1100, 800);
-        document->showWindows();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(document->window()));
-        ASSERT_NE(document->plot(), nullptr);
-        ASSERT_NE(document->plot()->panel(), nullptr);
+        document.makeWindow();
+        document.window()->resize(1100, 800);
+        document.makeWindow().showWindows();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(document.window()));
+        ASSERT_NE(document.shown().plot(), nullptr);
+        ASSERT_NE(document.shown().plot()->panel(), nullptr);
     }
 
     // The example as the test wants it.
     virtual QByteArray adjusted(const QByteArray& example) { return example; }
 
-    PlotPanel& panel() { return *document->plot()->panel(); }
-    const PlotSelection& selection() { return document->plot()->selection(); }
+    PlotPanel& panel() { return *document.shown().plot()->panel(); }
+    const PlotSelection& selection() { return document.shown().plot()->selection(); }
     OpenGLPlotView* view() { return panel().view(); }
 
     void run() {
-        QAction* run = document->toolbar()->actions()[0];
+        QAction* run = document.shown().toolbar()->actions()[0];
         ASSERT_TRUE(run->isEnabled());
         run->trigger();
         ASSERT_TRUE(spinUntil([this] {
@@ -117,8 +117,8 @@ protected:
 
     // The view gets its GL context, and so its vertex data, once its tab is shown.
     void showPlotTab() {
-        windowPart<QTabWidget>(*document, "tabView")
-            ->setCurrentWidget(windowPart<QWidget>(*document, "plotTab"));
+        windowPart<QTabWidget>(document.window(), "tabView")
+            ->setCurrentWidget(windowPart<QWidget>(document.window(), "plotTab"));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view()));
     }
 
@@ -153,7 +153,7 @@ protected:
     QTemporaryDir dir;
     ScriptedAlertPresenter alerts;
     AlertService::ScopedPresenter scoped{&alerts};
-    std::unique_ptr<MyDocument> document;
+    test::WindowedDocument document;
 };
 
 TEST_F(PlotRunTest, WindowSetUpPlacesTheCameraAndTheLightRange) {
@@ -168,7 +168,7 @@ TEST_F(PlotRunTest, WindowSetUpPlacesTheCameraAndTheLightRange) {
     light->setValue((light->minimum() + light->maximum()) / 2);
     EXPECT_FLOAT_EQ(controls->lightHeight(), 7.5f);
     // One timer drives the animation: the document's.
-    EXPECT_TRUE(document->timer().isActive());
+    EXPECT_TRUE(document.shown().timer().isActive());
     EXPECT_FALSE(panel().animationTimer()->isActive());
 }
 
@@ -298,7 +298,7 @@ TEST_F(SingleValuedStepperTest, WhyNothingIsDrawnGoesToTheStatusLine) {
     run();
     showPlotTab();
     ASSERT_EQ(selection().independentVariables()[Capacity].stridesPerCycle(), 1u);
-    QStatusBar* status = document->window()->statusBar();
+    QStatusBar* status = document.window()->statusBar();
     panel().dependentItem(0)->includeBox()->setChecked(true);
     EXPECT_TRUE(status->currentMessage().isEmpty()); // cleared without a note: nothing is an axis
     choose(Capacity, AxisOne);
@@ -336,7 +336,7 @@ TEST_P(ShortRunTest, FinishesAndThePlotShowsWhatThereIs) {
     EXPECT_FALSE(picture.isNull());
     EXPECT_EQ(view()->ranges().has_value(), !empty);
     if (empty) {
-        EXPECT_EQ(document->window()->statusBar()->currentMessage(),
+        EXPECT_EQ(document.window()->statusBar()->currentMessage(),
                   QStringLiteral("Nothing to plot along day: the run has no rows."));
     }
     EXPECT_TRUE(alerts.requests().isEmpty());
@@ -376,11 +376,11 @@ TEST_F(PlotRunTest, TheDocumentsTimerTurnsThePlotUntilItCloses) {
     controls->toggleAnimatedRotation();
     const float start = view()->yRotation();
     ASSERT_TRUE(spinUntil([&] { return view()->yRotation() >= start + 2.0f; }, 5000));
-    document->close();
-    EXPECT_FALSE(document->timer().isActive());
+    document.shown().close();
+    EXPECT_FALSE(document.shown().timer().isActive());
     const float closed = view()->yRotation();
     QTest::qWait(100);
-    document->animationTimer(); // a stray tick after closing does nothing
+    document.shown().animationTimer(); // a stray tick after closing does nothing
     EXPECT_EQ(view()->yRotation(), closed);
 }
 

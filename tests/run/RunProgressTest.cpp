@@ -3,9 +3,9 @@
 #include "support/WindowParts.h"
 
 #include "support/ScriptedAlertPresenter.h"
+#include "support/WindowedDocument.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
-#include "window/MyDocument.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -48,17 +48,17 @@ protected:
                    "<StartDay>2001-01-01 00:00:00 +0000</StartDay>\n" +
                    settings + "</Simulation>\n");
         file.close();
-        document = std::make_unique<MyDocument>();
+        document = test::WindowedDocument();
         QString error;
         ASSERT_TRUE(document->readFromFile(file.fileName(), &error)) << error.toStdString();
-        document->makeWindow();
+        document.makeWindow();
     }
-    QProgressBar* bar() { return windowPart<QProgressBar>(*document, "progressIndicator"); }
+    QProgressBar* bar() { return windowPart<QProgressBar>(document.window(), "progressIndicator"); }
 
     QTemporaryDir dir;
     ScriptedAlertPresenter alerts;
     AlertService::ScopedPresenter scoped{&alerts};
-    std::unique_ptr<MyDocument> document;
+    test::WindowedDocument document;
 };
 
 TEST_F(RunProgressTest, ASlowSingleRunFillsTheBarWithTimeLeft) {

@@ -12,10 +12,10 @@
 #include "run/RunProvenance.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedAlertPresenter.h"
+#include "support/WindowedDocument.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
-#include "window/MyDocument.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -184,7 +184,7 @@ class RunWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        document = std::make_unique<MyDocument>();
+        document = test::WindowedDocument();
     }
     void openExample(const QString& name, const QString& model) {
         const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
@@ -192,7 +192,7 @@ protected:
             ASSERT_TRUE(QFile::copy(examples.filePath(file), dir.filePath(file)));
         QString error;
         ASSERT_TRUE(document->readFromFile(dir.filePath(name), &error)) << error.toStdString();
-        document->makeWindow();
+        document.makeWindow();
     }
     RunToolbar& commands() { return document->run().commands(); }
     bool runEnds() {
@@ -204,13 +204,13 @@ protected:
     QTemporaryDir dir;
     ScriptedAlertPresenter alerts;
     AlertService::ScopedPresenter scoped{&alerts};
-    std::unique_ptr<MyDocument> document;
+    test::WindowedDocument document;
 };
 
 TEST_F(RunWindowTest, ToolbarAndMenuShareTheCommands) {
     document->setUpNewDocument();
-    document->makeWindow();
-    QToolBar* toolbar = document->toolbar();
+    document.makeWindow();
+    QToolBar* toolbar = document.shown().toolbar();
     ASSERT_NE(toolbar, nullptr);
     EXPECT_EQ(toolbar->objectName(), QStringLiteral("standard"));
     EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
@@ -225,18 +225,18 @@ TEST_F(RunWindowTest, ToolbarAndMenuShareTheCommands) {
     ASSERT_EQ(menu->actions().size(), 6);
     EXPECT_EQ(menu->actions()[4], document->run().resumeAction());
     EXPECT_EQ(menu->actions()[5], document->run().runInfoAction());
-    EXPECT_TRUE(document->window()->menuBar()->actions().contains(menu->menuAction()));
+    EXPECT_TRUE(document.window()->menuBar()->actions().contains(menu->menuAction()));
 
     // A new document has no model: Run and the button are off until one is chosen.
     EXPECT_FALSE(toolbar->actions()[0]->isEnabled());
-    EXPECT_FALSE(windowPart<QPushButton>(*document, "startStopButton")->isEnabled());
+    EXPECT_FALSE(windowPart<QPushButton>(document.window(), "startStopButton")->isEnabled());
     EXPECT_FALSE(document->validateTag(RunSimulationTag));
     document->theDictionary()->setValue(QStringLiteral("modelPath"), QStringLiteral("m.xml"));
     EXPECT_TRUE(toolbar->actions()[0]->isEnabled());
-    EXPECT_TRUE(windowPart<QPushButton>(*document, "startStopButton")->isEnabled());
+    EXPECT_TRUE(windowPart<QPushButton>(document.window(), "startStopButton")->isEnabled());
 
     // Menus added later keep Simulation before Help.
-    QMenuBar* bar = document->window()->menuBar();
+    QMenuBar* bar = document.window()->menuBar();
     bar->addMenu(QStringLiteral("&File"));
     bar->addMenu(QStringLiteral("&Help"));
     const auto actions = bar->actions();
@@ -254,11 +254,11 @@ TEST_F(RunWindowTest, EachChangeRefreshesTheCommandsOnce) {
     commands().refresh();
     const int perRefresh = asked;
     ASSERT_GT(perRefresh, 0);
-    auto* steps = document->window()->findChild<QLineEdit*>(QStringLiteral("stepsPerDayField"));
+    auto* steps = document.window()->findChild<QLineEdit*>(QStringLiteral("stepsPerDayField"));
     ASSERT_TRUE(steps);
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"a key typed", [&] { QTest::keyClick(steps, Qt::Key_5); }},
-        {"a row added", [&] { document->addOrRemoveStepper(TableSegment::Add); }},
+        {"a row added", [&] { document.shown().addOrRemoveStepper(TableSegment::Add); }},
         {"a record change by other code",
          [&] {
              document->theDictionary()->setValue(QStringLiteral("runLength"), QStringLiteral("3"));
@@ -272,9 +272,9 @@ TEST_F(RunWindowTest, EachChangeRefreshesTheCommandsOnce) {
         EXPECT_EQ(asked, perRefresh) << name;
     }
     // A control that changes nothing refreshes nothing either.
-    windowPart<QTableView>(*document, "stepperTable")->clearSelection();
+    windowPart<QTableView>(document.window(), "stepperTable")->clearSelection();
     asked = 0;
-    document->addOrRemoveStepper(TableSegment::Remove);
+    document.shown().addOrRemoveStepper(TableSegment::Remove);
     EXPECT_EQ(asked, 0);
 }
 
@@ -283,13 +283,13 @@ TEST_F(RunWindowTest, EachChangeRefreshesTheCommandsOnce) {
 TEST_F(RunWindowTest, RunWaitsWhileASettingIsMarkedWrong) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
     QAction* run = commands().runAction();
-    QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
+    QPushButton* button = windowPart<QPushButton>(document.window(), "startStopButton");
     ASSERT_TRUE(run->isEnabled());
     QStringList published;
     QObject::connect(&commands(), &RunToolbar::runRefusalChanged,
                      [&published](const QString& reason) { published << reason; });
 
-    auto* runLength = document->window()->findChild<QLineEdit*>(QStringLiteral("runLengthField"));
+    auto* runLength = document.window()->findChild<QLineEdit*>(QStringLiteral("runLengthField"));
     runLength->selectAll();
     QTest::keyClicks(runLength, "-5");
     const QString reason =
@@ -302,7 +302,7 @@ TEST_F(RunWindowTest, RunWaitsWhileASettingIsMarkedWrong) {
     EXPECT_EQ(commands().runRefusal(), reason);
     EXPECT_FALSE(commands().validateMenuItem(run));
     EXPECT_EQ(published.last(), reason);
-    EXPECT_EQ(document->window()->statusLineText(), "Run is unavailable: " + reason);
+    EXPECT_EQ(document.window()->statusLineText(), "Run is unavailable: " + reason);
     // Save still writes the document as it is.
     QString error;
     EXPECT_TRUE(document->writeToFile(dir.filePath("pump.sorvane"), &error)) << error.toStdString();
@@ -313,7 +313,7 @@ TEST_F(RunWindowTest, RunWaitsWhileASettingIsMarkedWrong) {
     EXPECT_EQ(run->toolTip(), "Run the simulation");
     EXPECT_TRUE(commands().validateMenuItem(run));
     EXPECT_TRUE(published.last().isEmpty());
-    EXPECT_TRUE(document->window()->statusLineText().isEmpty());
+    EXPECT_TRUE(document.window()->statusLineText().isEmpty());
 
     // A model that is not there is marked, and Run waits for it.
     ASSERT_TRUE(QFile::remove(dir.filePath("pump-model.xml")));
@@ -324,22 +324,23 @@ TEST_F(RunWindowTest, RunWaitsWhileASettingIsMarkedWrong) {
 
 TEST_F(RunWindowTest, RunFromTheWindowShowsOutputAndBuildsResults) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
-    QAction* run = document->toolbar()->actions()[0];
+    QAction* run = document.shown().toolbar()->actions()[0];
     ASSERT_TRUE(run->isEnabled());
     // A document that never ran has nothing to send.
     EXPECT_FALSE(commands().ostraAction()->isEnabled());
     run->trigger();
-    QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
+    QPushButton* button = windowPart<QPushButton>(document.window(), "startStopButton");
     EXPECT_EQ(button->text(), QStringLiteral("Stop"));
     ASSERT_TRUE(runEnds());
     document->run().view().flush();
-    EXPECT_TRUE(windowPart<QPlainTextEdit>(*document, "statusView")
+    EXPECT_TRUE(windowPart<QPlainTextEdit>(document.window(), "statusView")
                     ->toPlainText()
                     .contains(QRegularExpression(
                         QStringLiteral("\nFinished in \\d+\\.\\d s: 90 rows, 2 outputs\n$"))))
-        << windowPart<QPlainTextEdit>(*document, "statusView")->toPlainText().toStdString();
+        << windowPart<QPlainTextEdit>(document.window(), "statusView")->toPlainText().toStdString();
     EXPECT_EQ(button->text(), QStringLiteral("Run"));
-    EXPECT_EQ(windowPart<QProgressBar>(*document, "progressIndicator")->maximum(), 1); // stopped
+    EXPECT_EQ(windowPart<QProgressBar>(document.window(), "progressIndicator")->maximum(),
+              1); // stopped
     EXPECT_TRUE(document->run().results().simulationData() != nullptr);
     EXPECT_TRUE(alerts.requests().isEmpty());
     // The run left the results file: Send To Ostra is available for { 1, 1 }.
@@ -349,7 +350,7 @@ TEST_F(RunWindowTest, RunFromTheWindowShowsOutputAndBuildsResults) {
 TEST_F(RunWindowTest, ARunReadsItsDocumentOnceAndKeepsWhatTheEngineRead) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
     test::LogCapture log;
-    document->toolbar()->actions()[0]->trigger();
+    document.shown().toolbar()->actions()[0]->trigger();
     ASSERT_TRUE(runEnds());
     ASSERT_TRUE(document->run().results().simulationData());
     // Launch, results and plot all work from the one reading.
@@ -384,12 +385,12 @@ TEST_F(RunWindowTest, RunInfoShowsTheRecordOfTheRunOnShow) {
     // Nothing on show, nothing stopped: neither is available.
     EXPECT_FALSE(info->isEnabled());
     EXPECT_FALSE(resume->isEnabled());
-    document->toolbar()->actions()[0]->trigger();
+    document.shown().toolbar()->actions()[0]->trigger();
     ASSERT_TRUE(runEnds());
     EXPECT_TRUE(info->isEnabled());
     EXPECT_FALSE(resume->isEnabled());
     info->trigger();
-    auto* sheet = document->window()->findChild<RunInfoSheet*>(QStringLiteral("runInfoSheet"));
+    auto* sheet = document.window()->findChild<RunInfoSheet*>(QStringLiteral("runInfoSheet"));
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Run Info"));
@@ -412,7 +413,7 @@ TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
     const QString slow = slowEngine(dir);
     document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
-    QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
+    QPushButton* button = windowPart<QPushButton>(document.window(), "startStopButton");
     QAction* run = commands().runAction();
     QAction* stop = commands().stopAction();
     QAction* send = commands().ostraAction();
@@ -445,11 +446,36 @@ TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
     shows(false);
 }
 
+// The window may go before its document: the run it started goes on without it, and the run's
+// commands and its end reach for nothing of the window.
+TEST_F(RunWindowTest, ARunOutlivesTheWindowThatStartedIt) {
+    const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
+    for (const QString& file : {QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml")})
+        ASSERT_TRUE(QFile::copy(examples.filePath(file), dir.filePath(file)));
+    ASSERT_TRUE(document->readFromFile(dir.filePath(QStringLiteral("pump.sorvane"))));
+    const QString slow = slowEngine(dir);
+    document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
+    auto shown = std::make_unique<DocumentWindowController>(*document);
+    document->runSimulation();
+    ASSERT_TRUE(spinUntil([&] { return document->run().view().statusText().contains("started"); }));
+
+    shown.reset();
+    EXPECT_TRUE(document->run().control().isRunning());
+    commands().refresh();
+    EXPECT_TRUE(commands().stopAction()->isEnabled());
+    document->run().stop();
+    EXPECT_FALSE(document->run().control().isRunning());
+    EXPECT_TRUE(document->statusLine().text().startsWith(QStringLiteral("Aborted after ")))
+        << document->statusLine().text().toStdString();
+    EXPECT_TRUE(commands().runAction()->isEnabled());
+    EXPECT_TRUE(alerts.requests().isEmpty());
+}
+
 TEST_F(RunWindowTest, RunDuringARunStartsItAnewAndStopEndsIt) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
     const QString slow = slowEngine(dir);
     document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
-    QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
+    QPushButton* button = windowPart<QPushButton>(document.window(), "startStopButton");
     QAction* run = commands().runAction();
     QAction* stop = commands().stopAction();
     EXPECT_FALSE(stop->isEnabled());
@@ -482,9 +508,9 @@ TEST_F(RunWindowTest, ADoubleClickOnTheButtonStartsARunAndLeavesItRunning) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
     const QString slow = slowEngine(dir);
     document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
-    QPushButton* button = windowPart<QPushButton>(*document, "startStopButton");
-    document->window()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(document->window()));
+    QPushButton* button = windowPart<QPushButton>(document.window(), "startStopButton");
+    document.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(document.window()));
     // Two presses in quick succession, as a double-click gives them to a button.
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -502,7 +528,7 @@ TEST_F(RunWindowTest, TheShortcutsRunAndStop) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
     const QString slow = slowEngine(dir);
     document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
-    QWidget* window = document->window();
+    QWidget* window = document.window();
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -528,7 +554,7 @@ TEST_F(RunWindowTest, ChattyEngineKeepsTheWholeLogScrollable) {
     document->runSimulation();
     ASSERT_TRUE(runEnds());
     document->run().view().flush();
-    QPlainTextEdit* status = windowPart<QPlainTextEdit>(*document, "statusView");
+    QPlainTextEdit* status = windowPart<QPlainTextEdit>(document.window(), "statusView");
     const QString text = status->toPlainText();
     EXPECT_TRUE(text.startsWith(QStringLiteral("line 0\nline 1\n")));
     // The script writes no results file: the run ends as failed, after the whole log.
@@ -600,7 +626,7 @@ TEST_F(RunWindowTest, SendToOstraHandsTheFilesOfTheRunOnShow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        document = std::make_unique<MyDocument>();
+        document = test::WindowedDocument();
         openExample(c.document, c.model);
         QAction* send = commands().ostraAction();
         EXPECT_FALSE(send->isEnabled()); // never ran
@@ -622,7 +648,7 @@ TEST_F(RunWindowTest, SendToOstraHandsTheFilesOfTheRunOnShow) {
         ostra.wait();
         EXPECT_EQ(ostra.operation, QStringLiteral("importWaves"));
         EXPECT_EQ(ostra.paths, expected);
-        EXPECT_EQ(document->window()->statusLineText(), DocumentRun::sentLine(expected.size()));
+        EXPECT_EQ(document.window()->statusLineText(), DocumentRun::sentLine(expected.size()));
     }
     EXPECT_TRUE(alerts.requests().isEmpty());
 }
@@ -644,16 +670,16 @@ TEST_F(RunWindowTest, SendToOstraAfterReopeningADocument) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        document = std::make_unique<MyDocument>();
+        document = test::WindowedDocument();
         openExample(c.document, c.model);
         document->runSimulation();
         ASSERT_TRUE(runEnds());
         const QString path = dir.filePath(c.document);
         // Closed and opened again.
-        document = std::make_unique<MyDocument>();
+        document = test::WindowedDocument();
         QString error;
         ASSERT_TRUE(document->readFromFile(path, &error)) << error.toStdString();
-        document->makeWindow();
+        document.makeWindow();
         QAction* send = commands().ostraAction();
         EXPECT_EQ(send->isEnabled(), c.sendable);
         EXPECT_EQ(document->validateTag(ToOstraTag), c.sendable);

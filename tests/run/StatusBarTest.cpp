@@ -3,10 +3,10 @@
 
 #include "common/StatusLine.h"
 #include "support/ScriptedAlertPresenter.h"
+#include "support/WindowedDocument.h"
 #include "window/AlertService.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
-#include "window/MyDocument.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -40,11 +40,11 @@ protected:
         const QDir examples(QStringLiteral(SORVANE_EXAMPLES_DIR));
         for (const char* file : {"pump.sorvane", "pump-model.xml"})
             ASSERT_TRUE(QFile::copy(examples.filePath(file), dir.filePath(file)));
-        document = std::make_unique<MyDocument>();
+        document = test::WindowedDocument();
         QString error;
         ASSERT_TRUE(document->readFromFile(dir.filePath("pump.sorvane"), &error))
             << error.toStdString();
-        document->makeWindow();
+        document.makeWindow();
     }
     bool runEnds() {
         return spinUntil([this] {
@@ -52,7 +52,7 @@ protected:
         });
     }
     // What the window's status bar shows.
-    QString shown() const { return document->window()->statusLineText(); }
+    QString shown() const { return document.window()->statusLineText(); }
     QString engineScript(const char* body) {
         const QString path = dir.filePath(QStringLiteral("engine"));
         QFile script(path);
@@ -66,7 +66,7 @@ protected:
     QTemporaryDir dir;
     ScriptedAlertPresenter alerts;
     AlertService::ScopedPresenter scoped{&alerts};
-    std::unique_ptr<MyDocument> document;
+    test::WindowedDocument document;
 };
 
 TEST_F(StatusBarTest, HoldsEachRunsClosingLine) {
@@ -114,11 +114,11 @@ TEST_F(StatusBarTest, KeepsItsLineWhileMenusPassOver) {
     // A status tip shown and gone (as when the pointer crosses a menu) leaves the line in place.
     document->statusLine().show(QStringLiteral("Wrote pump-day.svg"));
     EXPECT_EQ(shown(), QStringLiteral("Wrote pump-day.svg"));
-    QStatusBar* bar = document->window()->statusBar();
+    QStatusBar* bar = document.window()->statusBar();
     bar->showMessage(QStringLiteral("Runs the simulation"));
     bar->clearMessage();
     EXPECT_EQ(shown(), QStringLiteral("Wrote pump-day.svg"));
-    auto* label = document->window()->findChild<QWidget*>(QStringLiteral("statusLine"));
+    auto* label = document.window()->findChild<QWidget*>(QStringLiteral("statusLine"));
     ASSERT_TRUE(label);
     EXPECT_EQ(label->toolTip(), QStringLiteral("Wrote pump-day.svg"));
     document->statusLine().clear();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "window/DocumentWindow.h"
-#include "window/MyDocument.h"
+#include "window/DocumentWindowController.h"
 
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -12,11 +12,13 @@
 
 namespace sorvane::test {
 
-// A control of the document's window by its name in the window layout; none before the window
-// exists.
-template <class Widget> Widget* windowPart(MyDocument& document, const char* name) {
-    DocumentWindow* window = document.window();
+// A control of a document window by its name in the window layout; none without a window.
+template <class Widget> Widget* windowPart(DocumentWindow* window, const char* name) {
     return window ? window->findChild<Widget*>(QString::fromLatin1(name)) : nullptr;
+}
+template <class Widget>
+Widget* windowPart(const DocumentWindowController& shown, const char* name) {
+    return windowPart<Widget>(shown.window(), name);
 }
 
 } // namespace sorvane::test

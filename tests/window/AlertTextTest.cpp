@@ -59,8 +59,8 @@ TEST(AlertText, LongPathsAreShortenedInTheMiddleAndTheRestStays) {
 TEST(AlertText, ANumberFieldSaysWhatItTakesWhenAKeyIsRefused) {
     QTemporaryDir dir;
     auto document = savedDocument(dir.path(), QStringLiteral("keys.sorvane"), {}, {}, {});
-    document->showWindows();
-    auto* steps = windowPart<QLineEdit>(*document, "stepsPerDayField");
+    document.makeWindow().showWindows();
+    auto* steps = windowPart<QLineEdit>(document.window(), "stepsPerDayField");
     ASSERT_TRUE(steps);
     steps->setFocus();
     steps->selectAll();
@@ -70,7 +70,7 @@ TEST(AlertText, ANumberFieldSaysWhatItTakesWhenAKeyIsRefused) {
     EXPECT_EQ(QToolTip::text(), SettingsControls::rejectedKeyText(QStringLiteral("Steps per day")));
     EXPECT_EQ(SettingsControls::rejectedKeyText(QStringLiteral("Steps per day")),
               QStringLiteral("Steps per day takes a number, such as 10, 2.5 or 1e3."));
-    document->close();
+    document.shown().close();
 }
 
 } // namespace

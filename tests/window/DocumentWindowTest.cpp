@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -60,11 +61,11 @@ void touch(const QString& path, int secondsLater) {
     ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
-std::unique_ptr<MyDocument> openDocument(const QString& path) {
-    auto document = std::make_unique<MyDocument>();
+WindowedDocument openDocument(const QString& path) {
+    auto document = WindowedDocument();
     QString error;
     EXPECT_TRUE(document->readFromFile(path, &error)) << error.toStdString();
-    document->makeWindow();
+    document.makeWindow();
     return document;
 }
 
@@ -78,7 +79,7 @@ TEST(DocumentWindowTest, EveryExampleShowsItsModelTree) {
         const OutlineModel& outline = document->outlineModel();
         ASSERT_GT(outline.rowCount(), 0);
         EXPECT_TRUE(document->modelModification().has_value());
-        EXPECT_EQ(windowPart<QTreeView>(*document, "outlineView")->model(), &outline);
+        EXPECT_EQ(windowPart<QTreeView>(document.window(), "outlineView")->model(), &outline);
         // Each component shows its class beside its name, and its two groups last.
         const QModelIndex first = outline.index(0, 0);
         EXPECT_FALSE(outline.index(0, 1).data().toString().isEmpty());
@@ -124,11 +125,11 @@ TEST(DocumentWindowTest, AMissingModelLeavesTheOutlineEmptyUntilTheFileExists) {
     EXPECT_EQ(document->outlineModel().rowCount(), 0);
     EXPECT_FALSE(document->modelModification().has_value());
     // The rest of the set-up took place.
-    EXPECT_TRUE(document->timer().isActive());
-    EXPECT_EQ(document->timer().interval(), 17);
-    ASSERT_NE(document->toolbar(), nullptr);
-    EXPECT_EQ(document->toolbar()->objectName(), "standard");
-    EXPECT_TRUE(windowPart<QTableView>(*document, "stepperTable")->acceptDrops());
+    EXPECT_TRUE(document.shown().timer().isActive());
+    EXPECT_EQ(document.shown().timer().interval(), 17);
+    ASSERT_NE(document.shown().toolbar(), nullptr);
+    EXPECT_EQ(document.shown().toolbar()->objectName(), "standard");
+    EXPECT_TRUE(windowPart<QTableView>(document.window(), "stepperTable")->acceptDrops());
 
     document->updateModelTree();
     EXPECT_EQ(document->outlineModel().rowCount(), 0);
@@ -145,69 +146,69 @@ TEST(DocumentWindowTest, AnInconsistentModelStillLetsTheWindowSetUp) {
                                   modelFixturePath("mixed-case-class.xml"));
     EXPECT_EQ(document->outlineModel().rowCount(), 0);
     EXPECT_FALSE(document->modelModification().has_value());
-    EXPECT_TRUE(document->timer().isActive());
-    EXPECT_NE(document->toolbar(), nullptr);
+    EXPECT_TRUE(document.shown().timer().isActive());
+    EXPECT_NE(document.shown().toolbar(), nullptr);
 }
 
 TEST(DocumentWindowTest, ANewDocumentBuildsNoTreeButSetsUpTheRest) {
     MyDocument document;
     document.setUpNewDocument();
-    document.makeWindow();
+    DocumentWindowController shown(document);
     EXPECT_EQ(document.outlineModel().rowCount(), 0);
     EXPECT_FALSE(document.modelModification().has_value());
-    EXPECT_TRUE(document.timer().isActive());
-    EXPECT_NE(document.toolbar(), nullptr);
+    EXPECT_TRUE(shown.timer().isActive());
+    EXPECT_NE(shown.toolbar(), nullptr);
     EXPECT_FALSE(document.isDocumentEdited());
-    EXPECT_EQ(document.window()->windowTitle(), "Untitled[*]");
+    EXPECT_EQ(shown.window()->windowTitle(), "Untitled[*]");
     // The layout's places for the run and the plot are there.
-    EXPECT_TRUE(windowPart<QPlainTextEdit>(document, "statusView")->isReadOnly());
-    EXPECT_NE(windowPart<QProgressBar>(document, "progressIndicator"), nullptr);
-    EXPECT_NE(windowPart<QPushButton>(document, "startStopButton"), nullptr);
-    ASSERT_NE(windowPart<QWidget>(document, "plotTab"), nullptr);
-    EXPECT_NE(windowPart<QWidget>(document, "plotTab")->layout(), nullptr);
-    EXPECT_EQ(windowPart<QWidget>(document, "plotTab")->layout()->count(), 0);
+    EXPECT_TRUE(windowPart<QPlainTextEdit>(shown, "statusView")->isReadOnly());
+    EXPECT_NE(windowPart<QProgressBar>(shown, "progressIndicator"), nullptr);
+    EXPECT_NE(windowPart<QPushButton>(shown, "startStopButton"), nullptr);
+    ASSERT_NE(windowPart<QWidget>(shown, "plotTab"), nullptr);
+    EXPECT_NE(windowPart<QWidget>(shown, "plotTab")->layout(), nullptr);
+    EXPECT_EQ(windowPart<QWidget>(shown, "plotTab")->layout()->count(), 0);
 }
 
 TEST(DocumentWindowTest, UpdateModelTreeRebuildsOnlyWhenTheModelChanged) {
     QTemporaryDir folder;
     const QString path = copyExample(folder.path(), "pump.sorvane", "pump-model.xml");
     auto document = openDocument(path);
-    const int builds = document->modelTreeBuildCount();
+    QSignalSpy builds(document.get(), &MyDocument::modelTreeRebuilt);
     ASSERT_EQ(document->outlineModel().rowCount(), 1);
     document->updateModelTree();
-    EXPECT_EQ(document->modelTreeBuildCount(), builds);
+    EXPECT_EQ(builds.count(), 0);
     touch(QDir(folder.path()).filePath("pump-model.xml"), 10);
     document->updateModelTree();
-    EXPECT_EQ(document->modelTreeBuildCount(), builds + 1);
+    EXPECT_EQ(builds.count(), 1);
     // An earlier date is a change as well.
     touch(QDir(folder.path()).filePath("pump-model.xml"), -100);
     document->updateModelTree();
-    EXPECT_EQ(document->modelTreeBuildCount(), builds + 2);
+    EXPECT_EQ(builds.count(), 2);
     EXPECT_EQ(document->outlineModel().rowCount(), 1);
 }
 
 TEST(DocumentWindowTest, ChoosingAModelSetsThePathBuildsTheTreeAndUndoes) {
     MyDocument document;
     document.setUpNewDocument();
-    document.makeWindow();
+    DocumentWindowController shown(document);
     const QString model = QDir(examplesDir()).filePath("pump-model.xml");
     document.modelWasChosen(model);
     EXPECT_EQ(document.theDictionary()->text("modelPath"), model);
     EXPECT_EQ(document.outlineModel().rowCount(), 1);
     EXPECT_TRUE(document.modelModification().has_value());
     EXPECT_TRUE(document.isDocumentEdited());
-    EXPECT_TRUE(document.window()->isWindowModified());
+    EXPECT_TRUE(shown.window()->isWindowModified());
     document.undoStack().undo();
     EXPECT_FALSE(document.theDictionary()->contains("modelPath"));
     EXPECT_EQ(document.outlineModel().rowCount(), 0);
     EXPECT_FALSE(document.isDocumentEdited());
-    EXPECT_FALSE(document.window()->isWindowModified());
+    EXPECT_FALSE(shown.window()->isWindowModified());
 }
 
 TEST(DocumentWindowTest, SettingsControlsEditTheRecordAndUndo) {
     QTemporaryDir folder;
     auto document = savedDocument(folder.path(), "settings.sorvane", {}, {}, {});
-    auto& ui = *document->window();
+    auto& ui = *document.window();
     auto* steps = ui.findChild<QLineEdit*>("stepsPerDayField");
     auto* first = ui.findChild<QLineEdit*>("dimensionsFirstField");
     auto* second = ui.findChild<QLineEdit*>("dimensionsSecondField");
@@ -257,7 +258,7 @@ TEST(DocumentWindowTest, SettingsControlsEditTheRecordAndUndo) {
 TEST(DocumentWindowTest, EachFieldIsAStepOfItsOwnAndUndoAddsNoSteps) {
     QTemporaryDir folder;
     auto document = savedDocument(folder.path(), "fields.sorvane", {}, {}, {});
-    auto& ui = *document->window();
+    auto& ui = *document.window();
     auto* steps = ui.findChild<QLineEdit*>("stepsPerDayField");
     auto* runLength = ui.findChild<QLineEdit*>("runLengthField");
     auto* first = ui.findChild<QLineEdit*>("dimensionsFirstField");
@@ -309,7 +310,7 @@ TEST(DocumentWindowTest, SaveReopenAndRevertKeepTheRecord) {
     ASSERT_TRUE(document->writeToFile(copy, &error)) << error.toStdString();
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_EQ(document->fileName(), copy);
-    EXPECT_EQ(document->window()->windowTitle(), "saved.sorvane[*]");
+    EXPECT_EQ(document.window()->windowTitle(), "saved.sorvane[*]");
     document.reset();
 
     // The relative model path now resolves against the new folder, which holds the model too.
@@ -321,13 +322,13 @@ TEST(DocumentWindowTest, SaveReopenAndRevertKeepTheRecord) {
     EXPECT_EQ(values.value("startDay"), edited.value("startDay"));
     EXPECT_EQ(reopened->outlineModel().rowCount(), 1);
 
-    reopened->addOrRemoveStepper(TableSegment::Add);
+    reopened.shown().addOrRemoveStepper(TableSegment::Add);
     reopened->theDictionary()->setValue("reportStep", QStringLiteral("99"));
     ASSERT_TRUE(reopened->isDocumentEdited());
     ASSERT_TRUE(reopened->revertToSaved(&error)) << error.toStdString();
     EXPECT_EQ(reopened->theDictionary()->values(), values);
     EXPECT_EQ(reopened->tableModel(SetupTableKind::Steppers).rowCount(), 1);
-    EXPECT_EQ(reopened->window()->findChild<QLineEdit*>("reportStepField")->text(), "10");
+    EXPECT_EQ(reopened.window()->findChild<QLineEdit*>("reportStepField")->text(), "10");
     EXPECT_FALSE(reopened->isDocumentEdited());
     EXPECT_FALSE(reopened->undoStack().canUndo());
 }
@@ -352,10 +353,10 @@ TEST(DocumentWindowTest, ADropEventOnTheViewLandsOnOrAboveARow) {
     QTemporaryDir folder;
     auto document = savedDocument(folder.path(), "view.sorvane",
                                   rowsWithPorts({"/P/a", "/P/b"}, "outputPath", "/o.txt"), {}, {});
-    document->showWindows();
-    windowPart<QTabWidget>(*document, "tabView")->setCurrentIndex(1);
-    QTableView* view = windowPart<QTableView>(*document, "outputTable");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(document->window()));
+    document.makeWindow().showWindows();
+    windowPart<QTabWidget>(document.window(), "tabView")->setCurrentIndex(1);
+    QTableView* view = windowPart<QTableView>(document.window(), "outputTable");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(document.window()));
     const QRect second = view->visualRect(view->model()->index(1, 0));
     ASSERT_TRUE(second.isValid());
     const auto drop = [&](QPoint at) {
@@ -385,7 +386,7 @@ TEST(DocumentWindowTest, ADropEventOnTheViewLandsOnOrAboveARow) {
     EXPECT_TRUE(drop(QPoint(second.center().x(), second.top() + 1)));
     EXPECT_EQ(portsOf(document->tableModel(SetupTableKind::Outputs).arrangedObjects()),
               (QStringList{"/P/a", "/P/new", "/P/new"}));
-    document->close();
+    document.shown().close();
 }
 
 } // namespace

@@ -75,8 +75,8 @@ TEST(InputChecksWindow, BadTextsThroughTheRealCellEditors) {
     QTemporaryDir folder;
     auto document = savedDocument(folder.path(), "cells.sorvane", {}, {},
                                   RowList{stepperRow("/World/Pump/rate", 1, 1, 3)}, pumpModel());
-    document->showWindows();
-    QTableView* view = windowPart<QTableView>(*document, "stepperTable");
+    document.makeWindow().showWindows();
+    QTableView* view = windowPart<QTableView>(document.window(), "stepperTable");
     SetupTableModel& model = document->tableModel(SetupTableKind::Steppers);
     const QModelIndex start = model.index(0, 1);
     const QModelIndex port = model.index(0, 0);
@@ -189,7 +189,7 @@ TEST(InputChecksWindow, TheSteppersTableShowsEachRowsCountAndLastValue) {
         rows.append(stepperRow("/World/Pump/rate", c.start, c.step, c.stop));
     QTemporaryDir folder;
     auto document = savedDocument(folder.path(), "counts.sorvane", {}, {}, rows, pumpModel());
-    document->showWindows();
+    document.makeWindow().showWindows();
     SetupTableModel& model = document->tableModel(SetupTableKind::Steppers);
     const int column = model.valuesColumn();
     ASSERT_EQ(column, 4);
@@ -214,7 +214,7 @@ TEST(InputChecksWindow, TheSteppersTableShowsEachRowsCountAndLastValue) {
 TEST(InputChecksWindow, SettingsFieldsAreMarkedWhileTyping) {
     QTemporaryDir folder;
     auto document = savedDocument(folder.path(), "fields.sorvane", {}, {}, {}, pumpModel());
-    auto& ui = *document->window();
+    auto& ui = *document.window();
     auto* runLength = ui.findChild<QLineEdit*>("runLengthField");
     auto* reportStep = ui.findChild<QLineEdit*>("reportStepField");
     ASSERT_TRUE(runLength && reportStep);
@@ -278,7 +278,7 @@ TEST(InputChecksWindow, AModelPathThatGivesNoModelSaysWhy) {
         SCOPED_TRACE(c.path.toStdString());
         LogCapture log;
         auto document = savedDocument(folder.path(), "model.sorvane", {}, {}, {}, c.path);
-        auto* label = document->window()->findChild<QLabel*>("modelPathLabel");
+        auto* label = document.window()->findChild<QLabel*>("modelPathLabel");
         ASSERT_TRUE(label);
         EXPECT_TRUE(label->text().contains(c.said)) << label->text().toStdString();
         EXPECT_TRUE(label->toolTip().endsWith(c.said)) << label->toolTip().toStdString();
@@ -289,7 +289,7 @@ TEST(InputChecksWindow, AModelPathThatGivesNoModelSaysWhy) {
     // Choosing a real model takes the reason away.
     auto document = savedDocument(folder.path(), "model.sorvane", {}, {}, {}, fifo);
     document->modelWasChosen(pumpModel());
-    auto* label = document->window()->findChild<QLabel*>("modelPathLabel");
+    auto* label = document.window()->findChild<QLabel*>("modelPathLabel");
     EXPECT_EQ(label->text(), pumpModel());
     EXPECT_TRUE(label->toolTip().isEmpty());
 }
@@ -323,8 +323,8 @@ TEST(InputChecksWindow, AnOutputFileNameTooLongIsRefusedWhereItIsTyped) {
         savedDocument(folder.path(), "outputs.sorvane",
                       RowList{Row{{"portPath", "/World/Pump/flow"}, {"outputPath", "flow.txt"}}},
                       {}, {}, pumpModel());
-    document->showWindows();
-    QTableView* view = windowPart<QTableView>(*document, "outputTable");
+    document.makeWindow().showWindows();
+    QTableView* view = windowPart<QTableView>(document.window(), "outputTable");
     SetupTableModel& model = document->tableModel(SetupTableKind::Outputs);
     int column = 0;
     while (model.table().columns[column].key != "outputPath")
@@ -345,8 +345,8 @@ TEST(InputChecksWindow, DeleteAndBackspaceRemoveTheSelectedRowsThroughUndo) {
     QTemporaryDir folder;
     auto document = savedDocument(folder.path(), "keys.sorvane", {}, {},
                                   rowsWithPorts({"/W/a", "/W/b", "/W/c", "/W/d"}));
-    document->showWindows();
-    QTableView* view = windowPart<QTableView>(*document, "stepperTable");
+    document.makeWindow().showWindows();
+    QTableView* view = windowPart<QTableView>(document.window(), "stepperTable");
     view->setFocus();
     view->selectionModel()->select(
         QItemSelection(view->model()->index(1, 0), view->model()->index(2, 3)),
@@ -397,7 +397,7 @@ TEST(InputChecksWindow, SaveAndReopenKeepsEveryKindOfValue) {
     ASSERT_TRUE(document->writeToFile(path, &error)) << error.toStdString();
     const QVariantMap saved = record.values();
 
-    auto reopened = std::make_unique<MyDocument>();
+    auto reopened = WindowedDocument();
     ASSERT_TRUE(reopened->readFromFile(path, &error)) << error.toStdString();
     const QVariantMap read = reopened->theDictionary()->values();
     for (const char* key : {"modelPath", "runLength", "stepsPerDay", "reportStep", "dimensions"})
@@ -453,9 +453,9 @@ TEST(InputChecksWindow, ADeepModelOpensInTheWindow) {
     EXPECT_EQ(index.data().toString(), "Pump");
     EXPECT_EQ(outline.depth(), 40000 + 3); // the levels, the pump, its groups, their ports
     // The view opens the first levels only, so laying it out cannot run out of stack.
-    QTreeView* view = windowPart<QTreeView>(*document, "outlineView");
+    QTreeView* view = windowPart<QTreeView>(document.window(), "outlineView");
     EXPECT_TRUE(view->isExpanded(outline.index(0, 0)));
-    document->showWindows();
+    document.makeWindow().showWindows();
     QCoreApplication::processEvents();
 }
 
@@ -472,7 +472,7 @@ TEST(InputChecksWindow, OutputRowsOverTheRunsOwnFilesAreMarkedAndRunWaits) {
                                   RowList{output("own.sorvane"), output("a.txt"), output("./a.txt"),
                                           output("pump-model.xml")},
                                   {}, {}, model);
-    document->showWindows();
+    document.makeWindow().showWindows();
     SetupTableModel& table = document->tableModel(SetupTableKind::Outputs);
     const int file = 1; // the file column
     ASSERT_EQ(table.table().columns[file].key, QString("outputPath"));

@@ -72,8 +72,8 @@ TEST(OutlineFilterTest, FindsAPortByNameOrPathInAHugeModel) {
     model.close();
     auto document =
         savedDocument(dir.path(), QStringLiteral("wide.sorvane"), {}, {}, {}, model.fileName());
-    QTreeView* view = windowPart<QTreeView>(*document, "outlineView");
-    auto* field = windowPart<QLineEdit>(*document, "outlineFilterField");
+    QTreeView* view = windowPart<QTreeView>(document.window(), "outlineView");
+    auto* field = windowPart<QLineEdit>(document.window(), "outlineFilterField");
     ASSERT_TRUE(view && field);
     // The root level is not shown: the pumps are the outline's top items.
     ASSERT_EQ(document->outlineModel().rowCount(), 15000);
@@ -91,7 +91,7 @@ TEST(OutlineFilterTest, FindsAPortByNameOrPathInAHugeModel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        document->filterOutline(QString::fromLatin1(c.typed));
+        document.shown().filterOutline(QString::fromLatin1(c.typed));
         EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
         EXPECT_EQ(shownNames(*view), c.shown);
         if (!c.shown.isEmpty()) {
@@ -102,7 +102,7 @@ TEST(OutlineFilterTest, FindsAPortByNameOrPathInAHugeModel) {
         }
     }
     // Cleared, the outline is the model itself again, all of it open.
-    document->filterOutline(QString());
+    document.shown().filterOutline(QString());
     EXPECT_EQ(view->model(), &document->outlineModel());
     EXPECT_TRUE(view->isExpanded(document->outlineModel().index(0, 0)));
     // Typed into the field, the filter follows once the typing pauses; a port it finds drags as
@@ -120,15 +120,15 @@ TEST(OutlineFilterTest, FindsAPortByNameOrPathInAHugeModel) {
 }
 
 TEST(OutlineFilterTest, TheClassColumnFitsItsLongestClass) {
-    auto document = std::make_unique<MyDocument>();
+    auto document = WindowedDocument();
     ASSERT_TRUE(document->readFromFile(QStringLiteral(SORVANE_EXAMPLES_DIR "/pump.sorvane")));
-    document->showWindows();
-    QTreeView* view = windowPart<QTreeView>(*document, "outlineView");
+    document.makeWindow().showWindows();
+    QTreeView* view = windowPart<QTreeView>(document.window(), "outlineView");
     ASSERT_TRUE(view);
     QCoreApplication::processEvents();
     const int longest = view->fontMetrics().horizontalAdvance(QStringLiteral("QXEXPRESSION"));
     EXPECT_GE(view->header()->sectionSize(1), longest);
-    document->close();
+    document.shown().close();
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "support/TestFiles.h"
 #include "window/DocumentRun.h"
 #include "window/DocumentWindow.h"
-#include "window/MyDocument.h"
 #include "window/RefusedMark.h"
 #include "window/SetupTableModel.h"
 
@@ -98,7 +97,7 @@ protected:
 };
 
 // The window's mark on the field or cell the problem is at.
-QString markAt(MyDocument& document, const SettingProblem& problem) {
+QString markAt(WindowedDocument& document, const SettingProblem& problem) {
     static const QMap<QString, QString> fields{{"runLength", "runLengthField"},
                                                {"stepsPerDay", "stepsPerDayField"},
                                                {"reportStep", "reportStepField"},
@@ -108,7 +107,7 @@ QString markAt(MyDocument& document, const SettingProblem& problem) {
     const SetupTableKind kind = problem.key == "outputs"           ? SetupTableKind::Outputs
                                 : problem.key == "initializations" ? SetupTableKind::Initializations
                                                                    : SetupTableKind::Steppers;
-    SetupTableModel& table = document.tableModel(kind);
+    SetupTableModel& table = document->tableModel(kind);
     for (int column = 0; column < table.columnCount(); ++column) {
         if (table.table().columns[column].key == problem.column)
             return table.index(problem.row, column).data(Qt::ToolTipRole).toString();
@@ -195,15 +194,15 @@ TEST_F(SettingsRulesAgree, WhatTheWindowMarksTheBatchToolAndTheEngineRefuseInIts
         const QString message = QString::fromUtf8(c.message);
 
         // The rules themselves: this one problem, where the window marks it.
-        auto document = std::make_unique<MyDocument>();
+        auto document = WindowedDocument();
         QString error;
         ASSERT_TRUE(document->readFromFile(path, &error)) << error.toStdString();
-        document->makeWindow();
+        document.makeWindow();
         const auto problems = checkSettings(document->theDictionary()->values());
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_EQ(problems.front().key, QString::fromLatin1(c.key));
         EXPECT_EQ(problems.front().message, message);
-        EXPECT_EQ(markAt(*document, problems.front()), message);
+        EXPECT_EQ(markAt(document, problems.front()), message);
         // Run waits and says why; Save still writes the document as it is.
         QAction* run = document->run().commands().runAction();
         EXPECT_FALSE(run->isEnabled());
@@ -231,12 +230,12 @@ TEST_F(SettingsRulesAgree, ANumberFollowedByTextRunsWithOneWarningLine) {
     const QString path = write(settings);
     const QString warning = QString::fromUtf8("Run length “3 days” is read as 3.");
 
-    auto document = std::make_unique<MyDocument>();
+    auto document = WindowedDocument();
     QString error;
     ASSERT_TRUE(document->readFromFile(path, &error)) << error.toStdString();
-    document->makeWindow();
+    document.makeWindow();
     EXPECT_TRUE(checkSettings(document->theDictionary()->values()).empty());
-    EXPECT_EQ(document->window()->findChild<QLineEdit*>("runLengthField")->toolTip(), warning);
+    EXPECT_EQ(document.window()->findChild<QLineEdit*>("runLengthField")->toolTip(), warning);
     EXPECT_TRUE(document->run().commands().runAction()->isEnabled());
     // A cell taken the same way is hinted at in its table.
     const QModelIndex stop = document->tableModel(SetupTableKind::Steppers).index(0, 3);

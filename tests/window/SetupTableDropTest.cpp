@@ -26,7 +26,7 @@ protected:
     RowList rows(Kind kind) { return document->tableModel(kind).arrangedObjects(); }
 
     QTemporaryDir folder;
-    std::unique_ptr<MyDocument> document;
+    WindowedDocument document;
 };
 
 TEST(RowMoveTest, MovesRowsAboveTheDropRow) {
@@ -112,7 +112,7 @@ TEST_F(SetupTableDropTest, APortDroppedPastTheEndAppendsInEveryTable) {
         // Below the last row and on the empty space under the rows append as well.
         ASSERT_TRUE(model.dropMimeData(drag.get(), Qt::CopyAction, -1, -1, {}));
         EXPECT_EQ(rows(kind).size(), count + 2);
-        EXPECT_EQ(selectedRows(document->tableView(kind)), QList<int>{count + 1});
+        EXPECT_EQ(selectedRows(document.shown().tableView(kind)), QList<int>{count + 1});
     }
     EXPECT_TRUE(document->isDocumentEdited());
     while (document->undoStack().canUndo())
@@ -131,7 +131,7 @@ TEST_F(SetupTableDropTest, APortDroppedAboveARowIsInsertedThere) {
 TEST_F(SetupTableDropTest, ADropCreatesAnAbsentListAndUndoRemovesItAgain) {
     MyDocument fresh;
     fresh.setUpNewDocument();
-    fresh.makeWindow();
+    DocumentWindowController freshWindow(fresh);
     const auto drag = DragData::portDrag(PasteboardTypes::outputPath, "/P/flow");
     ASSERT_TRUE(
         fresh.tableModel(SetupTableKind::Outputs).acceptDrop(drag.get(), 0, DropOperation::Above));
@@ -143,7 +143,7 @@ TEST_F(SetupTableDropTest, ADropCreatesAnAbsentListAndUndoRemovesItAgain) {
 
 TEST_F(SetupTableDropTest, RowMovesReorderAndSelectTheMovedRows) {
     SetupTableModel& steppers = document->tableModel(SetupTableKind::Steppers);
-    QTableView* view = windowPart<QTableView>(*document, "stepperTable");
+    QTableView* view = windowPart<QTableView>(document.window(), "stepperTable");
     struct Case {
         QList<int> dragged;
         int dropRow;
@@ -183,7 +183,8 @@ TEST_F(SetupTableDropTest, ARowDroppedAboveItsOwnPlaceChangesNothing) {
         const auto drag = steppers.writeRowsWithIndexes({1});
         EXPECT_TRUE(steppers.acceptDrop(drag.get(), dropRow, DropOperation::Above));
         EXPECT_EQ(portsOf(rows(Kind::Steppers)), (QStringList{"A", "B", "C", "D", "E"}));
-        EXPECT_EQ(selectedRows(windowPart<QTableView>(*document, "stepperTable")), QList<int>{1});
+        EXPECT_EQ(selectedRows(windowPart<QTableView>(document.window(), "stepperTable")),
+                  QList<int>{1});
     }
     EXPECT_EQ(document->undoStack().count(), 0);
     EXPECT_FALSE(document->isDocumentEdited());
@@ -230,13 +231,13 @@ TEST_F(SetupTableDropTest, AddSegmentsAppendTheirRowsAndRemoveTakesTheSelection)
         const RowList before = rows(c.kind);
         switch (c.kind) {
         case Kind::Outputs:
-            document->addOrRemoveOutput(TableSegment::Add);
+            document.shown().addOrRemoveOutput(TableSegment::Add);
             break;
         case Kind::Initializations:
-            document->addOrRemoveInitialization(TableSegment::Add);
+            document.shown().addOrRemoveInitialization(TableSegment::Add);
             break;
         case Kind::Steppers:
-            document->addOrRemoveStepper(TableSegment::Add);
+            document.shown().addOrRemoveStepper(TableSegment::Add);
             break;
         }
         const RowList after = rows(c.kind);
@@ -250,12 +251,12 @@ TEST_F(SetupTableDropTest, AddSegmentsAppendTheirRowsAndRemoveTakesTheSelection)
     }
 
     // Remove takes the selected rows B and D.
-    QTableView* view = windowPart<QTableView>(*document, "stepperTable");
+    QTableView* view = windowPart<QTableView>(document.window(), "stepperTable");
     view->selectionModel()->select(view->model()->index(1, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     view->selectionModel()->select(view->model()->index(3, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    document->addOrRemoveStepper(TableSegment::Remove);
+    document.shown().addOrRemoveStepper(TableSegment::Remove);
     EXPECT_EQ(portsOf(rows(Kind::Steppers)), (QStringList{"A", "C", "E"}));
     document->undoStack().undo();
     EXPECT_EQ(portsOf(rows(Kind::Steppers)), (QStringList{"A", "B", "C", "D", "E"}));
@@ -264,8 +265,8 @@ TEST_F(SetupTableDropTest, AddSegmentsAppendTheirRowsAndRemoveTakesTheSelection)
 }
 
 TEST_F(SetupTableDropTest, RemovingWithNothingSelectedPushesAndMarksNothing) {
-    windowPart<QTableView>(*document, "stepperTable")->clearSelection();
-    document->addOrRemoveStepper(TableSegment::Remove);
+    windowPart<QTableView>(document.window(), "stepperTable")->clearSelection();
+    document.shown().addOrRemoveStepper(TableSegment::Remove);
     EXPECT_EQ(rows(Kind::Steppers).size(), 5);
     EXPECT_EQ(document->undoStack().count(), 0);
     EXPECT_FALSE(document->isDocumentEdited());

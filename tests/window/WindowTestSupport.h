@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/SimulationFile.h"
+#include "support/WindowedDocument.h"
 #include "window/MyDocument.h"
 #include "window/SetupTableModel.h"
 
@@ -44,11 +45,9 @@ inline QList<int> selectedRows(QTableView* view) {
 
 // A document read from a file written with the given lists, so that it starts unedited; its
 // window is made.
-inline std::unique_ptr<MyDocument> savedDocument(const QString& folder, const QString& name,
-                                                 const RowList& outputs,
-                                                 const RowList& initializations,
-                                                 const RowList& steppers,
-                                                 const QString& modelPath = {}) {
+inline WindowedDocument savedDocument(const QString& folder, const QString& name,
+                                      const RowList& outputs, const RowList& initializations,
+                                      const RowList& steppers, const QString& modelPath = {}) {
     SettingsRecord record;
     record.setValue(QStringLiteral("modelPath"), modelPath);
     record.setValue(QStringLiteral("stepsPerDay"), QStringLiteral("10"));
@@ -62,9 +61,9 @@ inline std::unique_ptr<MyDocument> savedDocument(const QString& folder, const QS
     const QString path = QDir(folder).filePath(name);
     QString error;
     EXPECT_TRUE(SimulationFile::writeToURL(record, path, {}, &error)) << error.toStdString();
-    auto document = std::make_unique<MyDocument>();
+    WindowedDocument document;
     EXPECT_TRUE(document->readFromFile(path, &error)) << error.toStdString();
-    document->makeWindow();
+    document.makeWindow();
     return document;
 }
 
