@@ -6,6 +6,7 @@
 #include "engine/SweepRunner.h"
 #include "engine/WorkerPool.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -94,6 +95,12 @@ private:
     bool closed_ = false;
 };
 
+// Read at every step of every run, so on a cache line of its own: beside the locks that the
+// workers and the talking thread take for every message, each step could miss the cache.
+struct alignas(64) StopFlag {
+    std::atomic<bool> abandon{false};
+};
+
 // Sends still in flight before further messages wait in the outbox: as many as the runs the
 // writer may grant this process's workers, so that a writer slow to take them in holds up no
 // worker that has lines ready.
@@ -114,7 +121,7 @@ void JobContributor::serve(const SweepRunner& sweep,
     }
     GrantedRuns granted;
     Outbox outbox(std::size_t(2) * workers * SweepRunner::chunkBytes);
-    std::atomic<bool> abandon{false};
+    StopFlag stop;
 
     // One thread at a time passes the messages, in the order the workers made them: a worker
     // after each message it made, if no other thread does so already, else the talking thread,
@@ -155,7 +162,7 @@ void JobContributor::serve(const SweepRunner& sweep,
                         if (!post(JobTag::Chunk, JobLink::chunk(*run, last, chunk)))
                             throw RunAbandoned();
                     },
-                    abandon);
+                    stop.abandon);
             } catch (const RunAbandoned&) {
                 return;
             } catch (const EngineError& e) {
@@ -168,7 +175,7 @@ void JobContributor::serve(const SweepRunner& sweep,
         }
     };
     auto stopWorkers = [&] {
-        abandon = true;
+        stop.abandon = true;
         granted.close();
         outbox.close();
     };
