@@ -47,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -130,16 +131,34 @@ void requireSameRows(const QByteArray& reference, const char* what) {
     std::exit(1);
 }
 
+// The processor time this process has had, all its threads together.
+double processorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + 1e-6 * double(t.tv_usec);
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// What the last sweep timed had of the processors: the cores busy with it on average. On a
+// machine that other work keeps busy, a sweep on every core gets fewer than it asks for, and the
+// speed-up can be no more than this.
+double coresHad = 0;
+
 double sweepSeconds(unsigned threads, const QString& sweep) {
     qputenv("TARNEL_THREADS", QByteArray::number(threads));
     std::FILE* sink = std::fopen("/dev/null", "w");
+    const double processorStart = processorSeconds();
     const auto start = std::chrono::steady_clock::now();
     const int status = sorvane::TarnelCommand::run({sweep}, sink, stderr);
     const auto end = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    coresHad = (processorSeconds() - processorStart) / seconds;
     std::fclose(sink);
     if (status != 0)
         std::abort();
-    return std::chrono::duration<double>(end - start).count();
+    return seconds;
 }
 
 // The insect model written out by hand: the weather file's days, then every run's steps with
@@ -236,12 +255,15 @@ struct Sweep {
     QByteArray reference;
     double oneCore = 1e30;
     double allCores = 1e30;
+    double allCoresHad = 0; // the cores busy on average in the best sweep on all of them
 };
 
 void timeSweep(benchmark::State& state, Sweep& sweep, unsigned threads, double& best) {
     for (auto _ : state) {
         const double seconds = sweepSeconds(threads, sweep.document);
         state.SetIterationTime(seconds);
+        if (seconds < best && &best == &sweep.allCores)
+            sweep.allCoresHad = coresHad;
         best = std::min(best, seconds);
         if (sweep.reference.isEmpty())
             sweep.reference = rowsDigest();
@@ -369,7 +391,11 @@ void reportMpiSweeps(double smallOneCore) {
                     (job.seconds - launch) / alone.seconds, job.bytesPerRun);
         const std::string what = "engine sweep over MPI, " + std::to_string(processes) +
                                  " processes / one process, start included";
-        reportGoal(what.c_str(), job.seconds / alone.seconds, 1.1, true);
+        double load[1] = {0};
+        ::getloadavg(load, 1);
+        char detail[64];
+        std::snprintf(detail, sizeof detail, "the machine's load %.1f", load[0]);
+        reportGoal(what.c_str(), job.seconds / alone.seconds, 1.1, true, detail);
     }
 }
 
@@ -423,9 +449,14 @@ int main(int argc, char** argv) {
     const std::string large = "engine sweep of " + std::to_string(int(largeSweep.runs)) +
                               " runs, " + std::to_string(cores()) + " cores: speed-up / cores";
     const double speedUp = largeSweep.oneCore / largeSweep.allCores;
-    char detail[160];
-    std::snprintf(detail, sizeof detail, "%.2f s on one core, %.2f s on all, %.2f x one core",
-                  largeSweep.oneCore, largeSweep.allCores, speedUp);
+    char detail[256];
+    double load[1] = {0};
+    ::getloadavg(load, 1);
+    std::snprintf(detail, sizeof detail,
+                  "%.2f s on one core, %.2f s on all, %.2f x one core; the sweep had %.1f of the "
+                  "%u cores busy on average (the machine's load %.1f)",
+                  largeSweep.oneCore, largeSweep.allCores, speedUp, largeSweep.allCoresHad, cores(),
+                  load[0]);
     reportGoal(large.c_str(), speedUp / cores(), goalShare, false, detail);
 
     // What every core cannot share: reading the documents, building the model and the workers'

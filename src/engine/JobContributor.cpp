@@ -6,6 +6,7 @@
 #include "engine/SweepRunner.h"
 #include "engine/WorkerPool.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -62,14 +63,11 @@ public:
             return false;
         held_ += std::size_t(bytes.size());
         items_.push_back({tag, std::move(bytes)});
-        filled_.notify_one();
         return true;
     }
-    // The oldest message, waiting up to `patience` for one.
-    std::optional<std::pair<JobTag, QByteArray>> take(std::chrono::microseconds patience) {
+    // The oldest message, if there is one; never waits.
+    std::optional<std::pair<JobTag, QByteArray>> take() {
         std::unique_lock lock(mutex_);
-        if (items_.empty())
-            filled_.wait_for(lock, patience);
         if (items_.empty())
             return std::nullopt;
         auto item = std::move(items_.front());
@@ -92,14 +90,21 @@ private:
     const std::size_t limit_;
     std::mutex mutex_;
     std::condition_variable room_;
-    std::condition_variable filled_;
     std::deque<std::pair<JobTag, QByteArray>> items_;
     std::size_t held_ = 0;
     bool closed_ = false;
 };
 
-// Sends still in flight before the talking thread waits for them to finish.
-constexpr std::size_t sendsAtOnce = 8;
+// Read at every step of every run, so on a cache line of its own: beside the locks that the
+// workers and the talking thread take for every message, each step could miss the cache.
+struct alignas(64) StopFlag {
+    std::atomic<bool> abandon{false};
+};
+
+// Sends still in flight before further messages wait in the outbox: as many as the runs the
+// writer may grant this process's workers, so that a writer slow to take them in holds up no
+// worker that has lines ready.
+constexpr std::size_t sendsAtOnce = 32;
 
 } // namespace
 
@@ -116,7 +121,36 @@ void JobContributor::serve(const SweepRunner& sweep,
     }
     GrantedRuns granted;
     Outbox outbox(std::size_t(2) * workers * SweepRunner::chunkBytes);
-    std::atomic<bool> abandon{false};
+    StopFlag stop;
+
+    // One thread at a time passes the messages, in the order the workers made them: a worker
+    // after each message it made, if no other thread does so already, else the talking thread,
+    // which looks in now and then. Every wake-up of a thread on a busy machine can cost a worker
+    // its processor for a while, so the workers do it themselves as they go.
+    std::mutex talking;
+    bool ended = false; // with `talking` held
+    const auto pass = [&] {
+        while (std::optional<JobLink::Message> message = link_.poll()) {
+            if (message->tag == JobTag::Grant)
+                granted.add(JobLink::number(message->bytes));
+            else if (message->tag == JobTag::End)
+                ended = true;
+        }
+        link_.progress();
+        while (!ended && link_.sendsInFlight() < sendsAtOnce) {
+            auto item = outbox.take();
+            if (!item)
+                break;
+            link_.send(0, item->first, std::move(item->second));
+        }
+    };
+    const auto post = [&](JobTag tag, QByteArray bytes) {
+        if (!outbox.put(tag, std::move(bytes)))
+            return false;
+        if (const std::unique_lock lock(talking, std::try_to_lock); lock && !ended)
+            pass();
+        return true;
+    };
 
     auto work = [&](uint32_t worker) {
         RunText text;
@@ -125,58 +159,44 @@ void JobContributor::serve(const SweepRunner& sweep,
                 sweep.runWhole(
                     *run, *instances[worker], text,
                     [&](RunText& chunk, bool last) {
-                        if (!outbox.put(JobTag::Chunk, JobLink::chunk(*run, last, chunk)))
+                        if (!post(JobTag::Chunk, JobLink::chunk(*run, last, chunk)))
                             throw RunAbandoned();
                     },
-                    abandon);
+                    stop.abandon);
             } catch (const RunAbandoned&) {
                 return;
             } catch (const EngineError& e) {
-                outbox.put(JobTag::RunFailed, JobLink::failure(*run, e.message()));
+                post(JobTag::RunFailed, JobLink::failure(*run, e.message()));
             } catch (const std::bad_alloc&) {
-                outbox.put(JobTag::RunFailed,
-                           JobLink::failure(*run, QStringLiteral("out of memory")));
+                post(JobTag::RunFailed, JobLink::failure(*run, QStringLiteral("out of memory")));
             } catch (const std::exception& e) {
-                outbox.put(JobTag::RunFailed,
-                           JobLink::failure(*run, QString::fromLocal8Bit(e.what())));
+                post(JobTag::RunFailed, JobLink::failure(*run, QString::fromLocal8Bit(e.what())));
             }
         }
     };
     auto stopWorkers = [&] {
-        abandon = true;
+        stop.abandon = true;
         granted.close();
         outbox.close();
     };
 
     WorkerPool pool(workers);
     pool.start(work);
-    bool ended = false;
-    while (!ended) {
+    for (;;) {
         if (SimulationRun::stopRequested) {
             stopWorkers();
             pool.wait();
             job_.leaveAbruptly();
             throw EngineError(QStringLiteral("stopped on request"));
         }
-        bool busy = false;
-        while (std::optional<JobLink::Message> message = link_.poll()) {
-            busy = true;
-            if (message->tag == JobTag::Grant)
-                granted.add(JobLink::number(message->bytes));
-            else if (message->tag == JobTag::End)
-                ended = true;
+        {
+            const std::lock_guard lock(talking);
+            pass();
+            if (ended)
+                break;
         }
-        link_.progress();
-        if (ended)
-            break;
-        // Waiting for the workers' next lines is the talking thread's rest.
-        const auto patience = std::chrono::microseconds(busy ? 0 : 200);
-        if (link_.sendsInFlight() < sendsAtOnce) {
-            if (auto item = outbox.take(patience))
-                link_.send(0, item->first, std::move(item->second));
-        } else if (!busy) {
-            std::this_thread::sleep_for(patience);
-        }
+        // Often enough that workers whose granted runs run out seldom wait for more.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     stopWorkers();
     pool.wait();

@@ -5,12 +5,15 @@
 #include "engine/RunHandOver.h"
 #include "engine/SimulationRun.h"
 
+#include <chrono>
+
 namespace sorvane {
 namespace {
 
-// A partner holds one run a worker and as many again waiting, so it never idles for the time a
-// grant takes to arrive.
-constexpr uint32_t runsHeldPerWorker = 2;
+// A partner holds one run a worker and several more waiting, so that its workers never idle for
+// the time a grant takes to arrive: on a busy machine the threads that pass the messages may wait
+// milliseconds for a processor, and a short run takes about one.
+constexpr uint32_t runsHeldPerWorker = 8;
 
 EngineError stopped() {
     return EngineError(QStringLiteral("stopped on request"));
@@ -58,29 +61,59 @@ void JobCoordinator::gather() {
     }
 }
 
+uint32_t JobCoordinator::runsHeld() const {
+    uint32_t held = 0;
+    for (const Partner& partner : partners_)
+        held += partner.capacity;
+    return held;
+}
+
 void JobCoordinator::start(RunHandOver& handOver, uint32_t runs) {
-    handOver_ = &handOver;
-    runs_ = runs;
+    {
+        const std::lock_guard lock(mutex_);
+        handOver_ = &handOver;
+        runs_ = runs;
+    }
     thread_ = std::thread([this] { serve(); });
 }
 
+// Looks in when the workers have not for a while: while they step long runs, and when every
+// one of them waits. Seldom, as every wake-up of a thread on a busy machine can cost a worker its
+// processor for a while.
 void JobCoordinator::serve() {
-    IdleWait wait;
     while (!finishing_ && !SimulationRun::stopRequested) {
         bool busy = false;
-        try {
-            while (std::optional<JobLink::Message> message = link_.poll()) {
-                take(std::move(*message));
-                busy = true;
-            }
-            busy = grant() || busy;
-        } catch (const EngineError& e) {
-            // Lines that cannot be read end the sweep before the run they belong to is written.
-            handOver_->fail(0, e.message());
+        {
+            const std::lock_guard lock(mutex_);
+            if (!finishing_)
+                busy = tendLocked();
         }
-        link_.progress();
-        busy ? wait.busy() : wait.idle();
+        if (!busy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+void JobCoordinator::tend() {
+    // Workers that start before the partners do find nothing to tend yet.
+    const std::unique_lock lock(mutex_, std::try_to_lock);
+    if (lock && !finishing_ && handOver_)
+        tendLocked();
+}
+
+bool JobCoordinator::tendLocked() {
+    bool busy = false;
+    try {
+        while (std::optional<JobLink::Message> message = link_.poll()) {
+            take(std::move(*message));
+            busy = true;
+        }
+        busy = grant() || busy;
+    } catch (const EngineError& e) {
+        // Lines that cannot be read end the sweep before the run they belong to is written.
+        handOver_->fail(0, e.message());
+    }
+    link_.progress();
+    return busy;
 }
 
 void JobCoordinator::take(JobLink::Message&& message) {
@@ -134,6 +167,8 @@ void JobCoordinator::finish() {
     finishing_ = true;
     if (thread_.joinable())
         thread_.join();
+    // A worker may still be in `tend`; from here on it finds `finishing_` and leaves MPI alone.
+    const std::lock_guard lock(mutex_);
     if (SimulationRun::stopRequested) {
         job_.leaveAbruptly();
         return;

@@ -4,6 +4,7 @@
 #include "engine/SweepPartners.h"
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -13,7 +14,8 @@ class MpiJob;
 
 // The writing process's side of a job: learns what the other processes bring, grants them runs
 // inside the writer's window, hands their lines and failures to the writer, and ends the job.
-// Between `start` and `finish` its own thread does all of this process's MPI calls.
+// Between `start` and `finish` this process's MPI calls are made one thread at a time: mostly by
+// the workers between their runs (`tend`), else by a thread of its own that looks in now and then.
 class JobCoordinator : public SweepPartners {
 public:
     explicit JobCoordinator(MpiJob& job);
@@ -26,7 +28,9 @@ public:
     void gather();
 
     uint32_t workers() const override { return workers_; }
+    uint32_t runsHeld() const override;
     void start(RunHandOver& handOver, uint32_t runs) override;
+    void tend() override;
     void finish() override;
 
     uint64_t bytesReceived() const { return link_.bytesReceived(); }
@@ -42,6 +46,7 @@ private:
     };
 
     void serve();
+    bool tendLocked(); // with `mutex_` held; true when something came or went
     void take(JobLink::Message&& message);
     bool grant();
     void endEveryone();
@@ -53,6 +58,7 @@ private:
     RunHandOver* handOver_ = nullptr;
     uint32_t runs_ = 0;
     uint32_t nextPartner_ = 1;
+    std::mutex mutex_; // held by the thread making MPI calls between `start` and `finish`
     std::atomic<bool> finishing_{false};
     std::thread thread_;
     bool finished_ = false;

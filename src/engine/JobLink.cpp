@@ -18,6 +18,9 @@ JobLink::~JobLink() {
     }
 }
 
+// The analyzer's MPI check follows a request only within one function: these are kept in
+// `sends_` and finished by `progress` or `finishSends`, which it takes for waits without sends.
+// NOLINTBEGIN(clang-analyzer-optin.mpi.MPI-Checker)
 void JobLink::send(uint32_t destination, JobTag tag, QByteArray bytes) {
     if (bytes.size() > INT_MAX)
         throw EngineError(
@@ -61,6 +64,7 @@ void JobLink::finishSends() {
         MPI_Wait(&send.request, MPI_STATUS_IGNORE);
     sends_.clear();
 }
+// NOLINTEND(clang-analyzer-optin.mpi.MPI-Checker)
 
 QByteArray JobLink::number(uint32_t value) {
     QByteArray bytes;
@@ -76,7 +80,7 @@ uint32_t JobLink::number(const QByteArray& bytes) {
 
 QByteArray JobLink::chunk(uint32_t run, bool last, const RunText& text) {
     QByteArray bytes;
-    bytes.reserve(qsizetype(text.size() + 16 + 4 * text.outputs.size()));
+    bytes.reserve(qsizetype(text.size()) + 16 + 4 * qsizetype(text.outputs.size()));
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << quint32(run) << quint8(last) << quint32(text.outputs.size()) << text.results;
     for (const QByteArray& output : text.outputs)
@@ -113,12 +117,11 @@ void JobLink::readFailure(const QByteArray& bytes, uint32_t& run, QString& messa
 }
 
 void IdleWait::idle() {
-    // A few quick looks first: an answer is often on its way.
-    if (++idle_ <= 16) {
-        std::this_thread::yield();
-        return;
-    }
-    const uint32_t micros = std::min<uint32_t>(20u << std::min<uint32_t>(idle_ - 16, 5), 500);
+    // Sleeps from the first look on, and longer while nothing comes: every wake-up is a
+    // switch of threads that the workers pay for, and nothing a process waits for needs an
+    // answer within a millisecond (those who wait for a grant still hold runs to step).
+    const uint32_t micros = std::min<uint32_t>(50u << std::min<uint32_t>(idle_, 5), 1000);
+    ++idle_;
     std::this_thread::sleep_for(std::chrono::microseconds(micros));
 }
 

@@ -1,5 +1,7 @@
 #include "engine/MpiJob.h"
 
+#include "engine/MpiTransport.h"
+
 #include <QByteArray>
 
 #include <mpi.h>
@@ -36,6 +38,7 @@ MpiJob& MpiJob::alone() {
 MpiJob::MpiJob(int* argc, char*** argv) {
     if (!launched())
         return;
+    MpiTransport::chooseBeforeStart();
     // The thread that writes on rank 0 is not the one that talks to the others, but only one
     // thread of a process ever calls MPI at a time.
     int provided = 0;

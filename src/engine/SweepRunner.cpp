@@ -31,6 +31,24 @@ struct CellFailure {
     QString message;
 };
 
+// About the most a number takes in a line, its tab included.
+constexpr uint64_t bytesPerNumber = 14;
+
+// The runs handed out and not yet written at most. Wide enough that one slow run at the head
+// seldom leaves the other workers waiting: eight runs a worker. The runs other processes hold
+// waiting for their workers (`partnerRuns`) spread the runs under way over as many again, and on
+// a busy machine, where a process's workers lose their processors for a while, over more: then
+// the window is wider by two times as many again, as far as the lines of those runs (about
+// `runBytes` each) stay within a quarter of a gigabyte.
+uint32_t windowOfRuns(uint32_t workers, uint32_t partnerWorkers, uint32_t partnerRuns,
+                      uint64_t runBytes) {
+    constexpr uint64_t budget = uint64_t(1) << 28;
+    const uint64_t base = 8 * (uint64_t(workers) + partnerWorkers) + partnerRuns;
+    const uint64_t spare =
+        std::min<uint64_t>(2 * uint64_t(partnerRuns), budget / std::max<uint64_t>(runBytes, 1));
+    return uint32_t(std::min<uint64_t>(base + spare, UINT32_MAX / 2));
+}
+
 } // namespace
 
 SweepRunner::SweepRunner(const SimulationSetup& setup, const SimulationRun& simulation,
@@ -177,9 +195,13 @@ void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
         if (run + 1 < runs)
             announce(run + 1);
     };
-    // Wide enough that one slow run at the head seldom leaves the other workers waiting.
-    RunHandOver handOver(8 * (workers_ + (partners ? partners->workers() : 0)), runs,
-                         {writeChunk, runWritten});
+    const uint64_t rowBytes = uint64_t(setup_.cellCount()) *
+                              (setup_.independent.variables.size() + formatter_.columnCount() + 1) *
+                              bytesPerNumber;
+    RunHandOver handOver(windowOfRuns(workers_, partners ? partners->workers() : 0,
+                                      partners ? partners->runsHeld() : 0,
+                                      uint64_t(rowsPerRun) * rowBytes),
+                         runs, {writeChunk, runWritten});
     handOver.startAt(firstRun_);
 
     // Every worker but the first makes its own instance on its own thread, as its first task:
@@ -218,6 +240,10 @@ void SweepRunner::runsSideBySide(std::unique_ptr<ModelInstance> first,
             return true;
         };
         for (;;) {
+            // Between runs, this worker takes in what the other processes sent and grants
+            // them more, if no other thread does so already.
+            if (partners)
+                partners->tend();
             const uint32_t run = handOver.claim();
             if (run >= runs) {
                 // Every run is taken: do again one that another worker is slow with.

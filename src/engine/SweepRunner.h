@@ -22,7 +22,8 @@ class SweepPartners;
 // With more runs than workers, or a single cell, each worker takes whole runs in turn; the
 // lines of a run are handed over in chunks, and the run at the head of the file is written as
 // they come, by the worker that hands them over, while later runs wait in a window of at most
-// eight runs a worker, so memory stays bounded however long the sweep. With a grid and fewer runs
+// eight runs a worker (and more for the runs other processes hold waiting, within a bound on
+// their lines), so memory stays bounded however long the sweep. With a grid and fewer runs
 // than workers, the runs go one after the other and each worker steps its own share of the cells,
 // row by row.
 //
