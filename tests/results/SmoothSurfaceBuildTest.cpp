@@ -110,23 +110,24 @@ TEST_P(SmoothBuild, GivesTheFloatsOfAFlatBuildSmoothedAfterwards) {
         << "): " << smooth.vertices[first] << " for " << expected[first];
 }
 
-constexpr PlotColumn in{true, 1.0f};
-constexpr PlotColumn out{false, 1.0f};
+constexpr PlotColumn included{true, 1.0f};
+constexpr PlotColumn leftOut{false, 1.0f};
 
-// 149 and 173 quad rows, primes, so that the pieces the build is shared out in start and end
-// inside a surface and across the change to the next whatever their size on this machine.
+// 149 and 173 quad rows, primes, so that the pieces the build is shared out in start and
+// end inside a surface and across the change to the next whatever their size on this machine.
 INSTANTIATE_TEST_SUITE_P(
     Grids, SmoothBuild,
     testing::Values(
-        SmoothCase{"SharedOutInPieces", 150, 303, {in, out, {true, 0.5f}}, Values::Waves},
-        SmoothCase{"DepthsNoMultipleOfFour", 174, 211, {in, in}, Values::Steps},
-        SmoothCase{"OneQuadRow", 2, 19, {in}, Values::Waves},
-        SmoothCase{"OneQuadDeep", 19, 2, {in, in}, Values::Waves},
-        SmoothCase{"OneQuad", 2, 2, {in}, Values::Steps},
-        SmoothCase{"FiveDeep", 7, 6, {in}, Values::Waves},
-        SmoothCase{"ValuesNotNumbersAndInfinite", 41, 37, {in, in}, Values::SomeNotNumbers},
-        SmoothCase{"NoUsableMaximum", 30, 30, {in}, Values::NoMaximum},
-        SmoothCase{"NormalsThatCancelOut", 33, 29, {in, in}, Values::Huge}),
+        SmoothCase{"SharedOutInPieces", 150, 303, {included, leftOut, {true, 0.5f}}, Values::Waves},
+        SmoothCase{"DepthsNoMultipleOfFour", 174, 211, {included, included}, Values::Steps},
+        SmoothCase{"OneQuadRow", 2, 19, {included}, Values::Waves},
+        SmoothCase{"OneQuadDeep", 19, 2, {included, included}, Values::Waves},
+        SmoothCase{"OneQuad", 2, 2, {included}, Values::Steps},
+        SmoothCase{"FiveDeep", 7, 6, {included}, Values::Waves},
+        SmoothCase{
+            "ValuesNotNumbersAndInfinite", 41, 37, {included, included}, Values::SomeNotNumbers},
+        SmoothCase{"NoUsableMaximum", 30, 30, {included}, Values::NoMaximum},
+        SmoothCase{"NormalsThatCancelOut", 33, 29, {included, included}, Values::Huge}),
     [](const testing::TestParamInfo<SmoothCase>& info) { return std::string(info.param.name); });
 
 // The plot set-up draws surfaces lit smoothly, at full detail and thinned for a view.
