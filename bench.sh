@@ -21,8 +21,8 @@ for b in "$build"/bin/*_bench "$build"/bin/*Bench; do
     [ -x "$b" ] || continue
     echo "== $(basename "$b")"
     if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a "$b"
+        xvfb-run -a "$b" --benchmark_color=false
     else
-        "$b"
+        "$b" --benchmark_color=false
     fi
 done
