@@ -47,20 +47,15 @@ QString helpText() {
 
 } // namespace
 
-std::optional<QString> answer(const QStringList& arguments) {
+std::optional<Answer> answer(const QStringList& arguments) {
     if (arguments.size() != 1)
         return std::nullopt;
     const QString& argument = arguments.front();
     if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h"))
-        return helpText();
+        return Answer{helpText(), 2};
     if (argument == QStringLiteral("--version") || argument == QStringLiteral("-v"))
-        return QStringLiteral("Tarnel %1\n").arg(QStringLiteral(SORVANE_VERSION));
+        return Answer{QStringLiteral("Tarnel %1\n").arg(QStringLiteral(SORVANE_VERSION)), 0};
     return std::nullopt;
-}
-
-bool isHelpRequest(const QStringList& arguments) {
-    return arguments.size() == 1 && (arguments.front() == QStringLiteral("--help") ||
-                                     arguments.front() == QStringLiteral("-h"));
 }
 
 } // namespace sorvane::EngineHelp

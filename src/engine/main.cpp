@@ -40,11 +40,9 @@ int main(int argc, char* argv[]) {
         QStringList arguments;
         for (int i = 1; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
-        if (const auto text = sorvane::EngineHelp::answer(arguments)) {
-            std::fputs(text->toLocal8Bit().constData(), stdout);
-            // The help is the usage of a program whose one argument is a document, so it ends
-            // as a wrong command line does; the version is an answer.
-            return sorvane::EngineHelp::isHelpRequest(arguments) ? 2 : 0;
+        if (const auto answer = sorvane::EngineHelp::answer(arguments)) {
+            std::fputs(answer->text.toLocal8Bit().constData(), stdout);
+            return answer->exitStatus;
         }
     }
     // Before anything else reads the arguments: an MPI launcher may have added its own.
