@@ -4,6 +4,7 @@
 #include "ostra/OstraService.h"
 #include "ostra/WaveFile.h"
 #include "ostra/WaveStore.h"
+#include "support/ServiceAnswer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,6 +22,8 @@
 using namespace sorvane::ostra;
 
 namespace {
+
+using sorvane::test::answerOf;
 
 bool spinUntil(const std::function<bool()>& done) {
     QDeadlineTimer deadline(30000);
@@ -147,16 +150,6 @@ TEST_F(OstraServerTest, AFileWhereTheSocketGoesIsLeftAlone) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "someone's notes");
     file.remove();
-}
-
-// The service's answer to `request`, once it has come (it waits for the files to be read).
-QJsonObject answerOf(OstraService& service, const QJsonObject& request) {
-    auto reply = std::make_shared<std::optional<QJsonObject>>();
-    service.answer(request, [reply](const QJsonObject& answer) { *reply = answer; });
-    QDeadlineTimer deadline(10000);
-    while (!*reply && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return reply->value_or(QJsonObject());
 }
 
 QJsonObject importRequest(const QStringList& paths) {

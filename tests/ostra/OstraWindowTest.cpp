@@ -8,6 +8,7 @@
 #include "ostra/window/WaveListModel.h"
 #include "ostra/window/WavePlot.h"
 #include "support/FifoReader.h"
+#include "support/ServiceAnswer.h"
 #include "support/TestFiles.h"
 
 #include <QApplication>
@@ -39,6 +40,8 @@ using namespace sorvane;
 using namespace sorvane::ostra;
 
 namespace {
+
+using sorvane::test::answerOf;
 
 // Two runs of three days, and one output file of the same six rows.
 const QByteArray sweepResults("row\t/World/rate\tday\tflow\tpressure\n"
@@ -75,16 +78,6 @@ protected:
     OstraService service{imports};
     OstraWindow window{store, imports, service};
 };
-
-// The service's answer to `request`, once it has come (it waits for the files to be read).
-QJsonObject answerOf(OstraService& service, const QJsonObject& request) {
-    auto reply = std::make_shared<std::optional<QJsonObject>>();
-    service.answer(request, [reply](const QJsonObject& answer) { *reply = answer; });
-    QDeadlineTimer deadline(10000);
-    while (!*reply && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return reply->value_or(QJsonObject());
-}
 
 TEST_F(OstraWindowTest, ListsTheWavesAndShowsTheSelectedOnes) {
     EXPECT_TRUE(service.importPaths({results, out}).isEmpty());

@@ -179,6 +179,17 @@ TEST(RunToolbarTest, ItemsForIdentifiers) {
     EXPECT_EQ(RunToolbar::tagOf(bare), 0);
 }
 
+// A slow engine: it says "started <pid>" and then waits.
+QString slowEngine(const QTemporaryDir& dir) {
+    const QString slow = dir.filePath(QStringLiteral("slow"));
+    QFile script(slow);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho started $$\nexec sleep 30\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    return slow;
+}
+
 // A document window with the real engine beside the test binary.
 class RunWindowTest : public ::testing::Test {
 protected:
@@ -193,6 +204,12 @@ protected:
         QString error;
         ASSERT_TRUE(document->readFromFile(dir.filePath(name), &error)) << error.toStdString();
         document.makeWindow();
+    }
+    // Runs the document with the slow engine, so a run lasts until it is stopped.
+    void useSlowEngine() {
+        const QString slow = slowEngine(dir);
+        document->run().control().setEngineLocator(
+            [slow]() -> std::optional<QString> { return slow; });
     }
     RunToolbar& commands() { return document->run().commands(); }
     bool runEnds() {
@@ -366,17 +383,6 @@ TEST_F(RunWindowTest, ARunReadsItsDocumentOnceAndKeepsWhatTheEngineRead) {
     EXPECT_EQ(run->record->values(), engineRead->values());
 }
 
-// A slow engine: it says "started <pid>" and then waits.
-QString slowEngine(const QTemporaryDir& dir) {
-    const QString slow = dir.filePath(QStringLiteral("slow"));
-    QFile script(slow);
-    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho started $$\nexec sleep 30\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-    return slow;
-}
-
 TEST_F(RunWindowTest, RunInfoShowsTheRecordOfTheRunOnShow) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
     QAction* info = document->run().runInfoAction();
@@ -411,8 +417,7 @@ TEST_F(RunWindowTest, RunInfoShowsTheRecordOfTheRunOnShow) {
 
 TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
-    const QString slow = slowEngine(dir);
-    document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
+    useSlowEngine();
     QPushButton* button = windowPart<QPushButton>(document.window(), "startStopButton");
     QAction* run = commands().runAction();
     QAction* stop = commands().stopAction();
@@ -452,8 +457,7 @@ TEST_F(RunWindowTest, ButtonStartsAndAbortsARun) {
 // (Run, not pressed); after the answer every control shows what the answer led to.
 TEST_F(RunWindowTest, TheButtonAgreesWithTheCommandsWhileTheSaveQuestionIsUp) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
-    const QString slow = slowEngine(dir);
-    document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
+    useSlowEngine();
     QPushButton* button = windowPart<QPushButton>(document.window(), "startStopButton");
     QAction* run = commands().runAction();
     QAction* stop = commands().stopAction();
@@ -522,8 +526,7 @@ TEST_F(RunWindowTest, ARunOutlivesTheWindowThatStartedIt) {
     for (const QString& file : {QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml")})
         ASSERT_TRUE(QFile::copy(examples.filePath(file), dir.filePath(file)));
     ASSERT_TRUE(document->readFromFile(dir.filePath(QStringLiteral("pump.sorvane"))));
-    const QString slow = slowEngine(dir);
-    document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
+    useSlowEngine();
     auto shown = std::make_unique<DocumentWindowController>(*document);
     document->runSimulation();
     ASSERT_TRUE(spinUntil([&] { return document->run().view().statusText().contains("started"); }));
@@ -542,8 +545,7 @@ TEST_F(RunWindowTest, ARunOutlivesTheWindowThatStartedIt) {
 
 TEST_F(RunWindowTest, RunDuringARunStartsItAnewAndStopEndsIt) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
-    const QString slow = slowEngine(dir);
-    document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
+    useSlowEngine();
     QPushButton* button = windowPart<QPushButton>(document.window(), "startStopButton");
     QAction* run = commands().runAction();
     QAction* stop = commands().stopAction();
@@ -575,8 +577,7 @@ TEST_F(RunWindowTest, RunDuringARunStartsItAnewAndStopEndsIt) {
 
 TEST_F(RunWindowTest, ADoubleClickOnTheButtonStartsARunAndLeavesItRunning) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
-    const QString slow = slowEngine(dir);
-    document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
+    useSlowEngine();
     QPushButton* button = windowPart<QPushButton>(document.window(), "startStopButton");
     document.window()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(document.window()));
@@ -595,8 +596,7 @@ TEST_F(RunWindowTest, ADoubleClickOnTheButtonStartsARunAndLeavesItRunning) {
 
 TEST_F(RunWindowTest, TheShortcutsRunAndStop) {
     openExample(QStringLiteral("pump.sorvane"), QStringLiteral("pump-model.xml"));
-    const QString slow = slowEngine(dir);
-    document->run().control().setEngineLocator([slow]() -> std::optional<QString> { return slow; });
+    useSlowEngine();
     QWidget* window = document.window();
     window->show();
     window->activateWindow();
