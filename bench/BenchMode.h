@@ -2,6 +2,8 @@
 // SORVANE_BENCH_QUICK=1), and the one line each goal is reported on.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,5 +29,12 @@ inline void reportGoal(const char* what, double ratio, double goal, bool atMost,
                 holds ? "holds" : "MISSED", *detail ? "; " : "", detail);
     std::fflush(stdout);
 }
+
+// A console reporter of our own prints in plain text: Google Benchmark's own flag for colour
+// reaches only the reporter it makes, and a log of a run should read as its lines.
+class PlainConsoleReporter : public benchmark::ConsoleReporter {
+public:
+    PlainConsoleReporter() : ConsoleReporter(OO_Tabular) {}
+};
 
 } // namespace sorvane::bench

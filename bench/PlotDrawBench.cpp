@@ -231,10 +231,10 @@ const char* drawingName(Drawing drawing) {
 // Seconds a frame, per drawing, one entry a round.
 std::map<std::string, std::vector<double>> roundSeconds;
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public sorvane::bench::PlainConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        PlainConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
             roundSeconds[name.substr(0, name.find('/'))].push_back(run.GetAdjustedRealTime() /

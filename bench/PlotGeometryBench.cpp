@@ -292,10 +292,10 @@ double memsetOneThreadSeconds = 0;
 double rebuildThinnedSeconds = 0;
 
 // Remembers each run's mean time so the ratios to the baseline can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public sorvane::bench::PlainConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        PlainConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const double seconds = run.GetAdjustedRealTime() / 1e3; // reported in ms
             const std::string name = run.benchmark_name();
