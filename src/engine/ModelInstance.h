@@ -47,7 +47,8 @@ public:
     // output slots still hold what it gave then, since nothing else writes them. Most inputs
     // hold still for many steps (a swept setting for a whole run, a daily value for a day's
     // steps), so this spares most of such components' work. A component whose outputs hold for
-    // a while (a day's weather) is spared in the same way until that while is over.
+    // a while (a day's weather, a formula that compares the day with numbers) is spared in the
+    // same way until that while is over.
     //
     // Inputs change only when the component that computes them gives another value, to the bit:
     // such a component marks its spared readers in the cell as due, and a step looks at nothing
