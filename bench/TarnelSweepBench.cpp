@@ -443,10 +443,18 @@ void reportMpiSweeps(double smallOneCore) {
     const double seconds = scaled(10.5, 1.0);
     for (const unsigned processes : jobs) {
         const unsigned threads = 2 * processes;
-        const int eggValues = eggValuesFor(seconds, std::min(threads, cores()), smallOneCore);
-        const double runs = 16.0 * eggValues;
-        const QString document =
+        int eggValues = eggValuesFor(seconds, std::min(threads, cores()), smallOneCore);
+        QString document =
             sweepDocument(QStringLiteral("mpi-%1.sorvane").arg(processes), eggValues);
+        // Sized from the small sweep on one core, the sweep can come out shorter on several
+        // (they share one core's work less than perfectly): grown once from a first run, so
+        // that one process takes at least the time asked for.
+        const double trial = childSweep(0, threads, document, 16.0 * eggValues).seconds;
+        if (trial < seconds) {
+            eggValues = int(std::ceil(eggValues * seconds / trial));
+            document = sweepDocument(QStringLiteral("mpi-%1.sorvane").arg(processes), eggValues);
+        }
+        const double runs = 16.0 * eggValues;
         // Alone and as a job in turn, the first of the two taking turns, so that a change in
         // the machine's load hits both alike; the figure is the median of the rounds' ratios.
         // Here the same job took 3.1 s to 4.4 s from one minute to the next, so the best of
