@@ -1,6 +1,7 @@
 // The engine: sweeps of the insect example over a year at 24 steps a day, on every core against
 // one core in the same run, and the single-threaded evaluation rate; and sweeps as MPI jobs of
-// 2, 4 and 8 processes of 2 threads each against one process of as many threads, with the
+// 2, 4 and 8 processes of 2 threads each (fewer for the largest where the cores are fewer than
+// 16) against one process of as many threads, with the
 // bytes the other processes sent the writer for each run. "Every core" is every core this
 // process may use: run it under `taskset -c 0,1` for the two-core figure (with
 // SORVANE_BENCH_NO_MPI=1 to leave out the MPI jobs, which take minutes on two cores).
@@ -438,8 +439,20 @@ void reportMpiSweeps(double smallOneCore) {
         std::printf("engine sweep over MPI: mpirun is not installed; not measured\n");
         return;
     }
-    const std::vector<unsigned> jobs =
-        quick() ? std::vector<unsigned>{2} : std::vector<unsigned>{2, 4, 8};
+    // Equal cores for both sides: a job of more threads than there are cores measures how the
+    // two share an overloaded machine, not what distribution costs. So the largest job is the
+    // most processes of 2 threads the cores take (7 on 15 cores), up to 8.
+    std::vector<unsigned> jobs;
+    for (const unsigned processes :
+         quick() ? std::vector<unsigned>{2} : std::vector<unsigned>{2, 4, 8}) {
+        const unsigned fitting = std::min(processes, cores() / 2);
+        if (fitting >= 2 && (jobs.empty() || jobs.back() != fitting))
+            jobs.push_back(fitting);
+    }
+    if (jobs.empty()) {
+        std::printf("engine sweep over MPI: fewer than 4 cores; not measured\n");
+        return;
+    }
     const double seconds = scaled(10.5, 1.0);
     for (const unsigned processes : jobs) {
         const unsigned threads = 2 * processes;
