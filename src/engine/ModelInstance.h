@@ -95,12 +95,21 @@ private:
         const uint32_t* readerFlags = nullptr;
         uint32_t index = 0; // in evaluation order
     };
-    // Inlined into `step`: a call for every cell and step cost more than a small model's step.
-    // `step`, inlined into `stepThrough`.
+    // Where one cell's numbers lie in a state: the same for every step of a stretch.
+    struct CellView {
+        double* values = nullptr;
+        double* cellState = nullptr;
+        CellPlace place;
+    };
+    CellView viewOf(CellBlockState& state, uint32_t local) const;
+    // Inlined into `step` and `stepThrough`: a call for every cell and step cost more than a
+    // small model's step.
     [[gnu::always_inline]] inline void stepCells(CellBlockState& state, const StepTime& time);
-    [[gnu::always_inline]] inline void stepCell(CellBlockState& state, uint32_t local,
-                                                const StepTime& time,
+    [[gnu::always_inline]] inline void stepCell(const CellView& cell, const StepTime& time,
                                                 const std::vector<Slot>& components);
+    template <class StepAll>
+    [[gnu::always_inline]] inline StepStretch::End
+    stepsOfStretch(CellBlockState& state, const StepStretch& stretch, StepAll stepAll);
     [[noreturn]] void notFinite(std::size_t component, std::size_t output, double value,
                                 const StepTime& time) const;
 
