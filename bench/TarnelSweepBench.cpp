@@ -551,7 +551,15 @@ int main(int argc, char** argv) {
     }
     const double smallOneCore =
         std::min(sweepSeconds(1, smallDocument), sweepSeconds(1, smallDocument));
-    const int largeEggValues = eggValuesFor(scaled(2.2, 0.3), cores(), smallOneCore);
+    const double largeSeconds = scaled(2.2, 0.3);
+    int largeEggValues = eggValuesFor(largeSeconds, cores(), smallOneCore);
+    // Grown once from a first sweep on every core when it came out shorter than asked for: the
+    // cores share one core's work less than perfectly, and the small sweep timed above may have
+    // had a quicker moment than the machine gives the large one.
+    const double trial =
+        sweepSeconds(cores(), sweepDocument(QStringLiteral("large.sorvane"), largeEggValues));
+    if (trial < largeSeconds)
+        largeEggValues = int(16 * std::ceil(largeEggValues * largeSeconds / trial / 16));
     smallSweep.document = smallDocument;
     smallSweep.runs = smallRuns;
     largeSweep.document = sweepDocument(QStringLiteral("large.sorvane"), largeEggValues);
