@@ -4,9 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace sorvane::bench {
 
@@ -28,6 +30,13 @@ inline void reportGoal(const char* what, double ratio, double goal, bool atMost,
     std::printf("%s: %.2f (goal %s %.2f: %s)%s%s\n", what, ratio, atMost ? "<=" : ">=", goal,
                 holds ? "holds" : "MISSED", *detail ? "; " : "", detail);
     std::fflush(stdout);
+}
+
+// The middle of `values`, or the mean of the middle two; 0 for none.
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // A console reporter of our own prints in plain text: Google Benchmark's own flag for colour

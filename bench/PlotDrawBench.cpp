@@ -243,13 +243,7 @@ public:
     }
 };
 
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
+using sorvane::bench::median;
 
 // The median over the rounds of full / bare, each round's pair measured back to back.
 double medianRatio(const std::vector<double>& full, const std::vector<double>& bare) {

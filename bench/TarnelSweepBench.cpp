@@ -317,12 +317,7 @@ void BM_NativeOneCore(benchmark::State& state) {
 // second.
 struct PairedRatio {
     std::vector<double> ratios;
-    double median() const {
-        std::vector<double> sorted = ratios;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n == 0 ? 0 : n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
+    double median() const { return sorvane::bench::median(ratios); }
     double lowest() const {
         return ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
     }
@@ -499,7 +494,7 @@ void reportMpiSweeps(double smallOneCore) {
         }
         std::sort(ratios.begin(), ratios.end());
         const std::size_t n = ratios.size();
-        const double ratio = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+        const double ratio = sorvane::bench::median(ratios);
         std::printf("engine sweep over MPI: %.0f runs, %u processes x 2 threads %.2f s, one "
                     "process x %u threads %.2f s (the best of each); the launcher takes %.2f s "
                     "to start the job (%.3f x without it); %.0f bytes sent a run\n",
