@@ -2,6 +2,7 @@
 
 #include "common/Log.h"
 #include "document/ModelDocumentStream.h"
+#include "document/ModelNodeObject.h"
 #include "document/ModelObjectReader.h"
 #include "document/ModelPaths.h"
 
@@ -14,13 +15,8 @@
 namespace sorvane {
 namespace {
 
-const QString kClass = QStringLiteral("class");
-const QString kId = QStringLiteral("id");
 const QString kName = QStringLiteral("name");
 const QString kVarid = QStringLiteral("varid");
-const QString kType = QStringLiteral("type");
-const QString kTargets = QStringLiteral("targets");
-const QString kRelationships = QStringLiteral("relationships");
 const QString kInputs = QStringLiteral("inputs");
 const QString kOutputs = QStringLiteral("outputs");
 
@@ -113,21 +109,12 @@ public:
             failed_ = true;
             return false;
         }
-        QVariantMap object;
-        object.insert(kClass, pieces.type);
-        if (!pieces.id.isNull())
-            object.insert(kId, pieces.id);
-        for (const ModelObjectPieces::Attribute& attribute : pieces.attributes)
-            object.insert(attribute.name, attribute.text); // a later one wins
-        if (!object.contains(kName))
-            object.insert(kName, pieces.type);
-
         Links links;
         links.classIndex = classIndex;
-        if (isPortClassIndex(classIndex))
-            object.insert(kRelationships, portRelationships(pieces));
-        else
+        const bool port = isPortClassIndex(classIndex);
+        if (!port)
             componentLinks(pieces, links);
+        QVariantMap object = objects_.make(pieces, port);
         const bool rootLike = classIndex == kLevelIndex && links.parent.isNull();
 
         const int index = static_cast<int>(tree_.nodes_.size());
@@ -183,20 +170,6 @@ private:
             if (text)
                 *text = r.idrefs; // a later one wins
         }
-    }
-
-    // A port keeps its relationships, for the engine's wiring.
-    static QVariantMap portRelationships(const ModelObjectPieces& pieces) {
-        QVariantMap relationships;
-        for (const ModelObjectPieces::Relationship& r : pieces.relationships) {
-            QVariantMap entry;
-            if (!r.type.isNull())
-                entry.insert(kType, r.type);
-            if (!r.idrefs.isNull())
-                entry.insert(kTargets, splitIdrefs(r.idrefs));
-            relationships.insert(r.name, entry); // a later one wins
-        }
-        return relationships;
     }
 
     // Calls `visit` with each id of an "idrefs" text, as splitIdrefs splits it, until it returns
@@ -326,6 +299,7 @@ private:
     }
 
     ModelTree tree_;             // filled as the objects come; owns its nodes only once handed over
+    ModelNodeObject objects_;    // makes each node's represented object
     std::vector<Links> links_;   // by made index
     std::vector<int> setParent_; // union-find links between made indices
     std::vector<int> setTop_;    // for a set's representative: the made index of its tree's top
