@@ -90,7 +90,7 @@ public:
     void reserve(size_t objects) {
         tree_.nodes_.reserve(objects);
         tree_.ids_.reserve(objects);
-        tree_.indexById_.reserve(static_cast<qsizetype>(objects));
+        tree_.indexById_.reserve(objects);
         links_.reserve(objects);
         setParent_.reserve(objects);
         setTop_.reserve(objects);
@@ -121,7 +121,7 @@ public:
         ModelNode* node = new ModelNode(std::move(object));
         tree_.nodes_.push_back(node);
         tree_.ids_.push_back(pieces.id);
-        tree_.indexById_.insert(ModelIdKey{tree_.ids_.back()}, index); // a later one wins
+        tree_.indexById_.insert(tree_.ids_, index); // a later one wins
         links_.push_back(std::move(links));
         setParent_.push_back(index);
         setTop_.push_back(index);
@@ -250,7 +250,7 @@ private:
     // `owner` is the made index of `parent`, or of the component whose group `parent` is.
     bool attach(ModelNode& parent, int owner, const QString& idrefs) {
         return forEachId(idrefs, [&](QStringView id) {
-            const int childIndex = tree_.indexById_.value(ModelIdKey{id}, -1);
+            const int childIndex = tree_.indexById_.find(tree_.ids_, id);
             if (childIndex < 0) {
                 failure_ = QStringLiteral("Failure to find child node");
                 return false;

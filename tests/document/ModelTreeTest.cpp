@@ -1,3 +1,4 @@
+#include "document/ModelIdIndex.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "results/DependentVariableList.h"
@@ -539,4 +540,24 @@ TEST(ModelTree, RepresentedObjectsAreTheObjectsTexts) {
         EXPECT_EQ(build.tree.nodeWithId("i2")->representedObject(), cases[3].object);
         EXPECT_EQ(build.tree.nodeWithId("o1")->representedObject(), cases[4].object);
     }
+}
+
+// The index finds every id it was given, the later node of a repeated id, and nothing else,
+// also once it has grown far beyond the room reserved for it.
+TEST(ModelIdIndex, FindsEachIdsLastNode) {
+    ModelIdIndex index;
+    index.reserve(4);
+    std::vector<QString> ids;
+    for (int i = 0; i < 5000; ++i) {
+        ids.push_back(i % 1000 == 7 ? QStringLiteral("again") : "n" + QString::number(i));
+        index.insert(ids, i);
+    }
+    ids.push_back(QString());
+    index.insert(ids, 5000);
+    for (const auto& [id, position] : std::vector<std::pair<QString, int>>{
+             {"n0", 0}, {"n4999", 4999}, {"again", 4007}, {"", 5000}, {"n7", -1}, {"n", -1}}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(index.find(ids, id), position);
+    }
+    EXPECT_EQ(ModelIdIndex().find(ids, QStringLiteral("n0")), -1);
 }
