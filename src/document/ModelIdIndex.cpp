@@ -34,11 +34,10 @@ void ModelIdIndex::rehash(std::size_t size) {
     }
 }
 
-void ModelIdIndex::insert(const std::vector<QString>& ids, int position) {
+void ModelIdIndex::insert(const std::vector<QString>& ids, int position, std::uint32_t hash) {
     if ((used_ + 1) * 2 > slots_.size())
         rehash(std::max<std::size_t>(16, slots_.size() * 2));
     const QString& id = ids[static_cast<std::size_t>(position)];
-    const std::uint32_t hash = hashOf(id);
     const std::size_t mask = slots_.size() - 1;
     std::size_t i = hash & mask;
     for (; slots_[i].position >= 0; i = (i + 1) & mask) {
@@ -52,10 +51,9 @@ void ModelIdIndex::insert(const std::vector<QString>& ids, int position) {
     ++used_;
 }
 
-int ModelIdIndex::find(const std::vector<QString>& ids, QStringView id) const {
+int ModelIdIndex::find(const std::vector<QString>& ids, QStringView id, std::uint32_t hash) const {
     if (slots_.empty())
         return -1;
-    const std::uint32_t hash = hashOf(id);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask; slots_[i].position >= 0; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];

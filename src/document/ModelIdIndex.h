@@ -20,9 +20,23 @@ public:
     void reserve(std::size_t count);
     // Files the node at `position` of `ids` under its id, over any node filed under that id
     // before.
-    void insert(const std::vector<QString>& ids, int position);
+    void insert(const std::vector<QString>& ids, int position) {
+        insert(ids, position, hashOf(ids[static_cast<std::size_t>(position)]));
+    }
     // The position of the node filed under `id`; -1 for none.
-    int find(const std::vector<QString>& ids, QStringView id) const;
+    int find(const std::vector<QString>& ids, QStringView id) const {
+        return find(ids, id, hashOf(id));
+    }
+
+    // The same with the id's hash worked out before, and its slot fetched ahead of the look-up
+    // (a slot is most often a miss of the cache, which others can wait out side by side).
+    static std::uint32_t hashOf(QStringView id);
+    void prefetch(std::uint32_t hash) const {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    }
+    void insert(const std::vector<QString>& ids, int position, std::uint32_t hash);
+    int find(const std::vector<QString>& ids, QStringView id, std::uint32_t hash) const;
 
 private:
     struct Slot {
@@ -30,7 +44,6 @@ private:
         int position = -1; // -1: empty
     };
 
-    static std::uint32_t hashOf(QStringView id);
     void rehash(std::size_t size);
 
     std::vector<Slot> slots_; // empty or a power of two long, never more than half used

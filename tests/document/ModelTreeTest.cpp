@@ -561,3 +561,45 @@ TEST(ModelIdIndex, FindsEachIdsLastNode) {
     }
     EXPECT_EQ(ModelIdIndex().find(ids, QStringLiteral("n0")), -1);
 }
+
+// A component's outputs go in "varid" text order, equal texts in their listed order and outputs
+// without one last, however many the component has.
+TEST(ModelTree, OutputsGoInVaridOrderAtAnyCount) {
+    for (const int count : {2, 5, 16, 17, 40}) {
+        SCOPED_TRACE(count);
+        QByteArray xml = kUtf8 + "<database><object type=\"QXLEVEL\" id=\"w\"><relationship "
+                                 "name=\"children\" idrefs=\"c\"/></object>";
+        QByteArray outputs;
+        QByteArray ports;
+        // Varids "3", "2", "1", none, "3", ... repeating: each text many times over.
+        QList<std::pair<int, QString>> expected; // (varid rank, name) in listed order
+        for (int o = 0; o < count; ++o) {
+            const int kind = o % 4;
+            const QByteArray id = "o" + QByteArray::number(o);
+            outputs += (o ? " " : "") + id;
+            ports += "<object type=\"QXOUTPUT\" id=\"" + id + "\"><attribute name=\"name\">" + id +
+                     "</attribute>" +
+                     (kind == 3 ? QByteArray()
+                                : "<attribute name=\"varid\">" + QByteArray::number(3 - kind) +
+                                      "</attribute>") +
+                     "</object>";
+            expected.append({kind == 3 ? 4 : 3 - kind, QString::fromLatin1(id)});
+        }
+        xml += "<object type=\"QXEXPRESSION\" id=\"c\"><relationship name=\"parent\" "
+               "idrefs=\"w\"/><relationship name=\"outputs\" idrefs=\"" +
+               outputs + "\"/></object>" + ports + "</database>";
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList names;
+        for (const auto& [rank, name] : expected)
+            names << name;
+        const XmlDocument document = XmlDocument::parse(xml);
+        ASSERT_TRUE(document);
+        const ModelTreeBuild build = ModelTreeBuilder::fromXml(document);
+        ASSERT_TRUE(build.built()) << build.failure.toStdString();
+        EXPECT_EQ(outline(build.tree), "QXEXPRESSION(inputs outputs(" + names.join(' ') + "))");
+        const ModelNode* group = build.tree.nodeWithId("c")->group("outputs");
+        for (int row = 0; row < group->childCount(); ++row)
+            EXPECT_EQ(group->child(row)->row(), row);
+    }
+}
