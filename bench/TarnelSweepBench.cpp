@@ -1,6 +1,7 @@
 // The engine: sweeps of the insect example over a year at 24 steps a day, on every core against
 // one core in the same run, and the single-threaded evaluation rate; and sweeps as MPI jobs of
-// 2, 4 and 8 processes of 2 threads each against one process of as many threads, with the
+// 2, 4 and 8 processes of 2 threads each (fewer for the largest where the cores are fewer than
+// 16) against one process of as many threads, with the
 // bytes the other processes sent the writer for each run. "Every core" is every core this
 // process may use: run it under `taskset -c 0,1` for the two-core figure (with
 // SORVANE_BENCH_NO_MPI=1 to leave out the MPI jobs, which take minutes on two cores).
@@ -47,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -148,6 +150,11 @@ double coresHad = 0;
 
 double sweepSeconds(unsigned threads, const QString& sweep) {
     qputenv("TARNEL_THREADS", QByteArray::number(threads));
+    // The results of the sweep before go before the clock starts. The engine would take them
+    // away itself, first thing, at 0.2 s a gigabyte on one core whatever the number of workers:
+    // timed, the large sweep on every core would carry its one-core twin's deletion, a cost of
+    // the benchmark's repetition rather than of the sweep.
+    QFile::remove(resultsPath());
     std::FILE* sink = std::fopen("/dev/null", "w");
     const double processorStart = processorSeconds();
     const auto start = std::chrono::steady_clock::now();
@@ -302,6 +309,76 @@ void BM_NativeOneCore(benchmark::State& state) {
     }
 }
 
+// The engine's small sweep on one core against the plain C++ model, as pairs timed back to back
+// in processor time, the first of the two taking turns, on the core this process is on. Here a
+// core's speed moves by a third from one stretch of seconds to the next (other machines share
+// the host), so the best of each side timed apart, seconds from each other, moved the ratio
+// between 1.37 and 1.96 from one run to the next; a pair shares what the core does in that
+// second.
+struct PairedRatio {
+    std::vector<double> ratios;
+    double median() const {
+        std::vector<double> sorted = ratios;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n == 0 ? 0 : n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+    double lowest() const {
+        return ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
+    }
+    double highest() const {
+        return ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    }
+};
+
+// Keeps this process, and the threads it starts, on the core it runs on until the end of scope.
+class OnThisCore {
+public:
+    OnThisCore() {
+        ::sched_getaffinity(0, sizeof before_, &before_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(::sched_getcpu(), &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OnThisCore() { ::sched_setaffinity(0, sizeof before_, &before_); }
+    OnThisCore(const OnThisCore&) = delete;
+    OnThisCore& operator=(const OnThisCore&) = delete;
+
+private:
+    cpu_set_t before_{};
+};
+
+PairedRatio engineAgainstNative() {
+    const NativeInsectSweep native;
+    const OnThisCore pinned;
+    const auto engine = [] {
+        const double start = processorSeconds();
+        sweepSeconds(1, smallDocument);
+        return processorSeconds() - start;
+    };
+    const auto plain = [&] {
+        const double start = processorSeconds();
+        const std::string text = native.run();
+        benchmark::DoNotOptimize(text.data());
+        return processorSeconds() - start;
+    };
+    PairedRatio paired;
+    for (int pair = 0; pair < scaled(15, 5); ++pair) {
+        double engineSeconds = 0;
+        double plainSeconds = 0;
+        if (pair % 2 == 0) {
+            engineSeconds = engine();
+            plainSeconds = plain();
+        } else {
+            plainSeconds = plain();
+            engineSeconds = engine();
+        }
+        paired.ratios.push_back(engineSeconds / plainSeconds);
+    }
+    return paired;
+}
+
 // The built engine as a child, alone or under mpirun, timed once; and what the other processes
 // sent, from the engine's own count.
 struct ChildTiming {
@@ -317,6 +394,8 @@ ChildTiming childSweep(unsigned processes, unsigned threads, const QString& swee
     environment.insert(QStringLiteral("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM"), QStringLiteral("1"));
     environment.insert(QStringLiteral("TMPDIR"), scratch->path());
     ChildTiming timing;
+    // The last sweep's results go before the clock starts, as in `sweepSeconds`.
+    QFile::remove(resultsPath());
     QProcess process;
     process.setProcessEnvironment(environment);
     const auto start = std::chrono::steady_clock::now();
@@ -360,42 +439,81 @@ void reportMpiSweeps(double smallOneCore) {
         std::printf("engine sweep over MPI: mpirun is not installed; not measured\n");
         return;
     }
-    const std::vector<unsigned> jobs =
-        quick() ? std::vector<unsigned>{2} : std::vector<unsigned>{2, 4, 8};
+    // Equal cores for both sides: a job of more threads than there are cores measures how the
+    // two share an overloaded machine, not what distribution costs. So the largest job is the
+    // most processes of 2 threads the cores take (7 on 15 cores), up to 8.
+    std::vector<unsigned> jobs;
+    for (const unsigned processes :
+         quick() ? std::vector<unsigned>{2} : std::vector<unsigned>{2, 4, 8}) {
+        const unsigned fitting = std::min(processes, cores() / 2);
+        if (fitting >= 2 && (jobs.empty() || jobs.back() != fitting))
+            jobs.push_back(fitting);
+    }
+    if (jobs.empty()) {
+        std::printf("engine sweep over MPI: fewer than 4 cores; not measured\n");
+        return;
+    }
     const double seconds = scaled(10.5, 1.0);
     for (const unsigned processes : jobs) {
         const unsigned threads = 2 * processes;
-        const int eggValues = eggValuesFor(seconds, std::min(threads, cores()), smallOneCore);
-        const double runs = 16.0 * eggValues;
-        const QString document =
+        int eggValues = eggValuesFor(seconds, std::min(threads, cores()), smallOneCore);
+        QString document =
             sweepDocument(QStringLiteral("mpi-%1.sorvane").arg(processes), eggValues);
-        // Alone and as a job in turn, so that a change in the machine's load hits both alike.
+        // Sized from the small sweep on one core, the sweep can come out shorter on several
+        // (they share one core's work less than perfectly): grown once from a first run, so
+        // that one process takes at least the time asked for.
+        const double trial = childSweep(0, threads, document, 16.0 * eggValues).seconds;
+        if (trial < seconds) {
+            eggValues = int(std::ceil(eggValues * seconds / trial));
+            document = sweepDocument(QStringLiteral("mpi-%1.sorvane").arg(processes), eggValues);
+        }
+        const double runs = 16.0 * eggValues;
+        // Alone and as a job in turn, the first of the two taking turns, so that a change in
+        // the machine's load hits both alike; the figure is the median of the rounds' ratios.
+        // Here the same job took 3.1 s to 4.4 s from one minute to the next, so the best of
+        // each side apart could pair a quiet minute with a busy one.
         ChildTiming alone;
         ChildTiming job;
+        std::vector<double> ratios;
         double launch = 1e30;
-        for (int round = 0; round < scaled(2, 1); ++round) {
-            const ChildTiming a = childSweep(0, threads, document, runs);
-            const QByteArray reference = rowsDigest();
-            const ChildTiming j = childSweep(processes, 2, document, runs);
-            requireSameRows(reference, "an MPI job");
+        for (int round = 0; round < scaled(3, 1); ++round) {
+            ChildTiming a;
+            ChildTiming j;
+            if (round % 2 == 0) {
+                a = childSweep(0, threads, document, runs);
+                const QByteArray reference = rowsDigest();
+                j = childSweep(processes, 2, document, runs);
+                requireSameRows(reference, "an MPI job");
+            } else {
+                j = childSweep(processes, 2, document, runs);
+                const QByteArray jobRows = rowsDigest();
+                a = childSweep(0, threads, document, runs);
+                requireSameRows(jobRows, "an MPI job");
+            }
+            ratios.push_back(j.seconds / a.seconds);
             alone.seconds = std::min(alone.seconds, a.seconds);
             job.seconds = std::min(job.seconds, j.seconds);
             job.bytesPerRun = j.bytesPerRun;
             launch = std::min(launch, childSweep(processes, 2, launchDocument, 16).seconds -
                                           childSweep(0, threads, launchDocument, 16).seconds);
         }
+        std::sort(ratios.begin(), ratios.end());
+        const std::size_t n = ratios.size();
+        const double ratio = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
         std::printf("engine sweep over MPI: %.0f runs, %u processes x 2 threads %.2f s, one "
-                    "process x %u threads %.2f s; the launcher takes %.2f s to start the job "
-                    "(%.3f x without it); %.0f bytes sent a run\n",
+                    "process x %u threads %.2f s (the best of each); the launcher takes %.2f s "
+                    "to start the job (%.3f x without it); %.0f bytes sent a run\n",
                     runs, processes, job.seconds, threads, alone.seconds, launch,
                     (job.seconds - launch) / alone.seconds, job.bytesPerRun);
         const std::string what = "engine sweep over MPI, " + std::to_string(processes) +
                                  " processes / one process, start included";
         double load[1] = {0};
         ::getloadavg(load, 1);
-        char detail[64];
-        std::snprintf(detail, sizeof detail, "the machine's load %.1f", load[0]);
-        reportGoal(what.c_str(), job.seconds / alone.seconds, 1.1, true, detail);
+        char detail[128];
+        std::snprintf(detail, sizeof detail,
+                      "median of %zu rounds (%.2f to %.2f); the machine's load %.1f", n,
+                      ratios.front(), ratios.back(), load[0]);
+        reportGoal(what.c_str(), ratio, 1.1, true, detail);
     }
 }
 
@@ -475,10 +593,14 @@ int main(int argc, char** argv) {
                 "components in %.3f s)\n",
                 largeSweep.runs * stepsPerRun * components / largeSweep.oneCore,
                 largeSweep.runs * stepsPerRun, components, largeSweep.oneCore);
-    std::snprintf(detail, sizeof detail, "%.3f s against %.3f s; the rows are the same bytes",
-                  smallSweep.oneCore, nativeSeconds);
-    reportGoal("engine on one core / the same model in plain C++",
-               smallSweep.oneCore / nativeSeconds, 1.5, true, detail);
+    const PairedRatio paired = engineAgainstNative();
+    std::snprintf(detail, sizeof detail,
+                  "median of %zu pairs on one core (%.2f to %.2f) of processor time; best apart "
+                  "%.3f s against %.3f s elapsed (%.2f); the rows are the same bytes",
+                  paired.ratios.size(), paired.lowest(), paired.highest(), smallSweep.oneCore,
+                  nativeSeconds, smallSweep.oneCore / nativeSeconds);
+    reportGoal("engine on one core / the same model in plain C++", paired.median(), 1.5, true,
+               detail);
     std::printf("engine sweep: documents and results in %s\n", qPrintable(dir.path()));
     reportMpiSweeps(smallOneCore);
     return 0;

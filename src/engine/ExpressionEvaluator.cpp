@@ -98,6 +98,8 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
                                   .arg(component.path, input.name));
         seen.insert(input.name);
     }
+    bool readsT = false;
+    bool comparedDayOnly = true;
     for (const PortDefinition& output : component.outputs) {
         const QString expression = output.attributes.value(QStringLiteral("expression")).toString();
         if (expression.trimmed().isEmpty())
@@ -122,8 +124,10 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
             }
             names << timeVariables();
             parser->SetExpr(expression.toStdString());
-            for (const auto& [name, address] : parser->GetUsedVar())
+            for (const auto& [name, address] : parser->GetUsedVar()) {
                 readsTheClock_ = readsTheClock_ || address == &day_ || address == &t_;
+                readsT = readsT || address == &t_;
+            }
             parser->Eval(); // compiles now, so a bad formula fails before any run starts
         } catch (const mu::Parser::exception_type& e) {
             throw EngineError(QStringLiteral("the expression %1 of %2 is not a formula the "
@@ -131,6 +135,11 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
                                   .arg(quotedExpression(expression), output.path,
                                        formulaProblem(e, expression, names)));
         }
+        if (const std::optional<ClockComparisons> comparisons =
+                ClockComparisons::of(*parser, &day_))
+            dayComparisons_.add(*comparisons);
+        else
+            comparedDayOnly = false;
         programs_.push_back(FormulaProgram::from(*parser));
         formulas_.push_back(std::move(parser));
         outputPaths_.push_back(output.path);
@@ -139,6 +148,8 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
         for (const std::optional<FormulaProgram>& program : programs_)
             allPrograms_.push_back(&*program);
     }
+    // Only formulas the engine runs itself, whose every token it knows.
+    holdsForAWhile_ = readsTheClock_ && !readsT && comparedDayOnly && !allPrograms_.empty();
 }
 
 ExpressionEvaluator::~ExpressionEvaluator() = default;
@@ -147,6 +158,8 @@ template <class Put> void ExpressionEvaluator::runFormulas(const StepTime& time,
     day_ = time.day;
     t_ = time.t;
     dt_ = time.dt;
+    if (holdsForAWhile_)
+        heldThrough_ = dayComparisons_.sameThrough(time.day);
     for (std::size_t i = 0; i < formulas_.size(); ++i) {
         if (programs_[i]) {
             put(i, programs_[i]->evaluate());
@@ -179,6 +192,8 @@ void ExpressionEvaluator::evaluateInPlace(const CellPorts& ports, std::span<doub
         t_ = time.t;
         dt_ = time.dt;
         ports.output(0) = allPrograms_.front()->evaluate();
+        if (holdsForAWhile_)
+            heldThrough_ = dayComparisons_.sameThrough(time.day);
         return;
     }
     if (allPrograms_.empty()) {
@@ -190,6 +205,8 @@ void ExpressionEvaluator::evaluateInPlace(const CellPorts& ports, std::span<doub
     dt_ = time.dt;
     for (std::size_t i = 0; i < allPrograms_.size(); ++i)
         ports.output(i) = allPrograms_[i]->evaluate();
+    if (holdsForAWhile_)
+        heldThrough_ = dayComparisons_.sameThrough(time.day);
 }
 
 } // namespace sorvane

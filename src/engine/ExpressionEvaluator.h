@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/ClockComparisons.h"
 #include "engine/ComponentDefinition.h"
 #include "engine/ComponentEvaluator.h"
 #include "engine/FormulaProgram.h"
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,6 +30,10 @@ public:
 
     // True unless a formula reads `day` or `t` (`dt` is the same in every step).
     bool outputsFollowInputs() const override { return !readsTheClock_; }
+    // True when the formulas read the clock only as `day` compared with numbers: the outputs
+    // then hold until the day reaches the next of those numbers.
+    bool outputsHoldForAWhile() const override { return holdsForAWhile_; }
+    double heldThrough() const override { return heldThrough_; }
     void evaluate(std::span<const double> inputs, std::span<double> outputs,
                   std::span<double> state, const StepTime& time, const CellPlace& place) override;
     bool evaluatesInPlace() const override { return true; }
@@ -50,6 +56,9 @@ private:
     std::vector<const FormulaProgram*> allPrograms_;
     std::vector<QString> outputPaths_;
     bool readsTheClock_ = false;
+    bool holdsForAWhile_ = false;
+    ClockComparisons dayComparisons_; // every formula's, when `holdsForAWhile_`
+    double heldThrough_ = -std::numeric_limits<double>::infinity();
 };
 
 } // namespace sorvane

@@ -151,11 +151,17 @@ void ModelInstance::notFinite(std::size_t component, std::size_t output, double 
                           .arg(value));
 }
 
-void ModelInstance::stepCell(CellBlockState& state, uint32_t local, const StepTime& time,
+ModelInstance::CellView ModelInstance::viewOf(CellBlockState& state, uint32_t local) const {
+    return {state.values.data() + std::size_t(local) * state.slotCount,
+            state.state.data() + std::size_t(local) * stateSize_,
+            CellPlace{state.run, state.firstCell + local, local}};
+}
+
+void ModelInstance::stepCell(const CellView& cell, const StepTime& time,
                              const std::vector<Slot>& components) {
-    double* const values = state.values.data() + std::size_t(local) * state.slotCount;
-    double* const cellState = state.state.data() + std::size_t(local) * stateSize_;
-    const CellPlace place{state.run, state.firstCell + local, local};
+    double* const values = cell.values;
+    double* const cellState = cell.cellState;
+    const CellPlace& place = cell.place;
     // Read once into locals: the compiler must assume an evaluator's call may change members.
     double* const inputs = inputs_.data();
     double* const outputs = outputs_.data();
@@ -220,7 +226,7 @@ void ModelInstance::stepCells(CellBlockState& state, const StepTime& time) {
     const std::vector<Slot>& components = state.nextStep == 0 ? evaluators_ : unsettled_;
     for (uint32_t c = 0; c < state.cells; ++c) {
         try {
-            stepCell(state, c, time, components);
+            stepCell(viewOf(state, c), time, components);
         } catch (const EngineError&) {
             failedCell_ = c;
             throw;
@@ -232,7 +238,9 @@ void ModelInstance::step(CellBlockState& state, const StepTime& time) {
     stepCells(state, time);
 }
 
-StepStretch::End ModelInstance::stepThrough(CellBlockState& state, const StepStretch& stretch) {
+template <class StepAll>
+StepStretch::End ModelInstance::stepsOfStretch(CellBlockState& state, const StepStretch& stretch,
+                                               StepAll stepAll) {
     // The steps' loop is here rather than around a call for each step: a small model's step
     // costs little more than such a call.
     const double stepsPerDay = stretch.stepsPerDay;
@@ -245,13 +253,30 @@ StepStretch::End ModelInstance::stepThrough(CellBlockState& state, const StepStr
         // The next step's time is divided out before this step is taken, so that the division
         // goes on while the step does.
         const double nextT = double(state.nextStep + 1) / stepsPerDay;
-        stepCells(state, StepTime{stretch.firstDay + t, t, stretch.dt});
+        stepAll(StepTime{stretch.firstDay + t, t, stretch.dt});
         t = nextT;
         // A relaxed store by the one thread that steps this state: a plain move, no contention.
         if (stretch.stepsDone)
             stretch.stepsDone->store(state.nextStep + 1, std::memory_order_relaxed);
     }
     return StepStretch::End::Done;
+}
+
+StepStretch::End ModelInstance::stepThrough(CellBlockState& state, const StepStretch& stretch) {
+    if (state.cells != 1)
+        return stepsOfStretch(state, stretch,
+                              [&](const StepTime& time) { stepCells(state, time); });
+    // A model of one cell, the usual sweep's: where its numbers lie is worked out once for the
+    // stretch rather than at every step.
+    const CellView cell = viewOf(state, 0);
+    return stepsOfStretch(state, stretch, [&](const StepTime& time) {
+        try {
+            stepCell(cell, time, state.nextStep == 0 ? evaluators_ : unsettled_);
+        } catch (const EngineError&) {
+            failedCell_ = 0;
+            throw;
+        }
+    });
 }
 
 } // namespace sorvane

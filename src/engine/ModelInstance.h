@@ -47,7 +47,8 @@ public:
     // output slots still hold what it gave then, since nothing else writes them. Most inputs
     // hold still for many steps (a swept setting for a whole run, a daily value for a day's
     // steps), so this spares most of such components' work. A component whose outputs hold for
-    // a while (a day's weather) is spared in the same way until that while is over.
+    // a while (a day's weather, a formula that compares the day with numbers) is spared in the
+    // same way until that while is over.
     //
     // Inputs change only when the component that computes them gives another value, to the bit:
     // such a component marks its spared readers in the cell as due, and a step looks at nothing
@@ -94,12 +95,21 @@ private:
         const uint32_t* readerFlags = nullptr;
         uint32_t index = 0; // in evaluation order
     };
-    // Inlined into `step`: a call for every cell and step cost more than a small model's step.
-    // `step`, inlined into `stepThrough`.
+    // Where one cell's numbers lie in a state: the same for every step of a stretch.
+    struct CellView {
+        double* values = nullptr;
+        double* cellState = nullptr;
+        CellPlace place;
+    };
+    CellView viewOf(CellBlockState& state, uint32_t local) const;
+    // Inlined into `step` and `stepThrough`: a call for every cell and step cost more than a
+    // small model's step.
     [[gnu::always_inline]] inline void stepCells(CellBlockState& state, const StepTime& time);
-    [[gnu::always_inline]] inline void stepCell(CellBlockState& state, uint32_t local,
-                                                const StepTime& time,
+    [[gnu::always_inline]] inline void stepCell(const CellView& cell, const StepTime& time,
                                                 const std::vector<Slot>& components);
+    template <class StepAll>
+    [[gnu::always_inline]] inline StepStretch::End
+    stepsOfStretch(CellBlockState& state, const StepStretch& stretch, StepAll stepAll);
     [[noreturn]] void notFinite(std::size_t component, std::size_t output, double value,
                                 const StepTime& time) const;
 

@@ -3,6 +3,7 @@
 #include "support/DeepModel.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,69 @@ TEST(TarnelResults, FormulasOfTheirInputsFollowEveryChangeDownAChain) {
         // Formulas of the swept setting alone: worked out in each run's first step, kept after.
         EXPECT_EQ(field(line, column("thrice")), 3 * k);
         EXPECT_EQ(field(line, column("more")), 3 * k + 1);
+    }
+}
+
+// A formula that reads the day only by comparing it with numbers is not evaluated again until the
+// day reaches the next of them: every step gives what evaluating it would, at thresholds on a
+// step and between steps, for ==, != and comparisons either way round, with a formula reading it
+// downstream and a swept setting that changes between runs. The reference formulas read `day * 1`,
+// which is the same number but not a plain comparison, so they are evaluated at every step.
+TEST(TarnelResults, FormulasComparingTheDayGiveAtEveryStepWhatEvaluatingGives) {
+    EngineScratch scratch;
+    const std::vector<std::pair<QString, QString>> formulas = {
+        {QStringLiteral("window"), QStringLiteral("DAY >= 2.25 && DAY < 3.6 ? a * 10 : a")},
+        {QStringLiteral("onStep"), QStringLiteral("DAY == 2.5")},
+        {QStringLiteral("offStep"), QStringLiteral("DAY != 3")},
+        {QStringLiteral("mirrored"), QStringLiteral("3.1 >= DAY")},
+        {QStringLiteral("nested"), QStringLiteral("DAY > 2 ? (DAY < 4) * a : -a")},
+    };
+    const auto outputs = [&](const QString& suffix, const QString& day) {
+        std::vector<std::vector<std::pair<QString, QString>>> list;
+        for (const auto& [name, formula] : formulas)
+            list.push_back(recorded(name + suffix, QString(formula).replace("DAY", day)));
+        return list;
+    };
+    ModelText model;
+    model
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("w"), QStringLiteral("W"),
+                   {{QStringLiteral("a"), QStringLiteral("1")}}, outputs(QString(), "day"))
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("ref"), QStringLiteral("Ref"),
+                   {{QStringLiteral("a"), QString()}}, outputs(QStringLiteral("Ref"), "day * 1"))
+        .component(QStringLiteral("QXEXPRESSION"), QStringLiteral("r"), QStringLiteral("R"),
+                   {{QStringLiteral("h"), QString()}, {QStringLiteral("g"), QString()}},
+                   {recorded(QStringLiteral("reader"), QStringLiteral("2 * h")),
+                    recorded(QStringLiteral("readerRef"), QStringLiteral("2 * g"))})
+        .wire(QStringLiteral("ref.a"), QStringLiteral("w.a"))
+        .wire(QStringLiteral("r.h"), QStringLiteral("w.window"))
+        .wire(QStringLiteral("r.g"), QStringLiteral("ref.windowRef"));
+    SimulationText sim;
+    sim.stepsPerDay = QStringLiteral("4");
+    sim.runLength = QStringLiteral("5");
+    sim.startDay = QStringLiteral("2001-01-01 00:00:00 +0000");
+    sim.stepper(QStringLiteral("/World/W/a"), QStringLiteral("1"), QStringLiteral("1"),
+                QStringLiteral("2"));
+    const TarnelRun run = scratch.run(model, sim, {QStringLiteral("TARNEL_THREADS=1")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    const auto lines = readResults();
+    ASSERT_GT(lines.size(), 2u * 4 * 4);
+    const auto column = [&](const QString& label) { return int(lines[0].indexOf(label)); };
+    std::vector<std::pair<QString, QString>> pairs = {
+        {QStringLiteral("reader"), QStringLiteral("readerRef")}};
+    for (const auto& [name, formula] : formulas)
+        pairs.emplace_back(name, name + QStringLiteral("Ref"));
+    for (const auto& [held, evaluated] : pairs) {
+        SCOPED_TRACE(held.toStdString());
+        ASSERT_GE(column(held), 0);
+        ASSERT_GE(column(evaluated), 0);
+        QSet<QString> seen;
+        for (std::size_t r = 1; r < lines.size(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(lines[r][column(held)], lines[r][column(evaluated)]);
+            seen.insert(lines[r][column(held)]);
+        }
+        EXPECT_GE(seen.size(), 2) << "the formula never changed: the test shows nothing";
     }
 }
 
