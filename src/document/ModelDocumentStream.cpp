@@ -1,19 +1,13 @@
 #include "document/ModelDocumentStream.h"
 
 #include "document/ModelReader.h"
+#include "document/SharedTexts.h"
 
+#include <limits>
 #include <string>
-#include <unordered_map>
 
 namespace sorvane {
 namespace {
-
-// A present text: empty, not null, when it holds nothing, as the document tree gives it.
-QString presentText(std::string_view utf8) {
-    if (utf8.empty())
-        return QString(QLatin1String(""));
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 const XmlStreamHandler::Attribute* find(std::span<const XmlStreamHandler::Attribute> attributes,
                                         std::string_view name) {
@@ -116,12 +110,7 @@ private:
 
     // The few texts a model repeats on every object (classes, attribute and relationship names)
     // are made once and shared.
-    QString shared(std::string_view utf8) {
-        auto it = texts_.find(utf8);
-        if (it == texts_.end())
-            it = texts_.emplace(utf8, presentText(utf8)).first;
-        return it->second;
-    }
+    QString shared(std::string_view utf8) { return names_.text(utf8); }
 
     // A short attribute text, shared with the objects before that had the same one ("2", "YES",
     // a formula every output repeats): most of a model's texts, which each made a string of
@@ -129,29 +118,15 @@ private:
     // texts does not keep a second copy of them all.
     QString sharedValue(std::string_view utf8) {
         static constexpr std::size_t longestShared = 64;
-        static constexpr std::size_t mostShared = 4096;
         if (utf8.size() > longestShared)
             return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-        if (auto it = values_.find(utf8); it != values_.end())
-            return it->second;
-        QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-        if (values_.size() < mostShared)
-            values_.emplace(utf8, text);
-        return text;
+        return values_.text(utf8);
     }
-
-    // Looked up by view, without making a string for each look-up.
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const {
-            return std::hash<std::string_view>{}(text);
-        }
-    };
 
     const std::function<bool(const ModelObjectPieces&)>& take_;
     ModelObjectPieces pieces_;
-    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> texts_;
-    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> values_;
+    SharedTexts names_{std::numeric_limits<std::size_t>::max()};
+    SharedTexts values_{4096};
     QString text_;     // the text of the attribute being read, from the nodes ended so far
     std::string node_; // the bytes of its text node being read
     int depth_ = 0;

@@ -43,8 +43,21 @@ ModelNode* ModelNode::appendChild(std::unique_ptr<ModelNode> node) {
 
 void ModelNode::sortChildren(
     const std::function<bool(const ModelNode&, const ModelNode&)>& before) {
-    std::stable_sort(children_.begin(), children_.end(),
-                     [&](const auto& a, const auto& b) { return before(*a, *b); });
+    // A component's few outputs are sorted in place: a stable sort's buffer would cost more than
+    // the sort of a handful.
+    constexpr size_t kSortedInPlace = 16;
+    if (children_.size() <= kSortedInPlace) {
+        for (size_t i = 1; i < children_.size(); ++i) {
+            std::unique_ptr<ModelNode> moving = std::move(children_[i]);
+            size_t j = i;
+            for (; j > 0 && before(*moving, *children_[j - 1]); --j)
+                children_[j] = std::move(children_[j - 1]);
+            children_[j] = std::move(moving);
+        }
+    } else {
+        std::stable_sort(children_.begin(), children_.end(),
+                         [&](const auto& a, const auto& b) { return before(*a, *b); });
+    }
     for (size_t i = 0; i < children_.size(); ++i)
         children_[i]->row_ = static_cast<int>(i);
 }

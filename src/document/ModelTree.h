@@ -1,26 +1,14 @@
 #pragma once
 
+#include "document/ModelIdIndex.h"
 #include "document/ModelNode.h"
 
-#include <QHash>
 #include <QString>
-#include <QStringView>
 
 #include <memory>
 #include <vector>
 
 namespace sorvane {
-
-// An object's id as a key of the tree's index. Hashed with Qt's string hash left unseeded: the
-// seeded one runs about a hundred nanoseconds a call on some machines, which for a large model's
-// ids and the links naming them is a good part of its build.
-struct ModelIdKey {
-    QStringView id;
-    friend bool operator==(ModelIdKey a, ModelIdKey b) noexcept { return a.id == b.id; }
-};
-inline size_t qHash(ModelIdKey key, size_t) noexcept {
-    return qHash(key.id, 0);
-}
 
 // A built model tree. It owns every node made from the model document, including the root
 // level (never shown) and components that hang nowhere; what the outline shows is
@@ -40,8 +28,8 @@ public:
     // The component or port node made for the object with this id (the last one made, when ids
     // repeat); null when there is none.
     ModelNode* nodeWithId(const QString& id) const {
-        const auto it = indexById_.constFind(ModelIdKey{id});
-        return it == indexById_.cend() ? nullptr : nodes_[static_cast<size_t>(*it)];
+        const int position = indexById_.find(ids_, id);
+        return position < 0 ? nullptr : nodes_[static_cast<size_t>(position)];
     }
     bool isEmpty() const { return topLevel_.empty(); }
 
@@ -49,11 +37,10 @@ private:
     friend class ModelTreeBuilder;
     std::vector<std::unique_ptr<ModelNode>> unparented_; // nodes that are nobody's child
     std::vector<ModelNode*> topLevel_;
-    // Every node made from an object, in file order, with its object's id; the index's keys view
-    // the ids kept here, so they live as long as the index.
+    // Every node made from an object, in file order, with its object's id.
     std::vector<ModelNode*> nodes_;
     std::vector<QString> ids_;
-    QHash<ModelIdKey, int> indexById_;
+    ModelIdIndex indexById_; // positions in nodes_ and ids_
     ModelNode* root_ = nullptr;
 };
 

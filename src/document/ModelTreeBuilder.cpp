@@ -2,6 +2,7 @@
 
 #include "common/Log.h"
 #include "document/ModelDocumentStream.h"
+#include "document/ModelNodeObject.h"
 #include "document/ModelObjectReader.h"
 #include "document/ModelPaths.h"
 
@@ -14,13 +15,8 @@
 namespace sorvane {
 namespace {
 
-const QString kClass = QStringLiteral("class");
-const QString kId = QStringLiteral("id");
 const QString kName = QStringLiteral("name");
 const QString kVarid = QStringLiteral("varid");
-const QString kType = QStringLiteral("type");
-const QString kTargets = QStringLiteral("targets");
-const QString kRelationships = QStringLiteral("relationships");
 const QString kInputs = QStringLiteral("inputs");
 const QString kOutputs = QStringLiteral("outputs");
 
@@ -94,7 +90,7 @@ public:
     void reserve(size_t objects) {
         tree_.nodes_.reserve(objects);
         tree_.ids_.reserve(objects);
-        tree_.indexById_.reserve(static_cast<qsizetype>(objects));
+        tree_.indexById_.reserve(objects);
         links_.reserve(objects);
         setParent_.reserve(objects);
         setTop_.reserve(objects);
@@ -113,28 +109,21 @@ public:
             failed_ = true;
             return false;
         }
-        QVariantMap object;
-        object.insert(kClass, pieces.type);
-        if (!pieces.id.isNull())
-            object.insert(kId, pieces.id);
-        for (const ModelObjectPieces::Attribute& attribute : pieces.attributes)
-            object.insert(attribute.name, attribute.text); // a later one wins
-        if (!object.contains(kName))
-            object.insert(kName, pieces.type);
-
+        const std::uint32_t idHash = ModelIdIndex::hashOf(pieces.id);
+        tree_.indexById_.prefetch(idHash); // there by the time the node is made
         Links links;
         links.classIndex = classIndex;
-        if (isPortClassIndex(classIndex))
-            object.insert(kRelationships, portRelationships(pieces));
-        else
+        const bool port = isPortClassIndex(classIndex);
+        if (!port)
             componentLinks(pieces, links);
+        QVariantMap object = objects_.make(pieces, port);
         const bool rootLike = classIndex == kLevelIndex && links.parent.isNull();
 
         const int index = static_cast<int>(tree_.nodes_.size());
         ModelNode* node = new ModelNode(std::move(object));
         tree_.nodes_.push_back(node);
         tree_.ids_.push_back(pieces.id);
-        tree_.indexById_.insert(ModelIdKey{tree_.ids_.back()}, index); // a later one wins
+        tree_.indexById_.insert(tree_.ids_, index, idHash); // a later one wins
         links_.push_back(std::move(links));
         setParent_.push_back(index);
         setTop_.push_back(index);
@@ -185,20 +174,6 @@ private:
         }
     }
 
-    // A port keeps its relationships, for the engine's wiring.
-    static QVariantMap portRelationships(const ModelObjectPieces& pieces) {
-        QVariantMap relationships;
-        for (const ModelObjectPieces::Relationship& r : pieces.relationships) {
-            QVariantMap entry;
-            if (!r.type.isNull())
-                entry.insert(kType, r.type);
-            if (!r.idrefs.isNull())
-                entry.insert(kTargets, splitIdrefs(r.idrefs));
-            relationships.insert(r.name, entry); // a later one wins
-        }
-        return relationships;
-    }
-
     // Calls `visit` with each id of an "idrefs" text, as splitIdrefs splits it, until it returns
     // false; false then.
     template <typename Visit> static bool forEachId(const QString& idrefs, Visit visit) {
@@ -224,7 +199,46 @@ private:
         return blank < 0 ? QStringView(idrefs) : QStringView(idrefs).left(blank);
     }
 
+    // The made indices of the nodes the links name, in the order linkNodes meets them (-1 for an
+    // id no object has). Looked up a few dozen at a time, every slot of a batch asked for before
+    // the first is read, so that the look-ups wait for memory side by side.
+    std::vector<int> resolveLinks() const {
+        std::vector<int> resolved;
+        resolved.reserve(tree_.nodes_.size());
+        struct Pending {
+            QStringView id;
+            std::uint32_t hash;
+        };
+        std::array<Pending, 32> batch;
+        size_t pending = 0;
+        const auto lookUp = [&] {
+            for (size_t i = 0; i < pending; ++i)
+                resolved.push_back(tree_.indexById_.find(tree_.ids_, batch[i].id, batch[i].hash));
+            pending = 0;
+        };
+        const auto ask = [&](QStringView id) {
+            const std::uint32_t hash = ModelIdIndex::hashOf(id);
+            tree_.indexById_.prefetch(hash);
+            batch[pending++] = {id, hash};
+            if (pending == batch.size())
+                lookUp();
+            return true;
+        };
+        for (const Links& links : links_) {
+            if (isPortClassIndex(links.classIndex))
+                continue;
+            if (links.classIndex == kLevelIndex)
+                forEachId(links.children, ask);
+            forEachId(links.inputs, ask);
+            forEachId(links.outputs, ask);
+        }
+        lookUp();
+        return resolved;
+    }
+
     bool linkNodes() {
+        const std::vector<int> resolved = resolveLinks();
+        const int* next = resolved.data();
         for (size_t m = 0; m < tree_.nodes_.size(); ++m) {
             ModelNode& node = *tree_.nodes_[m];
             const Links& links = links_[m];
@@ -236,13 +250,14 @@ private:
             const QString children = level ? links.children : QString();
             node.reserveChildren(idCount(children) + 2);
             const int owner = static_cast<int>(m);
-            if (!attach(node, owner, children))
+            if (!attach(node, owner, children, next))
                 return false;
             ModelNode* inputs = node.appendChild(groupNode(kInputs));
             ModelNode* outputs = node.appendChild(groupNode(kOutputs));
             inputs->reserveChildren(idCount(links.inputs));
             outputs->reserveChildren(idCount(links.outputs));
-            if (!attach(*inputs, owner, links.inputs) || !attach(*outputs, owner, links.outputs))
+            if (!attach(*inputs, owner, links.inputs, next) ||
+                !attach(*outputs, owner, links.outputs, next))
                 return false;
             if (outputs->childCount() > 1)
                 outputs->sortChildren(byVarid);
@@ -274,10 +289,11 @@ private:
         return rep;
     }
 
-    // `owner` is the made index of `parent`, or of the component whose group `parent` is.
-    bool attach(ModelNode& parent, int owner, const QString& idrefs) {
+    // `owner` is the made index of `parent`, or of the component whose group `parent` is; `next`
+    // the made index resolveLinks found for the first of the ids.
+    bool attach(ModelNode& parent, int owner, const QString& idrefs, const int*& next) {
         return forEachId(idrefs, [&](QStringView id) {
-            const int childIndex = tree_.indexById_.value(ModelIdKey{id}, -1);
+            const int childIndex = *next++;
             if (childIndex < 0) {
                 failure_ = QStringLiteral("Failure to find child node");
                 return false;
@@ -326,6 +342,7 @@ private:
     }
 
     ModelTree tree_;             // filled as the objects come; owns its nodes only once handed over
+    ModelNodeObject objects_;    // makes each node's represented object
     std::vector<Links> links_;   // by made index
     std::vector<int> setParent_; // union-find links between made indices
     std::vector<int> setTop_;    // for a set's representative: the made index of its tree's top

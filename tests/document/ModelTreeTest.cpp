@@ -1,3 +1,4 @@
+#include "document/ModelIdIndex.h"
 #include "document/ModelPaths.h"
 #include "document/ModelTreeBuilder.h"
 #include "results/DependentVariableList.h"
@@ -426,3 +427,179 @@ INSTANTIATE_TEST_SUITE_P(
                    kUtf8 + "<database><object type=\"QXWIDGET\" id=\"x\"/><object>",
                    ModelTreeBuild::Outcome::GivenNothing}),
     [](const auto& info) { return std::string(info.param.label); });
+
+namespace {
+
+struct ObjectCase {
+    const char* id;
+    QVariantMap object; // the node's represented object
+};
+
+QVariantMap relationship(const char* type, const QStringList& targets) {
+    QVariantMap entry{{"targets", targets}};
+    if (type)
+        entry.insert("type", type);
+    return entry;
+}
+
+} // namespace
+
+// Each node's represented object is what inserting the object's texts one by one gives, however
+// many objects before it had the same keys or the same relationships, and one node's object
+// changes without the others.
+TEST(ModelTree, RepresentedObjectsAreTheObjectsTexts) {
+    QByteArray xml = kUtf8 + "<database>\n"
+                             "<object type=\"QXLEVEL\" id=\"w\"><relationship name=\"children\" "
+                             "idrefs=\"c d\"/></object>\n";
+    const auto component = [&](const char* id, const QByteArray& parts) {
+        xml += "<object type=\"QXEXPRESSION\" id=\"" + QByteArray(id) + "\">" + parts +
+               "<relationship name=\"parent\" idrefs=\"w\"/></object>\n";
+    };
+    const auto port = [&](const char* type, const char* id, const QByteArray& parts) {
+        xml += "<object type=\"" + QByteArray(type) + "\" id=\"" + QByteArray(id) + "\">" + parts +
+               "</object>\n";
+    };
+    const QByteArray toC = "<relationship name=\"parent\" type=\"1/1\" idrefs=\"c\"/>";
+    component("c", "<attribute name=\"name\">Pump</attribute><attribute name=\"b\">1</attribute>");
+    component("d", "<attribute name=\"b\">2</attribute><attribute name=\"name\">Tank</attribute>"
+                   "<attribute name=\"b\">3</attribute><attribute name=\"class\">X</attribute>"
+                   "<attribute name=\"id\">e</attribute>");
+    port("QXINPUT", "i1", "<attribute name=\"name\">rate</attribute>" + toC);
+    port("QXINPUT", "i2", "<attribute name=\"name\">load</attribute>" + toC);
+    port("QXOUTPUT", "o1",
+         "<attribute name=\"name\">flow</attribute><attribute name=\"relationships\">r"
+         "</attribute>" +
+             toC);
+    port("QXOUTPUT", "o2",
+         "<relationship name=\"parent\" idrefs=\"c\"/><relationship name=\"to\" type=\"\" "
+         "idrefs=\"\"/><relationship name=\"to\" type=\"0/0\" idrefs=\"a  b\"/>");
+    port("QXOUTPUT", "o3", "<relationship name=\"parent\" type=\"1/1\" idrefs=\"c d\"/>");
+    // An empty type is kept, an absent one left out.
+    port("QXOUTPUT", "o4", "<relationship name=\"parent\" type=\"\" idrefs=\"c d\"/>");
+    port("QXOUTPUT", "o5", "<relationship name=\"parent\" idrefs=\"c d\"/>");
+    // More kinds of object than any model has, each its own keys.
+    for (int k = 0; k < 80; ++k)
+        component(("k" + QByteArray::number(k)).constData(),
+                  "<attribute name=\"key" + QByteArray::number(k) + "\">v</attribute>");
+    xml += "</database>\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("model.xml");
+    ASSERT_TRUE(test::writeTestFile(path, xml));
+
+    const QVariantMap toCEntry{{"parent", relationship("1/1", {"c"})}};
+    const std::vector<ObjectCase> cases = {
+        {"c", {{"class", "QXEXPRESSION"}, {"id", "c"}, {"name", "Pump"}, {"b", "1"}}},
+        {"d", {{"class", "X"}, {"id", "e"}, {"name", "Tank"}, {"b", "3"}}},
+        {"i1", {{"class", "QXINPUT"}, {"id", "i1"}, {"name", "rate"}, {"relationships", toCEntry}}},
+        {"i2", {{"class", "QXINPUT"}, {"id", "i2"}, {"name", "load"}, {"relationships", toCEntry}}},
+        {"o1",
+         {{"class", "QXOUTPUT"}, {"id", "o1"}, {"name", "flow"}, {"relationships", toCEntry}}},
+        {"o2",
+         {{"class", "QXOUTPUT"},
+          {"id", "o2"},
+          {"name", "QXOUTPUT"},
+          {"relationships", QVariantMap{{"parent", relationship(nullptr, {"c"})},
+                                        {"to", relationship("0/0", {"a", "", "b"})}}}}},
+        {"o3",
+         {{"class", "QXOUTPUT"},
+          {"id", "o3"},
+          {"name", "QXOUTPUT"},
+          {"relationships", QVariantMap{{"parent", relationship("1/1", {"c", "d"})}}}}},
+        {"o4",
+         {{"class", "QXOUTPUT"},
+          {"id", "o4"},
+          {"name", "QXOUTPUT"},
+          {"relationships", QVariantMap{{"parent", relationship("", {"c", "d"})}}}}},
+        {"o5",
+         {{"class", "QXOUTPUT"},
+          {"id", "o5"},
+          {"name", "QXOUTPUT"},
+          {"relationships", QVariantMap{{"parent", relationship(nullptr, {"c", "d"})}}}}},
+        {"k0", {{"class", "QXEXPRESSION"}, {"id", "k0"}, {"name", "QXEXPRESSION"}, {"key0", "v"}}},
+        {"k79",
+         {{"class", "QXEXPRESSION"}, {"id", "k79"}, {"name", "QXEXPRESSION"}, {"key79", "v"}}},
+    };
+    const XmlDocument document = XmlDocument::parseFile(path);
+    ASSERT_TRUE(document);
+    for (const bool streamed : {true, false}) {
+        SCOPED_TRACE(streamed ? "streamed" : "parsed");
+        ModelTreeBuild build = streamed ? ModelTreeBuilder::fromModelDocument(path)
+                                        : ModelTreeBuilder::fromXml(document);
+        ASSERT_TRUE(build.built()) << build.failure.toStdString();
+        for (const ObjectCase& c : cases) {
+            SCOPED_TRACE(c.id);
+            const ModelNode* node = build.tree.nodeWithId(c.id);
+            ASSERT_TRUE(node);
+            EXPECT_EQ(node->representedObject(), c.object);
+        }
+        ModelNode* rate = build.tree.nodeWithId("i1");
+        QVariantMap changed = rate->representedObject().value("relationships").toMap();
+        changed.insert("extra", QVariantMap());
+        rate->representedObject().insert("relationships", changed);
+        rate->representedObject().insert("name", "speed");
+        EXPECT_EQ(build.tree.nodeWithId("i2")->representedObject(), cases[3].object);
+        EXPECT_EQ(build.tree.nodeWithId("o1")->representedObject(), cases[4].object);
+    }
+}
+
+// The index finds every id it was given, the later node of a repeated id, and nothing else,
+// also once it has grown far beyond the room reserved for it.
+TEST(ModelIdIndex, FindsEachIdsLastNode) {
+    ModelIdIndex index;
+    index.reserve(4);
+    std::vector<QString> ids;
+    for (int i = 0; i < 5000; ++i) {
+        ids.push_back(i % 1000 == 7 ? QStringLiteral("again") : "n" + QString::number(i));
+        index.insert(ids, i);
+    }
+    ids.push_back(QString());
+    index.insert(ids, 5000);
+    for (const auto& [id, position] : std::vector<std::pair<QString, int>>{
+             {"n0", 0}, {"n4999", 4999}, {"again", 4007}, {"", 5000}, {"n7", -1}, {"n", -1}}) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(index.find(ids, id), position);
+    }
+    EXPECT_EQ(ModelIdIndex().find(ids, QStringLiteral("n0")), -1);
+}
+
+// A component's outputs go in "varid" text order, equal texts in their listed order and outputs
+// without one last, however many the component has.
+TEST(ModelTree, OutputsGoInVaridOrderAtAnyCount) {
+    for (const int count : {2, 5, 16, 17, 40}) {
+        SCOPED_TRACE(count);
+        QByteArray xml = kUtf8 + "<database><object type=\"QXLEVEL\" id=\"w\"><relationship "
+                                 "name=\"children\" idrefs=\"c\"/></object>";
+        QByteArray outputs;
+        QByteArray ports;
+        // Varids "3", "2", "1", none, "3", ... repeating: each text many times over.
+        QList<std::pair<int, QString>> expected; // (varid rank, name) in listed order
+        for (int o = 0; o < count; ++o) {
+            const int kind = o % 4;
+            const QByteArray id = "o" + QByteArray::number(o);
+            outputs += (o ? " " : "") + id;
+            ports += "<object type=\"QXOUTPUT\" id=\"" + id + "\"><attribute name=\"name\">" + id +
+                     "</attribute>" +
+                     (kind == 3 ? QByteArray()
+                                : "<attribute name=\"varid\">" + QByteArray::number(3 - kind) +
+                                      "</attribute>") +
+                     "</object>";
+            expected.append({kind == 3 ? 4 : 3 - kind, QString::fromLatin1(id)});
+        }
+        xml += "<object type=\"QXEXPRESSION\" id=\"c\"><relationship name=\"parent\" "
+               "idrefs=\"w\"/><relationship name=\"outputs\" idrefs=\"" +
+               outputs + "\"/></object>" + ports + "</database>";
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList names;
+        for (const auto& [rank, name] : expected)
+            names << name;
+        const XmlDocument document = XmlDocument::parse(xml);
+        ASSERT_TRUE(document);
+        const ModelTreeBuild build = ModelTreeBuilder::fromXml(document);
+        ASSERT_TRUE(build.built()) << build.failure.toStdString();
+        EXPECT_EQ(outline(build.tree), "QXEXPRESSION(inputs outputs(" + names.join(' ') + "))");
+        const ModelNode* group = build.tree.nodeWithId("c")->group("outputs");
+        for (int row = 0; row < group->childCount(); ++row)
+            EXPECT_EQ(group->child(row)->row(), row);
+    }
+}
