@@ -279,11 +279,7 @@ void BM_BuildAgainstParse(benchmark::State& state) {
     }
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using sorvane::bench::median;
 
 // Reading, building and freeing the tree of the 50,000 levels, deep or flat.
 void BM_LevelsTree(benchmark::State& state) {
