@@ -309,12 +309,7 @@ void BM_NativeOneCore(benchmark::State& state) {
     }
 }
 
-// The engine's small sweep on one core against the plain C++ model, as pairs timed back to back
-// in processor time, the first of the two taking turns, on the core this process is on. Here a
-// core's speed moves by a third from one stretch of seconds to the next (other machines share
-// the host), so the best of each side timed apart, seconds from each other, moved the ratio
-// between 1.37 and 1.96 from one run to the next; a pair shares what the core does in that
-// second.
+// The ratios of pairs timed back to back, one a pair, and the figure they give: their median.
 struct PairedRatio {
     std::vector<double> ratios;
     double median() const { return sorvane::bench::median(ratios); }
@@ -344,6 +339,12 @@ private:
     cpu_set_t before_{};
 };
 
+// The engine's small sweep on one core against the plain C++ model, as pairs timed back to back
+// in processor time, the first of the two taking turns, on the core this process is on. Here a
+// core's speed moves by a third from one stretch of seconds to the next (other machines share
+// the host), so the best of each side timed apart, seconds from each other, moved the ratio
+// between 1.37 and 1.96 from one run to the next; a pair shares what the core does in that
+// second.
 PairedRatio engineAgainstNative() {
     const NativeInsectSweep native;
     const OnThisCore pinned;
@@ -415,6 +416,16 @@ ChildTiming childSweep(unsigned processes, unsigned threads, const QString& swee
     return timing;
 }
 
+// The egg values of a sweep grown from one of `eggValues` that took `trial` seconds, to take at
+// least `seconds`, in whole rows of 16 as `eggValuesFor` gives them; unchanged when it did.
+// Sized from the small sweep on one core, a sweep can come out shorter on several (they share
+// one core's work less than perfectly), or after a quicker moment of the machine's.
+int grownToTake(double seconds, int eggValues, double trial) {
+    if (trial >= seconds)
+        return eggValues;
+    return int(16 * std::ceil(eggValues * seconds / trial / 16));
+}
+
 // The runs, a multiple of the small sweep's 256, that take at least `seconds` on `threads`
 // cores if they shared one core's work perfectly: the sweep takes at least that long.
 int eggValuesFor(double seconds, unsigned threads, double smallOneCore) {
@@ -454,12 +465,11 @@ void reportMpiSweeps(double smallOneCore) {
         int eggValues = eggValuesFor(seconds, std::min(threads, cores()), smallOneCore);
         QString document =
             sweepDocument(QStringLiteral("mpi-%1.sorvane").arg(processes), eggValues);
-        // Sized from the small sweep on one core, the sweep can come out shorter on several
-        // (they share one core's work less than perfectly): grown once from a first run, so
-        // that one process takes at least the time asked for.
-        const double trial = childSweep(0, threads, document, 16.0 * eggValues).seconds;
-        if (trial < seconds) {
-            eggValues = int(std::ceil(eggValues * seconds / trial));
+        // Grown once from a first run, so that one process takes at least the time asked for.
+        const int grown = grownToTake(seconds, eggValues,
+                                      childSweep(0, threads, document, 16.0 * eggValues).seconds);
+        if (grown != eggValues) {
+            eggValues = grown;
             document = sweepDocument(QStringLiteral("mpi-%1.sorvane").arg(processes), eggValues);
         }
         const double runs = 16.0 * eggValues;
@@ -469,7 +479,7 @@ void reportMpiSweeps(double smallOneCore) {
         // each side apart could pair a quiet minute with a busy one.
         ChildTiming alone;
         ChildTiming job;
-        std::vector<double> ratios;
+        PairedRatio rounds;
         double launch = 1e30;
         for (int round = 0; round < scaled(3, 1); ++round) {
             ChildTiming a;
@@ -485,16 +495,13 @@ void reportMpiSweeps(double smallOneCore) {
                 a = childSweep(0, threads, document, runs);
                 requireSameRows(jobRows, "an MPI job");
             }
-            ratios.push_back(j.seconds / a.seconds);
+            rounds.ratios.push_back(j.seconds / a.seconds);
             alone.seconds = std::min(alone.seconds, a.seconds);
             job.seconds = std::min(job.seconds, j.seconds);
             job.bytesPerRun = j.bytesPerRun;
             launch = std::min(launch, childSweep(processes, 2, launchDocument, 16).seconds -
                                           childSweep(0, threads, launchDocument, 16).seconds);
         }
-        std::sort(ratios.begin(), ratios.end());
-        const std::size_t n = ratios.size();
-        const double ratio = sorvane::bench::median(ratios);
         std::printf("engine sweep over MPI: %.0f runs, %u processes x 2 threads %.2f s, one "
                     "process x %u threads %.2f s (the best of each); the launcher takes %.2f s "
                     "to start the job (%.3f x without it); %.0f bytes sent a run\n",
@@ -506,9 +513,9 @@ void reportMpiSweeps(double smallOneCore) {
         ::getloadavg(load, 1);
         char detail[128];
         std::snprintf(detail, sizeof detail,
-                      "median of %zu rounds (%.2f to %.2f); the machine's load %.1f", n,
-                      ratios.front(), ratios.back(), load[0]);
-        reportGoal(what.c_str(), ratio, 1.1, true, detail);
+                      "median of %zu rounds (%.2f to %.2f); the machine's load %.1f",
+                      rounds.ratios.size(), rounds.lowest(), rounds.highest(), load[0]);
+        reportGoal(what.c_str(), rounds.median(), 1.1, true, detail);
     }
 }
 
@@ -548,13 +555,10 @@ int main(int argc, char** argv) {
         std::min(sweepSeconds(1, smallDocument), sweepSeconds(1, smallDocument));
     const double largeSeconds = scaled(2.2, 0.3);
     int largeEggValues = eggValuesFor(largeSeconds, cores(), smallOneCore);
-    // Grown once from a first sweep on every core when it came out shorter than asked for: the
-    // cores share one core's work less than perfectly, and the small sweep timed above may have
-    // had a quicker moment than the machine gives the large one.
-    const double trial =
-        sweepSeconds(cores(), sweepDocument(QStringLiteral("large.sorvane"), largeEggValues));
-    if (trial < largeSeconds)
-        largeEggValues = int(16 * std::ceil(largeEggValues * largeSeconds / trial / 16));
+    // Grown once from a first sweep on every core, so that it takes at least the time asked for.
+    largeEggValues = grownToTake(
+        largeSeconds, largeEggValues,
+        sweepSeconds(cores(), sweepDocument(QStringLiteral("large.sorvane"), largeEggValues)));
     smallSweep.document = smallDocument;
     smallSweep.runs = smallRuns;
     largeSweep.document = sweepDocument(QStringLiteral("large.sorvane"), largeEggValues);

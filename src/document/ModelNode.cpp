@@ -1,5 +1,7 @@
 #include "document/ModelNode.h"
 
+#include "document/ModelObjectKeys.h"
+
 #include <algorithm>
 
 namespace sorvane {
@@ -7,19 +9,19 @@ namespace sorvane {
 ModelNode::ModelNode(QVariantMap representedObject) : object_(std::move(representedObject)) {}
 
 QString ModelNode::name() const {
-    return object_.value(QStringLiteral("name")).toString();
+    return object_.value(ModelObjectKeys::kName).toString();
 }
 
 QString ModelNode::className() const {
-    return object_.value(QStringLiteral("class")).toString();
+    return object_.value(ModelObjectKeys::kClass).toString();
 }
 
 QString ModelNode::id() const {
-    return object_.value(QStringLiteral("id")).toString();
+    return object_.value(ModelObjectKeys::kId).toString();
 }
 
 bool ModelNode::isGroup() const {
-    return !object_.contains(QStringLiteral("class"));
+    return !object_.contains(ModelObjectKeys::kClass);
 }
 
 bool ModelNode::isPortClass(const QString& className) {

@@ -1,16 +1,17 @@
 #include "document/ModelNodeObject.h"
 
+#include "document/ModelObjectKeys.h"
+
 #include <map>
 
 namespace sorvane {
 namespace {
 
-const QString kClass = QStringLiteral("class");
-const QString kId = QStringLiteral("id");
-const QString kName = QStringLiteral("name");
-const QString kType = QStringLiteral("type");
-const QString kTargets = QStringLiteral("targets");
-const QString kRelationshipsKey = QStringLiteral("relationships");
+using ModelObjectKeys::kClass;
+using ModelObjectKeys::kId;
+using ModelObjectKeys::kName;
+using ModelObjectKeys::kTargets;
+using ModelObjectKeys::kType;
 
 // Texts the reader shares are one string: telling them apart by their data is quick, and the
 // comparison of contents is left for texts that were read apart.
@@ -61,7 +62,7 @@ void ModelNodeObject::workOutOrder(Layout& layout) {
         order.insert_or_assign(layout.keys[i], kFirstAttributeSlot + static_cast<int>(i));
     order.emplace(kName, kDefaultName); // only when no attribute gave one
     if (layout.port)
-        order.insert_or_assign(kRelationshipsKey, kRelationships);
+        order.insert_or_assign(ModelObjectKeys::kRelationships, kRelationships);
     layout.orderedKeys.clear();
     layout.sources.clear();
     for (const auto& [key, source] : order) {

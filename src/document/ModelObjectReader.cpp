@@ -1,5 +1,7 @@
 #include "document/ModelObjectReader.h"
 
+#include "document/ModelObjectKeys.h"
+
 #include <QStringList>
 
 #include <libxml/tree.h>
@@ -9,13 +11,7 @@
 namespace sorvane {
 namespace {
 
-const QString kClass = QStringLiteral("class");
-const QString kId = QStringLiteral("id");
-const QString kAttributes = QStringLiteral("attributes");
-const QString kRelationships = QStringLiteral("relationships");
-const QString kValue = QStringLiteral("value");
-const QString kType = QStringLiteral("type");
-const QString kTargets = QStringLiteral("targets");
+using namespace ModelObjectKeys;
 
 const char* chars(const xmlChar* s) {
     return reinterpret_cast<const char*>(s);

@@ -154,12 +154,16 @@ ExpressionEvaluator::ExpressionEvaluator(const ComponentDefinition& component)
 
 ExpressionEvaluator::~ExpressionEvaluator() = default;
 
-template <class Put> void ExpressionEvaluator::runFormulas(const StepTime& time, Put put) {
+void ExpressionEvaluator::setClock(const StepTime& time) {
     day_ = time.day;
     t_ = time.t;
     dt_ = time.dt;
     if (holdsForAWhile_)
         heldThrough_ = dayComparisons_.sameThrough(time.day);
+}
+
+template <class Put> void ExpressionEvaluator::runFormulas(const StepTime& time, Put put) {
+    setClock(time);
     for (std::size_t i = 0; i < formulas_.size(); ++i) {
         if (programs_[i]) {
             put(i, programs_[i]->evaluate());
@@ -188,25 +192,17 @@ void ExpressionEvaluator::evaluateInPlace(const CellPorts& ports, std::span<doub
         inputValues_[i] = ports.input(i);
     if (allPrograms_.size() == 1) {
         // The usual component of one formula: nothing to keep across the formula but its port.
-        day_ = time.day;
-        t_ = time.t;
-        dt_ = time.dt;
+        setClock(time);
         ports.output(0) = allPrograms_.front()->evaluate();
-        if (holdsForAWhile_)
-            heldThrough_ = dayComparisons_.sameThrough(time.day);
         return;
     }
     if (allPrograms_.empty()) {
         runFormulas(time, [&](std::size_t i, double value) { ports.output(i) = value; });
         return;
     }
-    day_ = time.day;
-    t_ = time.t;
-    dt_ = time.dt;
+    setClock(time);
     for (std::size_t i = 0; i < allPrograms_.size(); ++i)
         ports.output(i) = allPrograms_[i]->evaluate();
-    if (holdsForAWhile_)
-        heldThrough_ = dayComparisons_.sameThrough(time.day);
 }
 
 } // namespace sorvane

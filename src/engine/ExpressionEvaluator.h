@@ -41,6 +41,8 @@ public:
                          const CellPlace& place) override;
 
 private:
+    // Binds the step's time for the formulas, and works out how long their outputs then hold.
+    void setClock(const StepTime& time);
     // Runs every formula on the bound numbers, handing each result to `put(i, value)`.
     template <class Put> void runFormulas(const StepTime& time, Put put);
 
